@@ -1,0 +1,48 @@
+#include "common/system_services.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+
+bool key_available()
+{
+    Machine& m = machine();
+    m.backend->poll();
+    return m.bios_keyboard.available();
+}
+
+uint16_t read_key()
+{
+    Machine& m = machine();
+    while (!m.bios_keyboard.available()) {
+        m.backend->poll();
+    }
+    return m.bios_keyboard.pop();
+}
+
+uint8_t read_console_key() { return static_cast<uint8_t>(read_key() & 0xFF); }
+
+uint32_t tick_count()
+{
+    Machine& m = machine();
+    m.backend->poll();
+    return ticks_from_ns(m.backend->elapsed_ns());
+}
+
+Date today() { return machine().backend->today(); }
+
+void sleep_seconds(int seconds)
+{
+    if (seconds > 0) {
+        machine().backend->pass_time_ns(uint64_t(seconds) * 1'000'000'000u);
+    }
+}
+
+void busy_wait(uint32_t iterations) { machine().backend->pass_time_ns(busy_iterations_ns(iterations)); }
+
+void print_line(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}

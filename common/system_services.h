@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/machine.h"
+
+// BIOS keyboard service 16h: function 01h (a key is waiting, not consumed) and 00h (wait for a key
+// and take it: character code in the low byte, scan code in the high byte).
+bool key_available();
+uint16_t read_key();
+// DOS console input without echo: the character code only, 0 for keys without one.
+uint8_t read_console_key();
+// BIOS time-of-day service: timer ticks since the program started, 18.2065 a second.
+uint32_t tick_count();
+// DOS date.
+Date today();
+void sleep_seconds(int seconds);
+// Counts an empty loop: the duration of the programs' busy waits.
+void busy_wait(uint32_t iterations);
+// One line and a line end on standard output.
+void print_line(std::string_view text);

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+// The look of one 16 x 14 cell of a well, shared by the game and the level editor.
+inline constexpr int CELL_WIDTH = 16;
+inline constexpr int CELL_HEIGHT = 14;
+inline constexpr int CELL_ROW_BYTES = CELL_HEIGHT * 80;   // 1120: one row of cells on the screen
+
+inline constexpr uint8_t BONUS_FIRST = 100;
+inline constexpr int BONUS_KIND_COUNT = 8;
+
+// One-bit pictures of 16 x 14 pixels: bytes 0..13 the left bytes of lines 0..13, 14..27 the right.
+extern const uint8_t BONUS_SPRITES[BONUS_KIND_COUNT][28];
+extern const uint8_t BOMB_ICON[28];
+
+// Draws a cell value (0 empty, 1..99 a colour, 100 and above a bonus square) into cell (column, row)
+// of a board whose top-left byte is origin. Stores nothing anywhere.
+void draw_cell_picture(int32_t origin, int column, int row, uint8_t value);
+// The bomb ball, yellow on a cleared cell (planes 1..3 only).
+void draw_bomb_picture(int32_t origin, int column, int row);

@@ -1,0 +1,15 @@
+#include "platform/machine.h"
+
+namespace {
+Machine the_machine;
+}
+
+Machine& machine() { return the_machine; }
+
+void boot_machine(Backend& backend)
+{
+    the_machine = Machine{};
+    the_machine.video.set_mode(static_cast<uint8_t>(VideoMode::TEXT));
+    the_machine.backend = &backend;
+    backend.attach(the_machine);
+}

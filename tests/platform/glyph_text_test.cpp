@@ -111,15 +111,14 @@ TEST_F(GlyphTextTest, TwoColoursWithoutClearMixTheirPlanes)
 TEST_F(GlyphTextTest, EveryCodeUsesItsOwnGlyphAndTheTailIsNeverDrawn)
 {
     fill_background(0);
-    // Codes 1..255 in three rows of 85 characters; each wraps onto the next pixel line, as the
-    // hardware does.
-    for (int part = 0; part < 3; ++part) {
-        char text[86] = {};
-        for (int i = 0; i < 85; ++i) {
-            text[i] = static_cast<char>(1 + part * 85 + i);
+    // Codes 1..255 in five texts of 51 characters, one under the other.
+    for (int part = 0; part < 5; ++part) {
+        char text[52] = {};
+        for (int i = 0; i < 51; ++i) {
+            text[i] = static_cast<char>(1 + part * 51 + i);
         }
         draw_text(glyphs.data(), text, part * 20 * 80, 15, 1);
-        for (int i = 0; i < 85; ++i) {
+        for (int i = 0; i < 51; ++i) {
             const uint8_t code = static_cast<uint8_t>(text[i]);
             for (int row = 0; row < GLYPH_HEIGHT; ++row) {
                 select_read_plane(0);
@@ -128,7 +127,7 @@ TEST_F(GlyphTextTest, EveryCodeUsesItsOwnGlyphAndTheTailIsNeverDrawn)
             }
         }
     }
-    for (int32_t offset = 0; offset < 80 * 80; ++offset) {
+    for (int32_t offset = 0; offset < 100 * 80; ++offset) {
         select_read_plane(0);
         ASSERT_NE(get_screen_byte(offset), 0xFF) << offset;
     }

@@ -1,0 +1,109 @@
+#include "game/background.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "common/screen.h"
+#include "common/video_services.h"
+
+namespace {
+
+// The byte coding is that of PCX: a byte of 0xC0 or more repeats the byte after it (its low six
+// bits) times, any other byte stands for itself.
+constexpr uint8_t RUN_CODE = 0xC0;
+
+struct ChunkReader {
+    std::FILE* file;
+    long remaining;   // file bytes not yet read
+    std::vector<uint8_t> chunk;
+    size_t length = 0;
+    size_t position = 0;
+
+    // When at most one byte of the chunk is left unprocessed, the next chunk is read to follow it, so
+    // that a run code and its value byte are never split. With nothing more in the file decoding ends
+    // there, even when that last byte is a lone literal: where a picture stops depends on this rule.
+    bool has_code()
+    {
+        if (length - position > 1) {
+            return true;
+        }
+        if (remaining <= 0) {
+            return false;
+        }
+        const size_t kept = length - position;
+        if (kept == 1) {
+            chunk[0] = chunk[position];
+        }
+        const size_t wanted = std::min<size_t>(static_cast<size_t>(remaining), chunk.size() - kept);
+        const size_t got = std::fread(chunk.data() + kept, 1, wanted, file);
+        remaining = got == wanted ? remaining - static_cast<long>(got) : 0;
+        length = kept + got;
+        position = 0;
+        return length > 1;
+    }
+};
+
+long file_length(std::FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        return 0;
+    }
+    const long length = std::ftell(file);
+    return length < 0 ? 0 : length;
+}
+
+void decode(ChunkReader& reader)
+{
+    if (!reader.has_code()) {
+        return;
+    }
+    int pending_copies = 0;
+    uint8_t pending_value = 0;
+    for (int line = 0; line < SCREEN_LINES; ++line) {
+        for (int plane = 0; plane < 4; ++plane) {
+            select_planes(PLANE_MASKS[plane]);
+            const int32_t row_start = line * BYTES_PER_LINE;
+            int x = 0;
+            for (; pending_copies > 0 && x < BYTES_PER_LINE; --pending_copies) {
+                put_screen_byte(row_start + x++, pending_value);
+            }
+            while (x < BYTES_PER_LINE) {
+                const uint8_t code = reader.chunk[reader.position++];
+                if (code < RUN_CODE) {
+                    put_screen_byte(row_start + x++, code);
+                } else {
+                    // What does not fit in this plane row goes on at the start of the next one.
+                    pending_value = reader.chunk[reader.position++];
+                    pending_copies = code - RUN_CODE;
+                    for (; pending_copies > 0 && x < BYTES_PER_LINE; --pending_copies) {
+                        put_screen_byte(row_start + x++, pending_value);
+                    }
+                }
+                if (!reader.has_code()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void load_background(const char* file_name)
+{
+    // The mode set also leaves write mode 0, which is all our screen knows.
+    set_video_mode(MODE_GRAPHICS);
+    std::FILE* file = std::fopen(file_name, "rb");
+    if (file == nullptr) {
+        return;
+    }
+    // Byte 0 is not part of the picture.
+    const long length = file_length(file);
+    if (length > 1 && std::fseek(file, 1, SEEK_SET) == 0) {
+        ChunkReader reader{file, length - 1, std::vector<uint8_t>(BACKGROUND_CHUNK)};
+        decode(reader);
+    }
+    std::fclose(file);
+}

@@ -1,0 +1,57 @@
+#include "game/pictures.h"
+
+#include "common/screen.h"
+
+namespace {
+
+constexpr bool regions_fit()
+{
+    int32_t next_offset = 0;
+    for (const PictureRegion& region : PRIM_REGIONS) {
+        if (region.file_offset != next_offset || region.byte_count != 4 * region.columns * region.lines ||
+            region.byte_count > PICTURE_BUFFER_SIZE) {
+            return false;
+        }
+        next_offset += region.byte_count;
+    }
+    return next_offset == PRIM_FILE_SIZE;
+}
+static_assert(regions_fit(), "prim.pic regions must lie back to back and fit the picture buffer");
+
+bool read_region(std::FILE* prim_file, uint8_t* picture_buffer, const PictureRegion& region)
+{
+    if (std::fseek(prim_file, region.file_offset, SEEK_SET) != 0) {
+        return false;
+    }
+    // The count is not checked: what a short file lacks keeps the buffer's earlier contents.
+    static_cast<void>(std::fread(picture_buffer, 1, static_cast<size_t>(region.byte_count), prim_file));
+    return true;
+}
+
+}  // namespace
+
+bool blit_picture(std::FILE* prim_file, uint8_t* picture_buffer, const PictureRegion& region)
+{
+    if (!read_region(prim_file, picture_buffer, region)) {
+        return false;
+    }
+    const int line_bytes = 4 * region.columns;
+    for (int y = 0; y < region.lines; ++y) {
+        for (int c = 0; c < region.columns; ++c) {
+            for (int k = 0; k < 4; ++k) {
+                select_planes(PLANE_MASKS[k]);
+                const uint8_t value = picture_buffer[y * line_bytes + c * 4 + k];
+                put_screen_byte(region.screen_offset + BYTES_PER_LINE * y + c, value);
+                if (region.second_screen_offset != NO_SCREEN_OFFSET) {
+                    put_screen_byte(region.second_screen_offset + BYTES_PER_LINE * y + c, value);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool load_digit_pictures(std::FILE* prim_file, uint8_t* picture_buffer)
+{
+    return read_region(prim_file, picture_buffer, prim_region(PrimRegion::DIGIT_PICTURES));
+}

@@ -1,0 +1,257 @@
+// review <data dir> <output dir> [play screen picture]
+// Renders the data files in <data dir> as PNG pictures into <output dir>, drawn by the game's own
+// routines on the headless machine: every level of level.dat as a well, the regions of prim.pic,
+// the background of fone.dat, and the composed play screen during and at the end of a match.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/level_record.h"
+#include "common/screen.h"
+#include "common/video_services.h"
+#include "common/well_cell.h"
+#include "game/background.h"
+#include "game/counters.h"
+#include "game/game_state.h"
+#include "game/indicators.h"
+#include "game/level_loader.h"
+#include "game/pictures.h"
+#include "game/random.h"
+#include "game/spawn.h"
+#include "game/well_grid.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/screenshot.h"
+
+namespace {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> xrgb;
+
+    Image(int w, int h, uint32_t fill) : width(w), height(h), xrgb(static_cast<size_t>(w) * h, fill) {}
+};
+
+uint32_t screen_colour(int x, int y)
+{
+    const Rgb rgb = machine().video.palette.rgb(machine().video.planar.pixel(x, y));
+    return (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+}
+
+void copy_from_screen(Image& image, int x, int y, int width, int height, int to_x, int to_y)
+{
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            image.xrgb[static_cast<size_t>(to_y + j) * image.width + to_x + i] = screen_colour(x + i, y + j);
+        }
+    }
+}
+
+Image screen_part(int x, int y, int width, int height)
+{
+    Image image(width, height, 0);
+    copy_from_screen(image, x, y, width, height, 0, 0);
+    return image;
+}
+
+bool save(const Image& image, const std::string& path)
+{
+    if (!write_png(path, image.xrgb.data(), image.width, image.height)) {
+        std::fprintf(stderr, "review: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The "indefinite" square has no picture in the game, which never shows one; here it is a bonus
+// tile with a question mark, as level designers know it.
+constexpr uint8_t QUESTION_MARK[28] = {
+    0x00, 0x00, 0x03, 0x06, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x01, 0x01, 0x00, 0x00,
+    0x00, 0x00, 0xC0, 0x60, 0x60, 0xC0, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+void draw_level_cell(int32_t origin, int column, int row, uint8_t value)
+{
+    draw_cell_picture(origin, column, row, 0);
+    draw_cell_picture(origin, column, row, value);
+    if (value == BONUS_INDEFINITE) {
+        select_planes(14);
+        const int32_t base = origin + row * CELL_ROW_BYTES + column * 2;
+        for (int line = 0; line < CELL_HEIGHT; ++line) {
+            put_screen_byte(base + line * BYTES_PER_LINE, QUESTION_MARK[line]);
+            put_screen_byte(base + line * BYTES_PER_LINE + 1, QUESTION_MARK[CELL_HEIGHT + line]);
+        }
+    }
+}
+
+struct Session {
+    std::string data_dir;
+    std::unique_ptr<GameState> gs = std::make_unique<GameState>();
+
+    std::string path(const char* name) const { return data_dir + "/" + name; }
+    bool open()
+    {
+        gs->prim_file = std::fopen(path("prim.pic").c_str(), "rb");
+        gs->level_file = std::fopen(path("level.dat").c_str(), "rb");
+        if (std::FILE* font = std::fopen(path("font.dat").c_str(), "rb")) {
+            static_cast<void>(std::fread(gs->glyph_buffer.data(), 1, gs->glyph_buffer.size(), font));
+            std::fclose(font);
+        }
+        if (gs->prim_file == nullptr || gs->level_file == nullptr) {
+            std::fprintf(stderr, "review: %s needs prim.pic and level.dat\n", data_dir.c_str());
+            return false;
+        }
+        seed_random(*gs, 1994);
+        return true;
+    }
+    ~Session()
+    {
+        for (std::FILE* file : {gs->prim_file, gs->level_file}) {
+            if (file != nullptr) {
+                std::fclose(file);
+            }
+        }
+    }
+    int level_count() const
+    {
+        std::fseek(gs->level_file, 0, SEEK_END);
+        return static_cast<int>(std::ftell(gs->level_file) / LEVEL_RECORD_SIZE);
+    }
+};
+
+void clear_graphics() { set_video_mode(MODE_GRAPHICS); }
+
+// Every level as its well with frame and goal line, its number and speed underneath, eight a row.
+bool render_levels(Session& session, const std::string& out)
+{
+    constexpr int TILE_WIDTH = 184;
+    constexpr int TILE_HEIGHT = 372;
+    constexpr int PER_ROW = 8;
+    const int count = session.level_count();
+    const int rows = (count + PER_ROW - 1) / PER_ROW;
+    Image sheet(TILE_WIDTH * std::min(count, PER_ROW), TILE_HEIGHT * std::max(rows, 1), 0);
+    GameState& gs = *session.gs;
+    for (int k = 0; k < count; ++k) {
+        clear_graphics();
+        std::array<uint8_t, LEVEL_RECORD_SIZE> record{};
+        std::fseek(gs.level_file, static_cast<long>(k) * LEVEL_RECORD_SIZE, SEEK_SET);
+        static_cast<void>(std::fread(record.data(), 1, record.size(), gs.level_file));
+        for (int r = 0; r < LEVEL_ROWS; ++r) {
+            for (int c = 0; c < LEVEL_COLUMNS; ++c) {
+                draw_level_cell(WELL_ORIGINS[0], c, well_row_of_record_row(r), record[level_cell_index(r, c)]);
+            }
+        }
+        gs.players = {};
+        draw_well_frame(gs, 0);
+        draw_goal_line(gs, 0);
+        // The number and the speed as the play screen shows them, then moved under the well.
+        load_digit_pictures(gs.prim_file, gs.picture_buffer.data());
+        draw_level_number(gs, k);
+        gs.fall_ticks = {static_cast<int8_t>(record[LEVEL_FALL_TICKS_OFFSET]), 0};
+        draw_speed(gs);
+        const int x = (k % PER_ROW) * TILE_WIDTH;
+        const int y = (k / PER_ROW) * TILE_HEIGHT;
+        copy_from_screen(sheet, 8, 0, 176, 343, x + 4, y + 4);
+        copy_from_screen(sheet, 352, 13, 32, 16, x + 12, y + 350);
+        copy_from_screen(sheet, 272, 174, 8, 14, x + 164, y + 351);
+    }
+    return save(sheet, out + "/levels.png");
+}
+
+bool render_prim(Session& session, const std::string& out)
+{
+    constexpr std::array<const char*, 5> NAMES = {"prim-digits", "prim-centre", "prim-level-panel",
+                                                  "prim-score-panel", "prim-end"};
+    bool ok = true;
+    for (size_t i = 0; i < PRIM_REGIONS.size(); ++i) {
+        clear_graphics();
+        PictureRegion region = PRIM_REGIONS[i];
+        region.screen_offset = 0;
+        region.second_screen_offset = NO_SCREEN_OFFSET;
+        blit_picture(session.gs->prim_file, session.gs->picture_buffer.data(), region);
+        ok &= save(screen_part(0, 0, region.columns * 8, region.lines), out + "/" + NAMES[i] + ".png");
+    }
+    return ok;
+}
+
+void draw_piece(GameState& gs, int player, uint8_t shape, int rotation, int column, int row)
+{
+    for (const CellOffset& cell : SHAPE_CELLS[shape][rotation]) {
+        draw_cell(gs, player, column + cell.column, row + cell.row, SHAPE_COLOURS[shape]);
+    }
+}
+
+// A match in play on the third level: the screen furniture in the order of a level start, both
+// wells filled from the level, then a few moves' worth of pieces, bombs and points.
+void compose_play_screen(Session& session)
+{
+    GameState& gs = *session.gs;
+    load_background(session.path("fone.dat").c_str());
+    constexpr int LEVEL = 2;
+    std::snprintf(gs.players[0].name, sizeof gs.players[0].name, "%s", "ALICE");
+    std::snprintf(gs.players[1].name, sizeof gs.players[1].name, "%s", "BORIS");
+    draw_well_frame(gs, 0);
+    draw_well_frame(gs, 1);
+    load_level(gs, LEVEL);
+    blit_picture(gs.prim_file, gs.picture_buffer.data(), prim_region(PrimRegion::CENTRE_PICTURE));
+    blit_picture(gs.prim_file, gs.picture_buffer.data(), prim_region(PrimRegion::LEVEL_PANEL));
+    blit_picture(gs.prim_file, gs.picture_buffer.data(), prim_region(PrimRegion::SCORE_PANEL));
+    load_digit_pictures(gs.prim_file, gs.picture_buffer.data());
+    draw_level_number(gs, LEVEL);
+    draw_scores(gs, 1385, 960);
+    gs.fall_ticks = {4, 6};
+    draw_speed(gs);
+    // The left player has just removed three rows; the right one is a few pieces in.
+    for (int row = 17; row < 21; ++row) {
+        for (int column = 2; column < 7; ++column) {
+            draw_cell(gs, 0, column, row, 0);
+        }
+    }
+    draw_piece(gs, 1, SHAPE_J, 1, 5, 16);
+    draw_piece(gs, 1, SHAPE_T, 0, 4, 5);
+    draw_bomb(gs, 0, 3, 9);
+    gs.bombs = {4, 0};
+    draw_bomb_reserve(gs, 0);
+    draw_bomb_reserve(gs, 1);
+    draw_preview(gs, SHAPE_S);
+    draw_goal_line(gs, 0);
+    draw_goal_line(gs, 1);
+}
+
+bool render_screens(Session& session, const std::string& out, const std::string& extra)
+{
+    bool ok = true;
+    clear_graphics();
+    load_background(session.path("fone.dat").c_str());
+    ok &= save(screen_part(0, 0, 640, 350), out + "/fone.png");
+
+    compose_play_screen(session);
+    const Image play = screen_part(0, 0, 640, 350);
+    ok &= save(play, out + "/play-screen.png");
+    if (!extra.empty()) {
+        ok &= save(play, extra);
+    }
+    blit_picture(session.gs->prim_file, session.gs->picture_buffer.data(), prim_region(PrimRegion::END_PICTURE));
+    ok &= save(screen_part(0, 0, 640, 350), out + "/end-screen.png");
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: review <data dir> <output dir> [play screen picture]\n");
+        return 2;
+    }
+    HeadlessBackend backend;
+    boot_machine(backend);
+    Session session{argv[1]};
+    if (!session.open()) {
+        return 1;
+    }
+    const bool ok = render_levels(session, argv[2]) && render_prim(session, argv[2]) &&
+                    render_screens(session, argv[2], argc == 4 ? argv[3] : "");
+    return ok ? 0 : 1;
+}

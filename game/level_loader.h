@@ -1,0 +1,12 @@
+#pragma once
+
+struct GameState;
+
+// Reads record level_index of the open level.dat into level_buffer, sets and shows both players'
+// fall_ticks, resolves the "indefinite" squares and fills both wells from the record, player 0
+// first, every cell cleared and then set. A short read is not detected: the rest of the buffer
+// keeps what the previous level left there.
+void load_level(GameState& gs, int level_index);
+// Every 108 of the record becomes one of the eight bonus kinds, once, in the buffer, so both wells
+// get the same square and a refill from the buffer brings the same one back.
+void resolve_indefinite(GameState& gs);

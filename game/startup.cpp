@@ -1,0 +1,39 @@
+#include "game/startup.h"
+
+#include <cstdio>
+
+#include "common/system_services.h"
+#include "game/game_state.h"
+#include "game/random.h"
+
+bool start_up(GameState& gs)
+{
+    gs.well_origin = WELL_ORIGINS;
+    gs.speed_text[0][1] = 0;
+    gs.speed_text[1][1] = 0;
+    gs.keys.fill(0);
+
+    // The files are opened for raw bytes: 10, 13 and 26 are ordinary cell and picture values.
+    gs.level_file = std::fopen("level.dat", "rb");
+    if (gs.level_file == nullptr) {
+        print_line("Can't open file level.dat");
+        return false;
+    }
+    gs.prim_file = std::fopen("prim.pic", "rb");
+    if (gs.prim_file == nullptr) {
+        print_line("Can't open file prim.pic");
+        return false;
+    }
+    std::FILE* font_file = std::fopen("font.dat", "rb");
+    if (font_file == nullptr) {
+        print_line("Can't open file font.dat");
+        return false;
+    }
+    // A short font.dat leaves the rest of the glyphs as they were; nothing is reported.
+    [[maybe_unused]] const size_t font_bytes = std::fread(gs.glyph_buffer.data(), 1, gs.glyph_buffer.size(), font_file);
+    std::fclose(font_file);
+
+    // Two runs started within the same tick play the same pieces.
+    seed_random(gs, static_cast<uint16_t>(tick_count() & 0xFFFF));
+    return true;
+}

@@ -12,6 +12,13 @@
 // receives nothing. Without a handler, a press puts the key's BIOS word into the BIOS buffer.
 void key_pressed(Machine& machine, uint16_t usage, bool shift);
 void key_released(Machine& machine, uint16_t usage);
+
+// A window system types text in the user's layout. For the keys whose character depends on the
+// layout (and for keys this keyboard does not have) the BIOS word is then made from the typed text
+// and not by key_pressed, so that each key press gives one word.
+bool key_types_text(uint16_t usage);
 // Typed text for the BIOS buffer: the character in code page 866 with the scan code of the key
 // that typed it (a Cyrillic letter typed on a Russian layout arrives as its CP866 code).
 void character_typed(Machine& machine, uint16_t usage, uint8_t cp866);
+// The same for text in UTF-8, one word a character; characters code page 866 lacks are dropped.
+void text_typed(Machine& machine, uint16_t usage, const char* utf8);

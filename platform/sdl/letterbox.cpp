@@ -1,0 +1,31 @@
+#include "platform/sdl/letterbox.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int ASPECT_WIDTH = 4;
+constexpr int ASPECT_HEIGHT = 3;
+}  // namespace
+
+Letterbox fit_letterbox(int window_width, int window_height)
+{
+    Letterbox box;
+    box.width = std::min(window_width, window_height * ASPECT_WIDTH / ASPECT_HEIGHT);
+    box.height = box.width * ASPECT_HEIGHT / ASPECT_WIDTH;
+    box.x = (window_width - box.width) / 2;
+    box.y = (window_height - box.height) / 2;
+    return box;
+}
+
+int picture_coordinate(int window_coordinate, int offset, int extent, int picture_size)
+{
+    if (extent <= 0) {
+        return 0;
+    }
+    const long long centre_twice = 2LL * (window_coordinate - offset) + 1;
+    const long long picture = centre_twice * picture_size / (2LL * extent);
+    // Integer division rounds towards zero; left of the box the centre is negative.
+    return static_cast<int>(std::clamp(centre_twice < 0 ? -1LL : picture, 0LL, picture_size - 1LL));
+}
+
+int whole_scale(int extent, int picture_size) { return std::max(1, (extent + picture_size - 1) / picture_size); }

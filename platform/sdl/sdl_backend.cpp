@@ -1,0 +1,232 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/frame.h"
+#include "platform/key_events.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_speaker.h"
+
+namespace {
+
+// A program that polls the clock gets the processor back at least this often.
+constexpr uint64_t IDLE_SLEEP_NS = 1'000'000;
+
+uint8_t button_bit(uint8_t sdl_button)
+{
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+        return Mouse::LEFT_BUTTON;
+    case SDL_BUTTON_RIGHT:
+        return Mouse::RIGHT_BUTTON;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(const char* title)
+    : start_(std::chrono::steady_clock::now()),
+      display_(std::make_unique<SdlDisplay>(title)),
+      speaker_(std::make_unique<SdlSpeaker>(start_))
+{
+}
+
+SdlBackend::~SdlBackend()
+{
+    if (machine_ != nullptr) {
+        machine_->speaker.on_change = nullptr;
+    }
+    speaker_.reset();
+    display_.reset();
+    SDL_Quit();
+}
+
+void SdlBackend::attach(Machine& machine)
+{
+    machine_ = &machine;
+    // Every desktop has a pointer, so the driver always finds a mouse.
+    machine.mouse.connect(true);
+    machine.speaker.on_change = [this] {
+        speaker_->change(elapsed_ns(), machine_->speaker.divisor(), machine_->speaker.enabled());
+    };
+}
+
+uint64_t SdlBackend::elapsed_ns()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
+}
+
+Date SdlBackend::today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void SdlBackend::poll()
+{
+    const bool input = handle_events();
+    const uint64_t now = elapsed_ns();
+    if (present_if_due(now) || input) {
+        return;
+    }
+    const uint64_t next_tick_ns = (now / TICK_NS + 1) * TICK_NS;
+    sleep_until(std::min({now + IDLE_SLEEP_NS, next_tick_ns, next_frame_ns_}));
+}
+
+void SdlBackend::pass_time_ns(uint64_t ns)
+{
+    wait_end_ns_ = std::max(wait_end_ns_, elapsed_ns()) + ns;
+    for (;;) {
+        handle_events();
+        const uint64_t now = elapsed_ns();
+        present_if_due(now);
+        if (now >= wait_end_ns_) {
+            return;
+        }
+        sleep_until(std::min(wait_end_ns_, next_frame_ns_));
+    }
+}
+
+void SdlBackend::sleep_until(uint64_t wake_ns)
+{
+    const uint64_t now = elapsed_ns();
+    if (wake_ns > now) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wake_ns - now));
+    }
+}
+
+bool SdlBackend::present_if_due(uint64_t now_ns)
+{
+    if (now_ns < next_frame_ns_) {
+        return false;
+    }
+    const uint64_t period = display_->frame_period_ns();
+    // After a long stall the next frame is one period away, not a burst of missed ones.
+    next_frame_ns_ = std::max(next_frame_ns_ + period, now_ns + period / 2);
+    update_cursor();
+    display_->show(*machine_, now_ns);
+    return true;
+}
+
+bool SdlBackend::handle_events()
+{
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        any = true;
+        // A click often brings its press and release in one go; the program reads the buttons
+        // between two polls, so the rest waits for the next poll.
+        if (handle(event) == Pause::AFTER_THIS) {
+            break;
+        }
+    }
+    return any;
+}
+
+SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        throw ProgramEnd{0};
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handle_key(event);
+        break;
+    case SDL_TEXTINPUT:
+        if (text_key_ != NO_TEXT_KEY) {
+            text_typed(*machine_, static_cast<uint16_t>(text_key_), event.text.text);
+        }
+        text_key_ = 0;
+        break;
+    case SDL_MOUSEMOTION:
+        handle_mouse(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        handle_mouse(event.button.x, event.button.y);
+        const uint8_t bit = button_bit(event.button.button);
+        const uint8_t buttons = machine_->mouse.read().buttons;
+        machine_->mouse.set_buttons(static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit));
+        return bit != 0 ? Pause::AFTER_THIS : Pause::NONE;
+    }
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_LEAVE:
+            pointer_in_window_ = false;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            display_->redraw();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+        display_->redraw();
+        break;
+    default:
+        break;
+    }
+    return Pause::NONE;
+}
+
+void SdlBackend::handle_key(const SDL_Event& event)
+{
+    const SDL_KeyboardEvent& key = event.key;
+    const auto usage = static_cast<uint16_t>(key.keysym.scancode);
+    const bool enter = key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+    if (event.type == SDL_KEYUP) {
+        if (usage == swallowed_key_) {
+            swallowed_key_ = 0;
+        } else {
+            key_released(*machine_, usage);
+        }
+        text_key_ = 0;
+        return;
+    }
+    if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
+        if (key.repeat == 0) {
+            display_->toggle_fullscreen();
+        }
+        swallowed_key_ = usage;
+        text_key_ = NO_TEXT_KEY;
+        return;
+    }
+    // SDL repeats a held key with repeat set: the keyboard's auto-repeat, a make code again.
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    if (machine_->keyboard_line.installed() || !key_types_text(usage)) {
+        key_pressed(*machine_, usage, shift);
+        text_key_ = NO_TEXT_KEY;
+    } else {
+        text_key_ = usage;
+    }
+}
+
+void SdlBackend::handle_mouse(int window_x, int window_y)
+{
+    pointer_in_window_ = true;
+    pointer_window_x_ = window_x;
+    pointer_window_y_ = window_y;
+    const Letterbox box = display_->window_letterbox();
+    machine_->mouse.move_to(picture_coordinate(window_x, box.x, box.width, FRAME_WIDTH),
+                            picture_coordinate(window_y, box.y, box.height, FRAME_HEIGHT));
+}
+
+void SdlBackend::update_cursor()
+{
+    const Letterbox box = display_->window_letterbox();
+    const bool over_picture = pointer_in_window_ && pointer_window_x_ >= box.x && pointer_window_x_ < box.x + box.width &&
+                              pointer_window_y_ >= box.y && pointer_window_y_ < box.y + box.height;
+    display_->show_cursor(!(over_picture && machine_->mouse.pointer_visible()));
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "platform/machine.h"
+
+class SdlDisplay;
+class SdlSpeaker;
+union SDL_Event;
+
+// The real machine: a window titled after the program, the speaker on the sound card, the keyboard
+// and the mouse of the desktop. The picture is refreshed at the display's rate from inside the
+// programs' polls and waits; closing the window ends the program at its next poll or wait, so never
+// while it writes a file.
+class SdlBackend : public Backend {
+public:
+    explicit SdlBackend(const char* title);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void attach(Machine& machine) override;
+    uint64_t elapsed_ns() override;
+    void poll() override;
+    void pass_time_ns(uint64_t ns) override;
+    Date today() override;
+
+private:
+    // Each returns whether it did something, so that poll gives up the processor only when idle.
+    bool handle_events();
+    bool present_if_due(uint64_t now_ns);
+    enum class Pause : uint8_t { NONE, AFTER_THIS };
+    Pause handle(const SDL_Event& event);
+    void handle_key(const SDL_Event& event);
+    void handle_mouse(int window_x, int window_y);
+    void update_cursor();
+    void sleep_until(uint64_t wake_ns);
+
+    std::chrono::steady_clock::time_point start_;
+    std::unique_ptr<SdlDisplay> display_;
+    std::unique_ptr<SdlSpeaker> speaker_;
+    Machine* machine_ = nullptr;
+    uint64_t next_frame_ns_ = 0;
+    // Where the last wait should have ended: consecutive short waits add up to their sum even when
+    // each sleep overshoots a little.
+    uint64_t wait_end_ns_ = 0;
+    // The key whose character the next typed text is, or NO_TEXT_KEY when that key already gave
+    // its BIOS word.
+    static constexpr uint32_t NO_TEXT_KEY = 0x10000;
+    uint32_t text_key_ = 0;
+    // The Enter of Alt+Enter, kept from the program down to its release.
+    uint16_t swallowed_key_ = 0;
+    bool pointer_in_window_ = false;
+    int pointer_window_x_ = 0;
+    int pointer_window_y_ = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/square_wave.h"
+
+// The PC speaker on the sound card. The program's thread reports every change of the speaker with
+// its time; the audio callback renders the wave a buffer behind the clock, so that every change
+// falls on the sample of its time and a note lasts as long as the program held it.
+class SdlSpeaker {
+public:
+    static constexpr int SAMPLE_RATE_HZ = 48000;
+    // Small buffers, so that an effect starts at once with the picture it belongs to.
+    static constexpr int BUFFER_SAMPLES = 512;
+
+    explicit SdlSpeaker(std::chrono::steady_clock::time_point start);
+    ~SdlSpeaker();
+    SdlSpeaker(const SdlSpeaker&) = delete;
+    SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+    void change(uint64_t at_ns, uint16_t divisor, bool enabled);
+
+private:
+    struct Change {
+        uint64_t at_ns;
+        uint16_t divisor;
+        bool enabled;
+    };
+    static void callback(void* self, Uint8* stream, int length);
+    void fill(float* samples, size_t count);
+    uint64_t stream_ns(uint64_t sample) const;
+
+    std::chrono::steady_clock::time_point start_;
+    SDL_AudioDeviceID device_ = 0;
+    std::mutex mutex_;
+    std::deque<Change> changes_;
+    // The audio thread's own: the wave and the time of the first sample of the stream.
+    SquareWave wave_{SAMPLE_RATE_HZ};
+    bool stream_started_ = false;
+    uint64_t stream_base_ns_ = 0;
+    uint64_t samples_rendered_ = 0;
+};

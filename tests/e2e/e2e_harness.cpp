@@ -1,0 +1,316 @@
+#include "e2e_harness.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The environment of a child: ours, with these variables set.
+std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& variables)
+{
+    std::vector<std::string> out;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const bool replaced = std::any_of(variables.begin(), variables.end(), [&text](const auto& variable) {
+            return text.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
+        });
+        if (!replaced) {
+            out.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : variables) {
+        out.push_back(name + "=" + value);
+    }
+    return out;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings)
+{
+    std::vector<char*> out;
+    for (std::string& text : strings) {
+        out.push_back(text.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// fork and exec; output_fd, when not -1, becomes the child's standard output.
+pid_t spawn(std::vector<std::string> command, std::vector<std::string> environment, const std::string& directory,
+            int output_fd, int keep_fd = -1)
+{
+    std::vector<char*> argv = c_strings(command);
+    std::vector<char*> envp = c_strings(environment);
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(output_fd != -1 ? output_fd : null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != keep_fd) {
+            close(fd);
+        }
+    }
+    if (!directory.empty() && chdir(directory.c_str()) != 0) {
+        _exit(127);
+    }
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1; }
+
+void stop(pid_t pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool succeeded(const ToolResult& result) { return result.ended && result.status == 0; }
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                 environment_with({}), "", -1, fds[1]);
+    close(fds[1]);
+    // Xvfb writes the number of the display it took once it accepts clients.
+    std::string number;
+    pollfd waiting{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&waiting, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        stop(pid_);
+        pid_ = -1;
+        return;
+    }
+    name_ = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() { stop(pid_); }
+
+Program::Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
+                 const std::string& working_directory)
+{
+    std::vector<std::string> command{binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    // Xvfb has no graphics card: SDL's own software renderer, which the backend would choose there
+    // anyway, without trying Mesa's first (whose libraries leak when unloaded, to the sanitizers).
+    pid_ = spawn(command,
+                 environment_with({{"DISPLAY", display.name()},
+                                   {"SDL_AUDIODRIVER", "dummy"},
+                                   {"SDL_RENDER_DRIVER", "software"},
+                                   {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                                   {"LSAN_OPTIONS", "suppressions=" E2E_LSAN_SUPPRESSIONS}}),
+                 working_directory, -1);
+}
+
+Program::~Program() { stop(pid_); }
+
+bool Program::wait_end(int timeout_ms, int& status)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (pid_ > 0) {
+        int wait_status = 0;
+        if (waitpid(pid_, &wait_status, WNOHANG) == pid_) {
+            pid_ = -1;
+            status = exit_status(wait_status);
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms)
+{
+    ToolResult result;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return result;
+    }
+    const pid_t pid = spawn(command, environment_with({{"DISPLAY", display.name()}}), "", fds[1]);
+    close(fds[1]);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    pollfd output{fds[0], POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || poll(&output, 1, static_cast<int>(left)) != 1) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        result.output.append(buffer, static_cast<size_t>(got));
+    }
+    close(fds[0]);
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            stop(pid);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.ended = true;
+    result.status = exit_status(wait_status);
+    return result;
+}
+
+std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms)
+{
+    const ToolResult found = run_tool(display, {"xdotool", "search", "--sync", "--name", "^" + title + "$"}, timeout_ms);
+    if (!succeeded(found)) {
+        return "";
+    }
+    return found.output.substr(0, found.output.find('\n'));
+}
+
+bool focus_window(const VirtualDisplay& display, const std::string& window)
+{
+    return succeeded(run_tool(display, {"xdotool", "windowfocus", "--sync", window}, 5000));
+}
+
+bool resize_window(const VirtualDisplay& display, const std::string& window, int width, int height)
+{
+    return succeeded(
+        run_tool(display, {"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)}));
+}
+
+bool close_window(const VirtualDisplay& display, const std::string& window)
+{
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (x == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(x);
+    return sent != 0;
+}
+
+bool press_keys(const VirtualDisplay& display, const std::vector<std::string>& keys)
+{
+    std::vector<std::string> command{"xdotool", "key", "--delay", "30"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    return succeeded(run_tool(display, command));
+}
+
+bool hold_key(const VirtualDisplay& display, const std::string& key, int hold_ms)
+{
+    const bool down = succeeded(run_tool(display, {"xdotool", "keydown", key}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+    return succeeded(run_tool(display, {"xdotool", "keyup", key})) && down;
+}
+
+bool click(const VirtualDisplay& display, const std::string& window, int x, int y, int button)
+{
+    return succeeded(run_tool(display, {"xdotool", "mousemove", "--window", window, "--sync", std::to_string(x),
+                                        std::to_string(y), "click", std::to_string(button)}));
+}
+
+bool capture_window(const VirtualDisplay& display, const std::string& window, const std::string& png_path,
+                    Picture& picture)
+{
+    return succeeded(run_tool(display, {"import", "-window", window, "png:" + png_path})) &&
+           read_png(png_path, picture);
+}
+
+uint32_t pixel(const Picture& picture, int x, int y)
+{
+    return picture.xrgb[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)] & 0xFFFFFF;
+}
+
+int count_colour(const Picture& picture, const Region& region, uint32_t xrgb)
+{
+    int count = 0;
+    for (int y = std::max(0, region.y); y < std::min(picture.height, region.y + region.height); ++y) {
+        for (int x = std::max(0, region.x); x < std::min(picture.width, region.x + region.width); ++x) {
+            count += pixel(picture, x, y) == xrgb;
+        }
+    }
+    return count;
+}
+
+Region lit_bounds(const Picture& picture)
+{
+    int left = picture.width, top = picture.height, right = -1, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (pixel(picture, x, y) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? Region{} : Region{left, top, right - left + 1, bottom - top + 1};
+}
+
+std::vector<std::string> read_lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool wait_for_line(const std::string& path, const std::string& line, int timeout_ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const std::vector<std::string> lines = read_lines(path);
+        if (std::find(lines.begin(), lines.end(), line) != lines.end()) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,86 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screenshot.h"
+
+// Running a real program in a window and driving it like a user: an X server of our own (Xvfb),
+// xdotool for keys and clicks, ImageMagick's import for screenshots.
+namespace e2e {
+
+// An Xvfb on the first free display, for as long as the object lives.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(int width = 1600, int height = 1200);
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool running() const { return !name_.empty(); }
+    const std::string& name() const { return name_; }   // ":N"
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// A program started on the display in a working directory, with no sound device needed. It is
+// killed when the object goes, unless it has ended.
+class Program {
+public:
+    Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
+            const std::string& working_directory);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Whether it ended within the time; its exit status (or -1 when killed by a signal).
+    bool wait_end(int timeout_ms, int& status);
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct ToolResult {
+    bool ended = false;   // false: killed at the time limit
+    int status = -1;
+    std::string output;
+};
+// Runs a tool (xdotool, import) on the display and returns its standard output.
+ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms = 20000);
+
+// The first window whose title is exactly this, waiting for it to appear; "" when none came.
+std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);
+// Gives the window the keyboard focus; there is no window manager to do it.
+bool focus_window(const VirtualDisplay& display, const std::string& window);
+bool resize_window(const VirtualDisplay& display, const std::string& window, int width, int height);
+// What the window manager's close button does: WM_DELETE_WINDOW to the window.
+bool close_window(const VirtualDisplay& display, const std::string& window);
+// xdotool key names ("a", "shift+a", "Up", "KP_Enter"), pressed and released one after another.
+bool press_keys(const VirtualDisplay& display, const std::vector<std::string>& keys);
+bool hold_key(const VirtualDisplay& display, const std::string& key, int hold_ms);
+// A click of button 1 (left), 2 (middle) or 3 (right) at a position in the window.
+bool click(const VirtualDisplay& display, const std::string& window, int x, int y, int button);
+// The window's contents now; false when the capture failed.
+bool capture_window(const VirtualDisplay& display, const std::string& window, const std::string& png_path,
+                    Picture& picture);
+
+// Pictures.
+struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+uint32_t pixel(const Picture& picture, int x, int y);
+// How many pixels of the region have exactly this colour.
+int count_colour(const Picture& picture, const Region& region, uint32_t xrgb);
+// The smallest region holding every pixel that is not black.
+Region lit_bounds(const Picture& picture);
+
+// Logs the programs write while they run.
+std::vector<std::string> read_lines(const std::string& path);
+// Waits until the log holds this line; false at the time limit.
+bool wait_for_line(const std::string& path, const std::string& line, int timeout_ms = 10000);
+
+}  // namespace e2e

@@ -33,7 +33,7 @@ uint8_t button_bit(uint8_t sdl_button)
 
 SdlBackend::SdlBackend(const char* title)
     : start_(std::chrono::steady_clock::now()),
-      display_(std::make_unique<SdlDisplay>(title)),
+      title_(title),
       speaker_(std::make_unique<SdlSpeaker>(start_))
 {
 }
@@ -72,8 +72,18 @@ Date SdlBackend::today()
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// The window opens with the program's first poll or wait, so that a program that ends at once
+// (a data file missing at start-up) only prints its message.
+void SdlBackend::open_display()
+{
+    if (display_ == nullptr) {
+        display_ = std::make_unique<SdlDisplay>(title_.c_str());
+    }
+}
+
 void SdlBackend::poll()
 {
+    open_display();
     const bool input = handle_events();
     const uint64_t now = elapsed_ns();
     if (present_if_due(now) || input) {
@@ -85,6 +95,7 @@ void SdlBackend::poll()
 
 void SdlBackend::pass_time_ns(uint64_t ns)
 {
+    open_display();
     wait_end_ns_ = std::max(wait_end_ns_, elapsed_ns()) + ns;
     for (;;) {
         handle_events();

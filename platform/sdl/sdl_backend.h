@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -28,6 +29,7 @@ public:
 
 private:
     // Each returns whether it did something, so that poll gives up the processor only when idle.
+    void open_display();
     bool handle_events();
     bool present_if_due(uint64_t now_ns);
     enum class Pause : uint8_t { NONE, AFTER_THIS };
@@ -38,6 +40,7 @@ private:
     void sleep_until(uint64_t wake_ns);
 
     std::chrono::steady_clock::time_point start_;
+    std::string title_;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlSpeaker> speaker_;
     Machine* machine_ = nullptr;

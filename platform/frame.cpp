@@ -129,3 +129,31 @@ void render_frame(const Machine& machine, uint64_t elapsed_ns, uint32_t* xrgb)
         draw_pointer(state.x, state.y, xrgb);
     }
 }
+
+bool FrameWatch::changed(const Machine& machine, uint64_t elapsed_ns)
+{
+    const Video& video = machine.video;
+    const Mouse::State pointer = machine.mouse.read();
+    const bool graphics = video.mode == VideoMode::GRAPHICS;
+    Source source{video.mode,
+                  // The cursor phase is the finer one; in graphics nothing blinks.
+                  graphics ? 0 : elapsed_ns / CURSOR_BLINK_NS,
+                  {},
+                  machine.mouse.pointer_visible(),
+                  pointer.x,
+                  pointer.y,
+                  video.text.cursor_column(),
+                  video.text.cursor_row()};
+    for (int index = 0; index < 16; ++index) {
+        source.palette[index] = video.palette.get_register(static_cast<uint8_t>(index));
+    }
+    const uint8_t* memory = graphics ? video.planar.pixels() : video.text.memory();
+    const size_t size = graphics ? size_t{FRAME_WIDTH} * FRAME_HEIGHT : size_t{TextScreen::BYTES};
+    if (valid_ && source == source_ && memory_.size() == size && std::memcmp(memory_.data(), memory, size) == 0) {
+        return false;
+    }
+    valid_ = true;
+    source_ = source;
+    memory_.assign(memory, memory + size);
+    return true;
+}

@@ -1,5 +1,8 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -11,3 +14,25 @@ inline constexpr int FRAME_HEIGHT = 350;
 // characters and the cursor taken from the time, and the mouse pointer on top while it is shown.
 // One 0x00RRGGBB word a pixel, line by line.
 void render_frame(const Machine& machine, uint64_t elapsed_ns, uint32_t* xrgb);
+
+// Remembers what the last picture was made from, so that a display refreshing 60 times a second
+// renders only when video memory, the palette, the blink phase or the pointer has changed.
+class FrameWatch {
+public:
+    // True when the picture may differ from the one at the last call that returned true.
+    bool changed(const Machine& machine, uint64_t elapsed_ns);
+
+private:
+    struct Source {
+        VideoMode mode;
+        uint64_t blink_phase;
+        std::array<uint8_t, 16> palette;
+        bool pointer_shown;
+        int pointer_x, pointer_y;
+        int cursor_column, cursor_row;
+        bool operator==(const Source&) const = default;
+    };
+    bool valid_ = false;
+    Source source_{};
+    std::vector<uint8_t> memory_;   // the chunky graphics pixels or the text cells
+};

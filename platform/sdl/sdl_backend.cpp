@@ -14,9 +14,6 @@
 
 namespace {
 
-// A program that polls the clock gets the processor back at least this often.
-constexpr uint64_t IDLE_SLEEP_NS = 1'000'000;
-
 uint8_t button_bit(uint8_t sdl_button)
 {
     switch (sdl_button) {
@@ -90,7 +87,19 @@ void SdlBackend::poll()
         return;
     }
     const uint64_t next_tick_ns = (now / TICK_NS + 1) * TICK_NS;
-    sleep_until(std::min({now + IDLE_SLEEP_NS, next_tick_ns, next_frame_ns_}));
+    wait_for_input_until(std::min(next_tick_ns, next_frame_ns_));
+}
+
+// Nothing is due before the next tick or frame, unless the user does something: sleep until then,
+// and wake at once for input, so that a program polling the clock costs next to nothing and still
+// gets its keys without delay.
+void SdlBackend::wait_for_input_until(uint64_t wake_ns)
+{
+    const uint64_t now = elapsed_ns();
+    if (wake_ns > now) {
+        const uint64_t ms = (wake_ns - now + 999'999) / 1'000'000;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    }
 }
 
 void SdlBackend::pass_time_ns(uint64_t ns)

@@ -38,6 +38,7 @@ private:
     void handle_mouse(int window_x, int window_y);
     void update_cursor();
     void sleep_until(uint64_t wake_ns);
+    void wait_for_input_until(uint64_t wake_ns);
 
     std::chrono::steady_clock::time_point start_;
     std::string title_;

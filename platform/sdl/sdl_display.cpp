@@ -147,6 +147,9 @@ void SdlDisplay::fit_scaled_texture(int width, int height)
 
 void SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
 {
+    if (!watch_.changed(machine, elapsed_ns) && !redraw_) {
+        return;
+    }
     render_frame(machine, elapsed_ns, frame_.data());
     if (!redraw_ && frame_ == shown_) {
         return;

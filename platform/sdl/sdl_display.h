@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/frame.h"
 #include "platform/machine.h"
 #include "platform/sdl/letterbox.h"
 
@@ -43,5 +44,6 @@ private:
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
     bool redraw_ = true;
+    FrameWatch watch_;
     bool cursor_shown_ = true;
 };

@@ -187,3 +187,42 @@ TEST_F(FrameTest, PointerAtTheCornerIsCutAtTheEdges)
 }
 
 }   // namespace
+
+namespace {
+
+// Each change that can alter the picture makes the watch say so once; time alone does not in
+// graphics mode, and in text mode only when the blink phase turns.
+TEST(FrameWatchTest, SeesEveryChangeOfWhatThePictureIsMadeFrom)
+{
+    Machine machine{};
+    FrameWatch watch;
+    EXPECT_TRUE(watch.changed(machine, 0));   // nothing shown yet
+    EXPECT_FALSE(watch.changed(machine, 100 * MS));   // the cursor phase lasts about 267 ms
+    EXPECT_TRUE(watch.changed(machine, 300 * MS));
+
+    machine.video.text.put(3, 4, 'A', 0x1E);
+    EXPECT_TRUE(watch.changed(machine, 300 * MS));
+    machine.video.text.set_cursor(0, 25);
+    EXPECT_TRUE(watch.changed(machine, 300 * MS));
+    EXPECT_FALSE(watch.changed(machine, 300 * MS));
+
+    machine.video.set_mode(static_cast<uint8_t>(VideoMode::GRAPHICS));
+    EXPECT_TRUE(watch.changed(machine, 300 * MS));
+    EXPECT_FALSE(watch.changed(machine, 5000 * MS));   // nothing blinks in graphics
+    machine.video.planar.select_planes(4);
+    machine.video.planar.write(27999, 0x01);
+    EXPECT_TRUE(watch.changed(machine, 5000 * MS));
+    machine.video.palette.set_register(1, 0);
+    EXPECT_TRUE(watch.changed(machine, 5000 * MS));
+
+    machine.mouse.connect(true);
+    machine.mouse.reset();
+    EXPECT_FALSE(watch.changed(machine, 5000 * MS));   // the pointer is hidden after a reset
+    machine.mouse.show();
+    EXPECT_TRUE(watch.changed(machine, 5000 * MS));
+    machine.mouse.move_to(10, 10);
+    EXPECT_TRUE(watch.changed(machine, 5000 * MS));
+    EXPECT_FALSE(watch.changed(machine, 5000 * MS));
+}
+
+}  // namespace

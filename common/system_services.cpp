@@ -26,7 +26,7 @@ uint32_t tick_count()
 {
     Machine& m = machine();
     m.backend->poll();
-    return ticks_from_ns(m.backend->elapsed_ns());
+    return m.backend->first_tick() + ticks_from_ns(m.backend->elapsed_ns());
 }
 
 Date today() { return machine().backend->today(); }

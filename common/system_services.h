@@ -10,7 +10,8 @@ bool key_available();
 uint16_t read_key();
 // DOS console input without echo: the character code only, 0 for keys without one.
 uint8_t read_console_key();
-// BIOS time-of-day service: timer ticks since the program started, 18.2065 a second.
+// BIOS time-of-day service: timer ticks, 18.2065 a second, counted on from the count at program
+// start (the PC's ticks since midnight) and never going back.
 uint32_t tick_count();
 // DOS date.
 Date today();

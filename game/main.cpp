@@ -91,6 +91,9 @@ int main()
         }
     } catch (const ProgramEnd&) {
     }
-    set_video_mode(MODE_TEXT);
+    // A program that ended at start-up never left the text screen and leaves it as it was.
+    if (machine().video.mode != VideoMode::TEXT) {
+        set_video_mode(MODE_TEXT);
+    }
     return 0;
 }

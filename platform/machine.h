@@ -30,6 +30,10 @@ public:
     virtual void attach(Machine& machine) = 0;
     // Time since the program started; never goes back.
     virtual uint64_t elapsed_ns() = 0;
+    // The BIOS tick count when the program started: the PC counts from midnight, so that a program
+    // seeding its random numbers from the count plays differently each time. From there the count
+    // only grows, also past midnight.
+    virtual uint32_t first_tick() = 0;
     // Every poll of the programs (clock, keys, mouse) passes here: pending input is delivered as
     // interrupts and key words, the picture is shown when the display is due, and when nothing is
     // due the processor is given up for a moment. May throw ProgramEnd.

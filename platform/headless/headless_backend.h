@@ -14,6 +14,7 @@ public:
         uint32_t end_tick = 20 * 60 * 18;   // past this tick, the next poll ends the program
         bool mouse_present = false;
         Date date{2026, 12, 22};
+        uint32_t first_tick = 0;            // the BIOS tick count at program start
     };
 
     HeadlessBackend() : HeadlessBackend(Options{}) {}
@@ -41,6 +42,7 @@ public:
     // Backend
     void attach(Machine& machine) override;
     uint64_t elapsed_ns() override { return now_ns_; }
+    uint32_t first_tick() override { return options_.first_tick; }
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
     Date today() override { return options_.date; }

@@ -26,10 +26,22 @@ uint8_t button_bit(uint8_t sdl_button)
     }
 }
 
+// Where the PC's tick count stands now: the ticks since local midnight.
+uint32_t ticks_since_midnight()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const uint64_t seconds = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
+    return ticks_from_ns(seconds * 1'000'000'000u + uint64_t(now.tv_nsec));
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(const char* title)
     : start_(std::chrono::steady_clock::now()),
+      first_tick_(ticks_since_midnight()),
       title_(title),
       speaker_(std::make_unique<SdlSpeaker>(start_))
 {

@@ -23,6 +23,7 @@ public:
 
     void attach(Machine& machine) override;
     uint64_t elapsed_ns() override;
+    uint32_t first_tick() override { return first_tick_; }
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
     Date today() override;
@@ -41,6 +42,7 @@ private:
     void wait_for_input_until(uint64_t wake_ns);
 
     std::chrono::steady_clock::time_point start_;
+    uint32_t first_tick_ = 0;
     std::string title_;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlSpeaker> speaker_;

@@ -83,6 +83,18 @@ TEST_F(ServicesTest, ClockRunsAtTheTimerRateAndBusyWaitsInItsUnit)
     EXPECT_EQ(backend.elapsed_ns() - before, TICK_NS + TICK_NS / 5);
 }
 
+TEST(ClockTest, TheTickCountGoesOnFromTheCountAtProgramStartAndNeverWraps)
+{
+    constexpr uint32_t TICKS_A_DAY = 1'573'040;   // where the PC's count turns back to 0 at midnight
+    HeadlessBackend::Options options;
+    options.first_tick = TICKS_A_DAY - 10;
+    HeadlessBackend backend(options);
+    boot_machine(backend);
+    EXPECT_EQ(tick_count(), TICKS_A_DAY - 10);
+    sleep_seconds(2);
+    EXPECT_EQ(tick_count(), TICKS_A_DAY + 26);
+}
+
 TEST_F(ServicesTest, TodayIsTheBackendsDate)
 {
     const Date date = today();

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Empty polls in a row before poll starts to sleep.
+constexpr int IDLE_POLLS_BEFORE_SLEEP = 16;
+
 uint8_t button_bit(uint8_t sdl_button)
 {
     switch (sdl_button) {
@@ -95,7 +98,16 @@ void SdlBackend::poll()
     open_display();
     const bool input = handle_events();
     const uint64_t now = elapsed_ns();
-    if (present_if_due(now) || input) {
+    const uint32_t tick = ticks_from_ns(now);
+    const bool new_tick = tick != last_tick_;
+    last_tick_ = tick;
+    if (present_if_due(now) || input || new_tick) {
+        idle_polls_ = 0;
+        return;
+    }
+    // A program works through what it has (keys in its slots, a piece to move) polling as it
+    // goes; only once it has polled a while with nothing new does it merely wait.
+    if (++idle_polls_ < IDLE_POLLS_BEFORE_SLEEP) {
         return;
     }
     const uint64_t next_tick_ns = (now / TICK_NS + 1) * TICK_NS;
@@ -117,15 +129,19 @@ void SdlBackend::wait_for_input_until(uint64_t wake_ns)
 void SdlBackend::pass_time_ns(uint64_t ns)
 {
     open_display();
-    wait_end_ns_ = std::max(wait_end_ns_, elapsed_ns()) + ns;
+    const uint64_t repaid_ns = std::min(overslept_ns_, ns);
+    overslept_ns_ -= repaid_ns;
+    const uint64_t end_ns = elapsed_ns() + ns - repaid_ns;
     for (;;) {
         handle_events();
         const uint64_t now = elapsed_ns();
         present_if_due(now);
-        if (now >= wait_end_ns_) {
+        if (now >= end_ns) {
+            // A stall longer than a tick (the window dragged, the machine busy) is not repaid.
+            overslept_ns_ = std::min(overslept_ns_ + (now - end_ns), TICK_NS);
             return;
         }
-        sleep_until(std::min(wait_end_ns_, next_frame_ns_));
+        sleep_until(std::min(end_ns, next_frame_ns_));
     }
 }
 

@@ -48,9 +48,12 @@ private:
     std::unique_ptr<SdlSpeaker> speaker_;
     Machine* machine_ = nullptr;
     uint64_t next_frame_ns_ = 0;
-    // Where the last wait should have ended: consecutive short waits add up to their sum even when
-    // each sleep overshoots a little.
-    uint64_t wait_end_ns_ = 0;
+    // How long the waits so far have overslept (a sleep ends late, a frame is drawn inside a
+    // wait): the next wait is that much shorter, so that many short waits add up to their sum.
+    uint64_t overslept_ns_ = 0;
+    // Polls in a row in which nothing happened: no input, no new tick, no frame.
+    int idle_polls_ = 0;
+    uint32_t last_tick_ = 0;
     // The key whose character the next typed text is, or NO_TEXT_KEY when that key already gave
     // its BIOS word.
     static constexpr uint32_t NO_TEXT_KEY = 0x10000;

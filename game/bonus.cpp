@@ -149,12 +149,7 @@ void barter(GameState& gs, int player, int)
     if (gs.bombs[neighbour] == 1) {
         gs.bombs[neighbour] = 0;
     }
-    if (gs.bombs[neighbour] == 0) {
-        spawn_piece_or_top_out(gs, neighbour);
-    } else {
-        --gs.bombs[neighbour];
-        enter_bomb(gs, neighbour);
-    }
+    replace_thrown_away_piece(gs, neighbour);
     draw_bomb_reserve(gs, player);
     draw_bomb_reserve(gs, neighbour);
 }

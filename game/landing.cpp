@@ -137,12 +137,7 @@ void reset_well_to_level(GameState& gs, int player)
     if (gs.bombs[player] > 0) {
         --gs.bombs[player];
     }
-    if (gs.bombs[player] == 0) {
-        spawn_piece_or_top_out(gs, player);
-    } else {
-        --gs.bombs[player];
-        enter_bomb(gs, player);
-    }
+    replace_thrown_away_piece(gs, player);
     draw_bomb_reserve(gs, player);
     gs.reset_well_player = NO_PLAYER;
 }

@@ -43,6 +43,16 @@ void enter_bomb(GameState& gs, int player)
     gs.piece_row[player] = BOMB_ENTRY_ROW;
 }
 
+void replace_thrown_away_piece(GameState& gs, int player)
+{
+    if (gs.bombs[player] == 0) {
+        spawn_piece_or_top_out(gs, player);
+    } else {
+        --gs.bombs[player];
+        enter_bomb(gs, player);
+    }
+}
+
 void draw_preview(GameState& gs, uint8_t shape)
 {
     for (int row = 0; row < PREVIEW_ROWS; ++row) {

@@ -45,5 +45,8 @@ uint8_t spawn_piece(GameState& gs, int player);
 void spawn_piece_or_top_out(GameState& gs, int player);
 // The next piece is a bomb: it enters at (4, 0) untested and is first drawn on its first move.
 void enter_bomb(GameState& gs, int player);
+// After a piece was thrown away (a refill from the level, an exchange of wells): a bomb while
+// bombs are left, taking one off, else a new shape.
+void replace_thrown_away_piece(GameState& gs, int player);
 // Shapes outside 0..6 leave the box empty.
 void draw_preview(GameState& gs, uint8_t shape);

@@ -22,22 +22,6 @@ protected:
         draw_bomb(gs, player, column, row - 1);
         ASSERT_EQ(fall_piece(gs, player, column, row - 1, BOMB_SHAPE, 0), MoveResult::MOVE_BLOCKED);
     }
-    void set_piece(int player, uint8_t shape, uint8_t rotation, int column, int row)
-    {
-        for (const CellOffset& offset : SHAPE_CELLS[shape][rotation]) {
-            draw_cell(gs, player, column + offset.column, row + offset.row, SHAPE_COLOURS[shape]);
-        }
-        gs.shape[player] = shape;
-        gs.rotation[player] = rotation;
-        gs.piece_column[player] = static_cast<int16_t>(column);
-        gs.piece_row[player] = static_cast<int16_t>(row);
-    }
-    static std::vector<std::string> rows(std::vector<std::string> top, const std::vector<std::string>& bottom)
-    {
-        top.resize(VISIBLE_ROWS - bottom.size(), "..........");
-        top.insert(top.end(), bottom.begin(), bottom.end());
-        return top;
-    }
     int count_bonus_squares(int player) const
     {
         return static_cast<int>(std::count_if(gs.wells.cells.begin() + player * 250,
@@ -144,7 +128,7 @@ TEST_F(BonusTest, HornsWallInTheNeighboursWell)
 {
     std::vector<std::string> neighbour = rows({"A.......B."}, {".########.", "D#######C#", "#########."});
     fill_well(1, neighbour);
-    set_piece(1, SHAPE_S, 1, 9, 8);   // an upright S: (9, 8), (9, 7), (8, 7), (8, 6)
+    place_piece(gs, 1, SHAPE_S, 1, 9, 8);   // an upright S: (9, 8), (9, 7), (8, 7), (8, 6)
     fill_well(0, rows({"..........", "..........", "..........", "..........", "..........", "..3......."}, {}));
     explode_on(0, 3, 2, 1);
     std::vector<std::string> expected(24, "9........9");
@@ -176,7 +160,7 @@ TEST_F(BonusTest, EmptyNeighbourWellGetsBothOuterColumnsAllTheWayDown)
 
 TEST_F(BonusTest, LotteryPlacesThreeSquaresInEachWellInTurn)
 {
-    set_piece(1, SHAPE_I, 0, 3, 1);
+    place_piece(gs, 1, SHAPE_I, 0, 3, 1);
     seed_random(gs, 2024);
     Lcg lcg{gs.random_state};
     explode_on(0, 4, 4, 2);
@@ -210,7 +194,7 @@ TEST_F(BonusTest, LotteryRefusesThePieceNearItsPivotAndSquaresThatWouldCompleteA
     for (uint16_t seed = 1; seed <= 200; ++seed) {
         clear_wells();
         fill_well(0, well);
-        set_piece(0, SHAPE_O, 0, 5, 17);
+        place_piece(gs, 0, SHAPE_O, 0, 5, 17);
         seed_random(gs, seed);
         explode_on(1, 4, 4, 2);
         const std::vector<std::string> after = well_text(0);
@@ -310,7 +294,7 @@ TEST_F(BonusTest, BarterExchangesTheWellsAndGivesTheNeighbourANewPiece)
         fill_well(1, rows({}, {"..22......", "3333333.33"}));
         // The right player's piece: a Z, or a bomb while he has bombs.
         if (c.bombs_before == 0) {
-            set_piece(1, SHAPE_Z, 0, 6, 10);
+            place_piece(gs, 1, SHAPE_Z, 0, 6, 10);
         } else {
             gs.shape[1] = BOMB_SHAPE;
             gs.piece_column[1] = 6;
@@ -352,7 +336,7 @@ TEST_F(BonusTest, BarterExchangesTheWellsAndGivesTheNeighbourANewPiece)
 TEST_F(BonusTest, BarterIntoAWellWithNoRoomTopsTheNeighbourOut)
 {
     fill_well(0, {"....#....."});
-    set_piece(1, SHAPE_I, 1, 0, 10);
+    place_piece(gs, 1, SHAPE_I, 1, 0, 10);
     gs.next_shape = SHAPE_O;
     explode_on(0, 6, 7, 5);
     EXPECT_EQ(gs.topped_out_player, 1);
@@ -361,7 +345,7 @@ TEST_F(BonusTest, BarterIntoAWellWithNoRoomTopsTheNeighbourOut)
 
 TEST_F(BonusTest, XeroxCopiesTheNeighboursShapeOrGivesHimBombs)
 {
-    set_piece(1, SHAPE_T, 2, 4, 2);
+    place_piece(gs, 1, SHAPE_T, 2, 4, 2);
     gs.copies = {0, 2};
     explode_on(0, 7, 1, 20);
     EXPECT_EQ(gs.copies[1], 2 + 5);

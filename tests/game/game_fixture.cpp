@@ -6,6 +6,7 @@
 #include "common/screen.h"
 #include "common/video_services.h"
 #include "common/well_cell.h"
+#include "game/pieces.h"
 #include "game/well_grid.h"
 
 namespace {
@@ -113,6 +114,24 @@ void fill_test_digits(GameState& gs)
             }
         }
     }
+}
+
+void place_piece(GameState& gs, int player, uint8_t shape, uint8_t rotation, int column, int row)
+{
+    for (const CellOffset& offset : SHAPE_CELLS[shape][rotation]) {
+        draw_cell(gs, player, column + offset.column, row + offset.row, SHAPE_COLOURS[shape]);
+    }
+    gs.shape[player] = shape;
+    gs.rotation[player] = rotation;
+    gs.piece_column[player] = static_cast<int16_t>(column);
+    gs.piece_row[player] = static_cast<int16_t>(row);
+}
+
+std::vector<std::string> rows(std::vector<std::string> top, const std::vector<std::string>& bottom)
+{
+    top.resize(VISIBLE_ROWS - bottom.size(), "..........");
+    top.insert(top.end(), bottom.begin(), bottom.end());
+    return top;
 }
 
 void GameTest::SetUp()

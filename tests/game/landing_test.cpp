@@ -17,12 +17,6 @@ protected:
     }
     // The reserve's first cell (x 208 or x 416, y 56) shows a bomb.
     bool reserve_shows_bomb(int player) const { return pixel(player == 0 ? 208 + 6 : 416 + 6, 56 + 3) == 14; }
-    static std::vector<std::string> rows(std::vector<std::string> top, const std::vector<std::string>& bottom)
-    {
-        top.resize(VISIBLE_ROWS - bottom.size(), "..........");
-        top.insert(top.end(), bottom.begin(), bottom.end());
-        return top;
-    }
 };
 
 TEST_F(LandingTest, RowsTwentyAndTwentyTwoGoAtOnceAndEarnTwoBombs)

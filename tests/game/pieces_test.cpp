@@ -70,18 +70,6 @@ std::vector<std::string> rows_7_to_12(const std::vector<std::string>& well)
     return {well.begin() + 7, well.begin() + 13};
 }
 
-// Puts a piece into the well as if it had fallen there, and makes it the player's piece.
-void place_piece(GameState& gs, int player, uint8_t shape, uint8_t rotation, int column, int row)
-{
-    for (const CellOffset& offset : SHAPE_CELLS[shape][rotation]) {
-        draw_cell(gs, player, column + offset.column, row + offset.row, SHAPE_COLOURS[shape]);
-    }
-    gs.shape[player] = shape;
-    gs.rotation[player] = rotation;
-    gs.piece_column[player] = static_cast<int16_t>(column);
-    gs.piece_row[player] = static_cast<int16_t>(row);
-}
-
 MoveResult fall(GameState& gs, int p)
 {
     const MoveResult result = fall_piece(gs, p, gs.piece_column[p], gs.piece_row[p], gs.shape[p], gs.rotation[p]);

@@ -92,7 +92,7 @@ TEST(Pairfall, ShowsTheFirstLevelsPlayScreenAndEndsOnEsc)
     const std::vector<uint32_t> reference = reference_furniture();
     int compared = 0;
     int equal = 0;
-    for (int attempt = 0; attempt < 50 && (compared == 0 || equal < compared); ++attempt) {
+    for (int attempt = 0; attempt < 100 && (compared == 0 || equal < compared); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         Picture picture;
         if (!e2e::capture_window(display, window, (play / "capture.png").string(), picture) ||

@@ -56,7 +56,9 @@ long file_length(std::FILE* file)
 
 void decode(ChunkReader& reader)
 {
-    if (!reader.has_code()) {
+    // The end is looked for after each code, so the first code is always taken; only a run code
+    // whose value byte is missing is not.
+    if (!reader.has_code() && (reader.length == 0 || reader.chunk[0] >= RUN_CODE)) {
         return;
     }
     int pending_copies = 0;

@@ -53,12 +53,20 @@ TEST_F(BackgroundTest, MissingFileLeavesABlackGraphicsScreen)
 
 TEST_F(BackgroundTest, FilesTooShortForOneCodeDrawNothing)
 {
-    for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{}, {0x55}, {0x55, 0x3C}, {0x00, RUN + 5}}) {
+    for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{}, {0x55}, {0x00, RUN + 5}}) {
         SetUp();
         load(file);
         EXPECT_EQ(machine().video.mode, VideoMode::GRAPHICS);
         EXPECT_EQ(drawn_bytes(), 0) << file.size();
     }
+}
+
+TEST_F(BackgroundTest, TheFirstCodeIsTakenEvenWhenNothingFollowsIt)
+{
+    // The end is looked for after each code, so a picture of one literal shows it.
+    load({0x55, 0x3C});
+    EXPECT_EQ(at(0, 0, 0), 0x3C);
+    EXPECT_EQ(drawn_bytes(), 1);
 }
 
 TEST_F(BackgroundTest, FirstByteIsSkippedEvenWhenItLooksLikeARun)

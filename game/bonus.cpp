@@ -25,8 +25,7 @@ void cut_row(GameState& gs, int player, int hit_row)
 {
     for (int row = hit_row; row >= 1; --row) {
         for (int column = 0; column < WELL_COLUMNS; ++column) {
-            draw_cell(gs, player, column, row, 0);
-            draw_cell(gs, player, column, row, gs.wells.at(player, column, row - 1));
+            redraw_cell(gs, player, column, row, gs.wells.at(player, column, row - 1));
         }
     }
     for (int column = 0; column < WELL_COLUMNS; ++column) {
@@ -71,10 +70,8 @@ void horns(GameState& gs, int player, int)
             inner_gap = inner_gap || !is_occupied(gs.wells.at(neighbour, column, row));
         }
         if (inner_gap) {
-            draw_cell(gs, neighbour, 0, row, 0);
-            draw_cell(gs, neighbour, 0, row, HORN_COLOUR);
-            draw_cell(gs, neighbour, WELL_COLUMNS - 1, row, 0);
-            draw_cell(gs, neighbour, WELL_COLUMNS - 1, row, HORN_COLOUR);
+            redraw_cell(gs, neighbour, 0, row, HORN_COLOUR);
+            redraw_cell(gs, neighbour, WELL_COLUMNS - 1, row, HORN_COLOUR);
         }
     }
 }
@@ -105,8 +102,7 @@ bool place_lottery_square(GameState& gs, int well)
         const int column = random_below(gs, WELL_COLUMNS);
         const int row = LOTTERY_FIRST_ROW + random_below(gs, LOTTERY_ROW_SPAN);
         if (!lottery_refuses(gs, well, column, row)) {
-            draw_cell(gs, well, column, row, 0);
-            draw_cell(gs, well, column, row, static_cast<uint8_t>(BONUS_FIRST + random_below(gs, LOTTERY_KINDS)));
+            redraw_cell(gs, well, column, row, static_cast<uint8_t>(BONUS_FIRST + random_below(gs, LOTTERY_KINDS)));
             return true;
         }
     }
@@ -139,10 +135,8 @@ void barter(GameState& gs, int player, int)
     for (int column = 0; column < WELL_COLUMNS; ++column) {
         for (int row = 0; row < VISIBLE_ROWS; ++row) {
             const uint8_t left = gs.wells.at(0, column, row);
-            draw_cell(gs, 0, column, row, 0);
-            draw_cell(gs, 0, column, row, gs.wells.at(1, column, row));
-            draw_cell(gs, 1, column, row, 0);
-            draw_cell(gs, 1, column, row, left);
+            redraw_cell(gs, 0, column, row, gs.wells.at(1, column, row));
+            redraw_cell(gs, 1, column, row, left);
         }
     }
     // The neighbour's piece was thrown away; a last bomb goes with it.

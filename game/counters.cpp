@@ -39,19 +39,9 @@ int32_t score_place_offset(int side, int place)
     return SCORE_LINE * BYTES_PER_LINE + SCORE_UNITS_COLUMNS[side] - 2 * place;
 }
 
-// A digit picture is plane-interleaved: line by line, byte column by byte column, planes 0..3.
 void draw_digit(const GameState& gs, int digit, int32_t offset)
 {
-    const uint8_t* picture = gs.picture_buffer.data() + digit * DIGIT_PICTURE_BYTES;
-    for (int line = 0; line < DIGIT_LINES; ++line) {
-        for (int column = 0; column < DIGIT_COLUMNS; ++column) {
-            for (int plane = 0; plane < PLANES; ++plane) {
-                select_planes(PLANE_MASKS[plane]);
-                put_screen_byte(offset + line * BYTES_PER_LINE + column,
-                                picture[(line * DIGIT_COLUMNS + column) * PLANES + plane]);
-            }
-        }
-    }
+    draw_interleaved_picture(gs.picture_buffer.data() + digit * DIGIT_PICTURE_BYTES, DIGIT_COLUMNS, DIGIT_LINES, offset);
 }
 
 void draw_minus(const GameState& gs, int32_t offset)

@@ -11,7 +11,6 @@ namespace {
 constexpr int RESERVE_GRID_ROW = 4;                              // y 56..69
 constexpr std::array<int, 2> RESERVE_FIRST_COLUMNS = {13, 26};   // x 208 and x 416
 constexpr std::array<int, 2> RESERVE_COLUMN_STEPS = {+1, -1};
-constexpr uint8_t BOMB_PLANES = 14;
 
 constexpr std::array<int, 2> GOAL_LINES = {293, 294};
 constexpr int WELL_BYTES = 20;
@@ -31,21 +30,15 @@ void draw_bomb_reserve(GameState& gs, int player)
     }
 }
 
+// A cell of the screen grid, drawn as a well cell whose board starts at the screen's first byte:
+// the bomb as it falls, or a black cell.
 void draw_reserve_cell(int grid_row, int grid_column, int value)
 {
-    const int32_t base = grid_row * CELL_ROW_BYTES + 2 * grid_column;
+    constexpr int32_t SCREEN_GRID_ORIGIN = 0;
     if (value >= 1) {
-        select_planes(BOMB_PLANES);
-        for (int line = 0; line < CELL_HEIGHT; ++line) {
-            put_screen_byte(base + line * BYTES_PER_LINE, BOMB_ICON[line]);
-            put_screen_byte(base + line * BYTES_PER_LINE + 1, BOMB_ICON[CELL_HEIGHT + line]);
-        }
+        draw_bomb_picture(SCREEN_GRID_ORIGIN, grid_column, grid_row);
     } else {
-        select_planes(ALL_PLANES);
-        for (int line = 0; line < CELL_HEIGHT; ++line) {
-            put_screen_byte(base + line * BYTES_PER_LINE, 0);
-            put_screen_byte(base + line * BYTES_PER_LINE + 1, 0);
-        }
+        draw_cell_picture(SCREEN_GRID_ORIGIN, grid_column, grid_row, 0);
     }
 }
 

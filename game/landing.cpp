@@ -4,6 +4,7 @@
 
 #include "game/game_state.h"
 #include "game/indicators.h"
+#include "game/level_loader.h"
 #include "game/pieces.h"
 #include "game/spawn.h"
 
@@ -99,8 +100,7 @@ uint8_t remove_full_rows(GameState& gs, int player)
             }
         }
         for (int column = 0; column < WELL_COLUMNS; ++column) {
-            draw_cell(gs, player, column, destination, 0);
-            draw_cell(gs, player, column, destination, gs.wells.at(player, column, source));
+            redraw_cell(gs, player, column, destination, gs.wells.at(player, column, source));
         }
     }
     for (int row = 0; row < count; ++row) {
@@ -126,13 +126,7 @@ bool is_well_cleared(const GameState& gs, int player)
 void reset_well_to_level(GameState& gs, int player)
 {
     erase_piece(gs, player, gs.piece_column[player], gs.piece_row[player], gs.shape[player], gs.rotation[player]);
-    for (int record_row = 0; record_row < LEVEL_ROWS; ++record_row) {
-        const int row = well_row_of_record_row(record_row);
-        for (int column = 0; column < LEVEL_COLUMNS; ++column) {
-            draw_cell(gs, player, column, row, 0);
-            draw_cell(gs, player, column, row, gs.level_buffer[level_cell_index(record_row, column)]);
-        }
-    }
+    fill_well_from_level(gs, player);
     // With two or more bombs the count drops twice: the refill costs the player a pending bomb.
     if (gs.bombs[player] > 0) {
         --gs.bombs[player];

@@ -16,13 +16,16 @@ void load_level(GameState& gs, int level_index)
     gs.fall_ticks = {fall_ticks, fall_ticks};
     draw_speed(gs);
     resolve_indefinite(gs);
-    for (int player = 0; player < 2; ++player) {
-        for (int record_row = 0; record_row < LEVEL_ROWS; ++record_row) {
-            const int row = well_row_of_record_row(record_row);
-            for (int column = 0; column < LEVEL_COLUMNS; ++column) {
-                draw_cell(gs, player, column, row, 0);
-                draw_cell(gs, player, column, row, gs.level_buffer[level_cell_index(record_row, column)]);
-            }
+    fill_well_from_level(gs, 0);
+    fill_well_from_level(gs, 1);
+}
+
+void fill_well_from_level(GameState& gs, int player)
+{
+    for (int record_row = 0; record_row < LEVEL_ROWS; ++record_row) {
+        const int row = well_row_of_record_row(record_row);
+        for (int column = 0; column < LEVEL_COLUMNS; ++column) {
+            redraw_cell(gs, player, column, row, gs.level_buffer[level_cell_index(record_row, column)]);
         }
     }
 }

@@ -10,3 +10,6 @@ void load_level(GameState& gs, int level_index);
 // Every 108 of the record becomes one of the eight bonus kinds, once, in the buffer, so both wells
 // get the same square and a refill from the buffer brings the same one back.
 void resolve_indefinite(GameState& gs);
+// Rows 0..23 of the player's well from level_buffer, bottom record row first, every cell cleared
+// and then set: at the level start and when the well goes back to the level's start.
+void fill_well_from_level(GameState& gs, int player);

@@ -30,24 +30,31 @@ bool read_region(std::FILE* prim_file, uint8_t* picture_buffer, const PictureReg
 
 }  // namespace
 
+void draw_interleaved_picture(const uint8_t* picture, int columns, int lines, int32_t screen_offset,
+                              int32_t second_screen_offset)
+{
+    const int line_bytes = 4 * columns;
+    for (int y = 0; y < lines; ++y) {
+        for (int c = 0; c < columns; ++c) {
+            for (int k = 0; k < 4; ++k) {
+                select_planes(PLANE_MASKS[k]);
+                const uint8_t value = picture[y * line_bytes + c * 4 + k];
+                put_screen_byte(screen_offset + BYTES_PER_LINE * y + c, value);
+                if (second_screen_offset != NO_SCREEN_OFFSET) {
+                    put_screen_byte(second_screen_offset + BYTES_PER_LINE * y + c, value);
+                }
+            }
+        }
+    }
+}
+
 bool blit_picture(std::FILE* prim_file, uint8_t* picture_buffer, const PictureRegion& region)
 {
     if (!read_region(prim_file, picture_buffer, region)) {
         return false;
     }
-    const int line_bytes = 4 * region.columns;
-    for (int y = 0; y < region.lines; ++y) {
-        for (int c = 0; c < region.columns; ++c) {
-            for (int k = 0; k < 4; ++k) {
-                select_planes(PLANE_MASKS[k]);
-                const uint8_t value = picture_buffer[y * line_bytes + c * 4 + k];
-                put_screen_byte(region.screen_offset + BYTES_PER_LINE * y + c, value);
-                if (region.second_screen_offset != NO_SCREEN_OFFSET) {
-                    put_screen_byte(region.second_screen_offset + BYTES_PER_LINE * y + c, value);
-                }
-            }
-        }
-    }
+    draw_interleaved_picture(picture_buffer, region.columns, region.lines, region.screen_offset,
+                             region.second_screen_offset);
     return true;
 }
 

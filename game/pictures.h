@@ -37,5 +37,8 @@ constexpr const PictureRegion& prim_region(PrimRegion region) { return PRIM_REGI
 // (both places for the score panel). A short read leaves the rest of the buffer as it was and the
 // picture is drawn from it all the same; false only when the file cannot be positioned.
 bool blit_picture(std::FILE* prim_file, uint8_t* picture_buffer, const PictureRegion& region);
+// Copies a plane-interleaved picture, opaque, to its place, or to two places in the same pass.
+void draw_interleaved_picture(const uint8_t* picture, int columns, int lines, int32_t screen_offset,
+                              int32_t second_screen_offset = NO_SCREEN_OFFSET);
 // The digits stay in picture_buffer for the counters; nothing is drawn. False on a failed seek.
 bool load_digit_pictures(std::FILE* prim_file, uint8_t* picture_buffer);

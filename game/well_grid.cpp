@@ -54,6 +54,12 @@ void draw_cell(GameState& gs, int board, int column, int row, uint8_t value)
     draw_cell_picture(gs.well_origin[board], column, row, value);
 }
 
+void redraw_cell(GameState& gs, int board, int column, int row, uint8_t value)
+{
+    draw_cell(gs, board, column, row, 0);
+    draw_cell(gs, board, column, row, value);
+}
+
 void draw_bomb(GameState& gs, int board, int column, int row)
 {
     draw_bomb_picture(gs.well_origin[board], column, row);

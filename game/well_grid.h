@@ -34,6 +34,9 @@ constexpr uint8_t is_occupied(uint8_t value) { return value != 0 ? 1 : 0; }
 // and draws it, so the grid and the screen never disagree. Columns outside 0..9 are ignored
 // entirely; the row is taken as it comes.
 void draw_cell(GameState& gs, int board, int column, int row, uint8_t value);
+// The cell cleared and then given its value: how a square that replaces another is drawn, so that
+// no colours mix inside it.
+void redraw_cell(GameState& gs, int board, int column, int row, uint8_t value);
 // The falling bomb is only ever drawn, never stored.
 void draw_bomb(GameState& gs, int board, int column, int row);
 // The dotted frame of one well, then both players' names centred under their wells.

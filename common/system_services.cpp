@@ -20,6 +20,8 @@ uint16_t read_key()
     return m.bios_keyboard.pop();
 }
 
+void flush_keyboard_dos() { machine().bios_keyboard.flush(); }
+
 uint8_t read_console_key() { return static_cast<uint8_t>(read_key() & 0xFF); }
 
 uint32_t tick_count()

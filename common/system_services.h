@@ -8,6 +8,8 @@
 // and take it: character code in the low byte, scan code in the high byte).
 bool key_available();
 uint16_t read_key();
+// DOS service 0Ch with AL = 06h: keys typed earlier are discarded.
+void flush_keyboard_dos();
 // DOS console input without echo: the character code only, 0 for keys without one.
 uint8_t read_console_key();
 // BIOS time-of-day service: timer ticks, 18.2065 a second, counted on from the count at program

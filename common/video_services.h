@@ -10,7 +10,5 @@ void set_video_mode(uint8_t mode);
 void set_cursor(int column, int row);
 // BIOS video service 10h, subfunction 00h.
 void set_palette_register(uint8_t reg, uint8_t value);
-// DOS service 0Ch with AL = 06h: keys typed earlier are discarded.
-void flush_keyboard_dos();
 // The text memory at B800:0000, 80 x 25 cells of character and attribute.
 uint8_t* text_memory();

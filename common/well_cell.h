@@ -1,13 +1,18 @@
 #pragma once
 #include <cstdint>
 
+#include "common/level_record.h"
+#include "common/screen.h"
+
 // The look of one 16 x 14 cell of a well, shared by the game and the level editor.
 inline constexpr int CELL_WIDTH = 16;
 inline constexpr int CELL_HEIGHT = 14;
-inline constexpr int CELL_ROW_BYTES = CELL_HEIGHT * 80;   // 1120: one row of cells on the screen
+inline constexpr int CELL_ROW_BYTES = CELL_HEIGHT * BYTES_PER_LINE;   // 1120: one row of cells
+static_assert(CELL_ROW_BYTES == 1120);
 
-inline constexpr uint8_t BONUS_FIRST = 100;
-inline constexpr int BONUS_KIND_COUNT = 8;
+inline constexpr uint8_t BONUS_FIRST = BONUS_CUT_ROW;
+inline constexpr int BONUS_KIND_COUNT = BONUS_INDEFINITE - BONUS_CUT_ROW;
+static_assert(BONUS_KIND_COUNT == 8);
 
 // One-bit pictures of 16 x 14 pixels: bytes 0..13 the left bytes of lines 0..13, 14..27 the right.
 extern const uint8_t BONUS_SPRITES[BONUS_KIND_COUNT][28];

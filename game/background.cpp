@@ -10,10 +10,6 @@
 
 namespace {
 
-// The byte coding is that of PCX: a byte of 0xC0 or more repeats the byte after it (its low six
-// bits) times, any other byte stands for itself.
-constexpr uint8_t RUN_CODE = 0xC0;
-
 struct ChunkReader {
     std::FILE* file;
     long remaining;   // file bytes not yet read
@@ -68,20 +64,21 @@ void decode(ChunkReader& reader)
             select_planes(PLANE_MASKS[plane]);
             const int32_t row_start = line * BYTES_PER_LINE;
             int x = 0;
-            for (; pending_copies > 0 && x < BYTES_PER_LINE; --pending_copies) {
-                put_screen_byte(row_start + x++, pending_value);
-            }
+            // What of a run does not fit in this plane row goes on at the start of the next one.
+            auto write_run = [&] {
+                for (; pending_copies > 0 && x < BYTES_PER_LINE; --pending_copies) {
+                    put_screen_byte(row_start + x++, pending_value);
+                }
+            };
+            write_run();
             while (x < BYTES_PER_LINE) {
                 const uint8_t code = reader.chunk[reader.position++];
                 if (code < RUN_CODE) {
                     put_screen_byte(row_start + x++, code);
                 } else {
-                    // What does not fit in this plane row goes on at the start of the next one.
                     pending_value = reader.chunk[reader.position++];
                     pending_copies = code - RUN_CODE;
-                    for (; pending_copies > 0 && x < BYTES_PER_LINE; --pending_copies) {
-                        put_screen_byte(row_start + x++, pending_value);
-                    }
+                    write_run();
                 }
                 if (!reader.has_code()) {
                     return;

@@ -18,9 +18,9 @@ inline constexpr std::array<int16_t, 3> WELL_ORIGINS = {2, 58, 9076};
 // Leave play; left player left, rotate, right, down; right player the same; pause.
 using KeyTable = std::array<uint8_t, KEY_COUNT>;
 
-// Everything the game's routines share, in one record. On the PC it also held the video segment,
-// the BIOS register block, the saved keyboard vector and the address of the BIOS tick count; our
-// platform layer stands for all four.
+// Everything the game's routines share, in one record. The video memory, the BIOS registers, the
+// keyboard vector and the BIOS tick count are reached through the platform layer, so they have no
+// fields here.
 struct GameState {
     std::array<std::array<char, 2>, 2> speed_text{};   // per player: one character and its NUL
     std::array<uint8_t, PICTURE_BUFFER_SIZE> picture_buffer{};

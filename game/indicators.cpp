@@ -13,7 +13,6 @@ constexpr std::array<int, 2> RESERVE_FIRST_COLUMNS = {13, 26};   // x 208 and x 
 constexpr std::array<int, 2> RESERVE_COLUMN_STEPS = {+1, -1};
 
 constexpr std::array<int, 2> GOAL_LINES = {293, 294};
-constexpr int WELL_BYTES = 20;
 
 constexpr int SIGHT_BOUNDARIES = 9;   // the right edge of column 9 is the frame's
 constexpr int SIGHT_LINE_STEP = 7;

@@ -30,6 +30,12 @@ void fill_well_from_level(GameState& gs, int player)
     }
 }
 
+int level_count(std::FILE* level_file)
+{
+    std::fseek(level_file, 0, SEEK_END);
+    return static_cast<int>(std::ftell(level_file) / LEVEL_RECORD_SIZE);
+}
+
 void resolve_indefinite(GameState& gs)
 {
     for (int i = 0; i < LEVEL_CELL_BYTES; ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 
 struct GameState;
 
@@ -7,6 +8,8 @@ struct GameState;
 // first, every cell cleared and then set. A short read is not detected: the rest of the buffer
 // keeps what the previous level left there.
 void load_level(GameState& gs, int level_index);
+// The number of whole records in the open level.dat; bytes after the last one are never read.
+int level_count(std::FILE* level_file);
 // Every 108 of the record becomes one of the eight bonus kinds, once, in the buffer, so both wells
 // get the same square and a refill from the buffer brings the same one back.
 void resolve_indefinite(GameState& gs);

@@ -2,7 +2,6 @@
 // screens of the levels in level.dat: any key shows the next level, Esc ends the program.
 #include <memory>
 
-#include "common/screen.h"
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "game/background.h"
@@ -21,12 +20,6 @@
 namespace {
 
 constexpr uint8_t ESC = 27;
-
-int level_count(std::FILE* level_file)
-{
-    std::fseek(level_file, 0, SEEK_END);
-    return static_cast<int>(std::ftell(level_file) / LEVEL_RECORD_SIZE);
-}
 
 // The screen a level starts on, drawn in the order the level start draws it.
 void show_level(GameState& gs, int level_index)
@@ -55,7 +48,7 @@ void show_level(GameState& gs, int level_index)
     load_level(gs, level_index);
     remove_full_rows(gs, 0);
     remove_full_rows(gs, 1);
-    gs.next_shape = static_cast<uint8_t>(random_below(gs, 7));
+    gs.next_shape = static_cast<uint8_t>(random_below(gs, SHAPE_COUNT));
     spawn_piece(gs, 0);
     spawn_piece(gs, 1);
     draw_goal_line(gs, 0);
@@ -68,7 +61,6 @@ void walk_through_levels(GameState& gs)
     if (count == 0) {
         return;
     }
-    set_video_mode(MODE_GRAPHICS);
     load_background("fone.dat");
     for (int level_index = 0;; level_index = (level_index + 1) % count) {
         show_level(gs, level_index);

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/screen.h"
+
 // prim.pic holds five plane-interleaved pictures back to back: line by line from the top, byte column
 // by byte column, and for each byte column the bytes of planes 0, 1, 2, 3.
 inline constexpr int PICTURE_BUFFER_SIZE = 5500;
 inline constexpr int32_t NO_SCREEN_OFFSET = -1;
 inline constexpr int DIGIT_PICTURE_BYTES = 128;
 
-constexpr int32_t screen_offset(int x, int y) { return y * 80 + x / 8; }
+constexpr int32_t screen_offset(int x, int y) { return y * BYTES_PER_LINE + x / 8; }
 
 struct PictureRegion {
     int32_t file_offset;

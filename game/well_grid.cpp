@@ -12,7 +12,6 @@ namespace {
 
 constexpr int WELL_LINES = VISIBLE_ROWS * CELL_HEIGHT;   // 336
 constexpr int BOTTOM_BAR_LINES = 7;
-constexpr int WELL_BYTES = WELL_COLUMNS * 2;
 constexpr uint8_t FRAME_PLANES = 9;   // light blue on the odd pixels
 constexpr uint8_t FRAME_DOTS = 0x55;
 constexpr int NAME_LINE = WELL_LINES;

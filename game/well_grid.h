@@ -14,6 +14,7 @@ inline constexpr uint8_t FLOOR_VALUE = 1;
 // Rows 0..20 must be emptied to clear a well; the goal line lies under them.
 inline constexpr int CLEAR_ZONE_ROWS = 21;
 inline constexpr int PREVIEW_BOARD = 2;
+inline constexpr int WELL_BYTES = WELL_COLUMNS * 2;   // the bytes of one screen line across a well
 
 // Both wells, column by column: cell (player, column, row) is byte player x 250 + column x 25 + row.
 struct WellGrid {

@@ -10,7 +10,6 @@ public:
 
     void push(uint16_t key_word);
     bool available() const { return head_ != tail_; }
-    uint16_t peek() const { return words_[head_]; }
     uint16_t pop();
     // What copying the head pointer into the tail pointer does.
     void flush() { tail_ = head_; }

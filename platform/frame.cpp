@@ -63,7 +63,7 @@ void render_graphics(const PlanarScreen& planar, const Colours& colours, uint32_
 {
     const uint8_t* pixels = planar.pixels();
     for (int i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; ++i) {
-        xrgb[i] = colours[pixels[i] & 0x0F];
+        xrgb[i] = colours[pixels[i]];   // the chunky copy holds colour indices 0..15 only
     }
 }
 
@@ -149,10 +149,10 @@ bool FrameWatch::changed(const Machine& machine, uint64_t elapsed_ns)
     }
     const uint8_t* memory = graphics ? video.planar.pixels() : video.text.memory();
     const size_t size = graphics ? size_t{FRAME_WIDTH} * FRAME_HEIGHT : size_t{TextScreen::BYTES};
-    if (valid_ && source == source_ && memory_.size() == size && std::memcmp(memory_.data(), memory, size) == 0) {
+    // Nothing is remembered before the first picture, so its size differs.
+    if (source == source_ && memory_.size() == size && std::memcmp(memory_.data(), memory, size) == 0) {
         return false;
     }
-    valid_ = true;
     source_ = source;
     memory_.assign(memory, memory + size);
     return true;

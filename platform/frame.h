@@ -32,7 +32,6 @@ private:
         int cursor_column, cursor_row;
         bool operator==(const Source&) const = default;
     };
-    bool valid_ = false;
     Source source_{};
     std::vector<uint8_t> memory_;   // the chunky graphics pixels or the text cells
 };

@@ -26,7 +26,6 @@ public:
 
     // The backend's side: the hardware.
     void connect(bool present) { present_ = present; }
-    bool present() const { return present_; }
     void move_to(int x, int y);
     void set_buttons(uint8_t buttons) { buttons_ = buttons; }
 

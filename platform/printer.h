@@ -16,7 +16,6 @@ public:
     explicit Printer(std::string path) : path_(std::move(path)) {}
     uint8_t status();
     void send(uint8_t byte);
-    const std::string& path() const { return path_; }
 
 private:
     void emit_utf8(const char* text);

@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <cstring>
 
 #include "platform/frame.h"
 
@@ -14,8 +13,7 @@ bool write_png(const std::string& path, const uint32_t* xrgb, int width, int hei
         rgb[i * 3 + 1] = static_cast<uint8_t>(xrgb[i] >> 8);
         rgb[i * 3 + 2] = static_cast<uint8_t>(xrgb[i]);
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
+    png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
@@ -34,8 +32,7 @@ bool write_screenshot(const std::string& path, const Machine& machine, uint64_t 
 
 bool read_png(const std::string& path, Picture& picture)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
+    png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
         return false;

@@ -16,7 +16,6 @@ public:
 
     uint16_t divisor() const { return divisor_; }
     bool enabled() const { return (port_61h_ & GATE_BITS) == GATE_BITS; }
-    double frequency_hz() const { return double(TIMER_CLOCK_HZ) / (divisor_ == 0 ? 65536 : divisor_); }
 
     // The backend listens here to turn changes into sound (or into a record, headless).
     std::function<void()> on_change;

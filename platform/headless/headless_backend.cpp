@@ -9,9 +9,10 @@ HeadlessBackend::HeadlessBackend(Options options) : options_(options) {}
 
 void HeadlessBackend::add(uint32_t tick, EventKind kind, int a, int b)
 {
-    const Event event{tick, next_order_++, kind, a, b};
-    auto later = [](const Event& x, const Event& y) { return x.tick < y.tick || (x.tick == y.tick && x.order < y.order); };
-    auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_event_), events_.end(), event, later);
+    const Event event{tick, kind, a, b};
+    auto earlier = [](const Event& x, const Event& y) { return x.tick < y.tick; };
+    // After every event of the same tick: events happen in the order the script gives them.
+    auto place = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_event_), events_.end(), event, earlier);
     events_.insert(place, event);
 }
 

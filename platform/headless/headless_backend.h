@@ -51,7 +51,6 @@ private:
     enum class EventKind : uint8_t { KEY_DOWN, KEY_UP, BIOS_KEY, MOUSE_MOVE, MOUSE_BUTTONS, CLOSE };
     struct Event {
         uint32_t tick;
-        uint64_t order;
         EventKind kind;
         int a, b;
     };
@@ -61,8 +60,7 @@ private:
     Options options_;
     uint64_t now_ns_ = 0;
     uint64_t polls_ = 0;
-    uint64_t next_order_ = 0;
-    std::vector<Event> events_;   // kept sorted by (tick, order)
+    std::vector<Event> events_;   // kept in the order of their ticks, the order given within a tick
     size_t next_event_ = 0;
     std::vector<SpeakerChange> speaker_log_;
     Machine* machine_ = nullptr;

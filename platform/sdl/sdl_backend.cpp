@@ -169,7 +169,7 @@ bool SdlBackend::present_if_due(uint64_t now_ns)
 bool SdlBackend::handle_events()
 {
     bool any = false;
-    SDL_Event event;
+    SDL_Event event{};
     while (SDL_PollEvent(&event) != 0) {
         any = true;
         // A click often brings its press and release in one go; the program reads the buttons

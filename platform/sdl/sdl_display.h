@@ -24,7 +24,6 @@ public:
     void redraw() { redraw_ = true; }
     void toggle_fullscreen();
 
-    uint32_t window_id() const { return SDL_GetWindowID(window_); }
     // The display's refresh period, the pace of show.
     uint64_t frame_period_ns() const;
     // The letterbox in window coordinates, where mouse positions are given.

@@ -33,11 +33,7 @@ protected:
 // The C library's generator, advanced independently of the game's.
 struct Lcg {
     uint32_t state;
-    int below(int n)
-    {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF) * n / 32768;
-    }
+    int below(int n) { return expected_below(state, n); }
 };
 
 TEST_F(BonusTest, CutRowRemovesTheDestroyedSquaresRow)

@@ -116,6 +116,12 @@ void fill_test_digits(GameState& gs)
     }
 }
 
+int expected_below(uint32_t& state, int n)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF) * n / 32768;
+}
+
 void place_piece(GameState& gs, int player, uint8_t shape, uint8_t rotation, int column, int row)
 {
     for (const CellOffset& offset : SHAPE_CELLS[shape][rotation]) {

@@ -17,6 +17,9 @@ void fill_test_glyphs(GameState& gs);
 void fill_test_digits(GameState& gs);
 // The picture of one digit as the screen must show it at a place: 16 lines x 16 colours.
 std::vector<uint8_t> test_digit_colours(int digit);
+// The C library's generator, written out independently of the game's: advances the state and
+// scales the value as random_below does, r x n / 32768.
+int expected_below(uint32_t& state, int n);
 // Puts a piece into the well as if it had fallen there, and makes it the player's piece.
 void place_piece(GameState& gs, int player, uint8_t shape, uint8_t rotation, int column, int row);
 // A well in the text form of fill_well: the top rows given, empty rows, then the bottom rows given.

@@ -81,15 +81,14 @@ TEST_F(LevelLoaderTest, IndefiniteSquaresBecomeTheSameBonusInBothWellsAndStaySo)
     uint32_t state = 555;
     load_level(gs, 0);
     for (const int i : indefinite) {
-        state = state * 214013u + 2531011u;
-        const uint8_t expected = static_cast<uint8_t>(100 + ((state >> 16) & 0x7FFF) * 8 / 32768);
+        const auto expected = static_cast<uint8_t>(100 + expected_below(state, 8));
         EXPECT_EQ(gs.level_buffer[i], expected) << i;
         EXPECT_EQ(gs.wells.at(0, i % 10, 23 - i / 10), expected) << i;
         EXPECT_EQ(gs.wells.at(1, i % 10, 23 - i / 10), expected) << i;
     }
     EXPECT_EQ(gs.speed_text[0][0], '1');
     // A "to start" refill brings the same squares back, with no new draw.
-    const uint32_t state_before = gs.random_state;
+    state = gs.random_state;
     gs.bombs[1] = 1;
     gs.shape[1] = BOMB_SHAPE;
     reset_well_to_level(gs, 1);
@@ -97,7 +96,8 @@ TEST_F(LevelLoaderTest, IndefiniteSquaresBecomeTheSameBonusInBothWellsAndStaySo)
         EXPECT_EQ(gs.wells.at(1, i % 10, 23 - i / 10), gs.level_buffer[i]) << i;
     }
     // The only draw is the new piece's next_shape.
-    EXPECT_EQ(gs.random_state, state_before * 214013u + 2531011u);
+    expected_below(state, 7);
+    EXPECT_EQ(gs.random_state, state);
 }
 
 TEST_F(LevelLoaderTest, AShortLastRecordOverwritesOnlyWhatItHolds)

@@ -259,14 +259,11 @@ TEST_F(PiecesTest, SpawnIsRefusedWhenAnEntryCellIsTaken)
     EXPECT_EQ(spawn_piece(gs, 0), SPAWN_PLACED);
 }
 
-// The C library's generator, written out independently: r x n / 32768.
 std::vector<int> expected_draws(uint32_t state, int n, int count)
 {
     std::vector<int> draws;
     for (int i = 0; i < count; ++i) {
-        state = state * 214013u + 2531011u;
-        const int r = static_cast<int>((state >> 16) & 0x7FFF);
-        draws.push_back(r * n / 32768);
+        draws.push_back(expected_below(state, n));
     }
     return draws;
 }

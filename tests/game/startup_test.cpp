@@ -8,6 +8,7 @@
 #include "game/startup.h"
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
+#include "game_fixture.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -136,13 +137,6 @@ TEST_F(StartUpTest, AShortFontLeavesTheRestOfTheGlyphsAsTheyWere)
     EXPECT_EQ(gs.glyph_buffer[7679], 0xAA);
 }
 
-// The C library's generator, written out independently.
-int lcg_below(uint32_t& state, int n)
-{
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7FFF) * n / 32768;
-}
-
 TEST_F(StartUpTest, TheGeneratorIsSeededFromTheLow16BitsOfTheTickCount)
 {
     dir.write("level.dat", {});
@@ -156,7 +150,7 @@ TEST_F(StartUpTest, TheGeneratorIsSeededFromTheLow16BitsOfTheTickCount)
     ASSERT_EQ(tick, 70000u);   // both started within the same tick
     uint32_t state = tick & 0xFFFF;
     for (int i = 0; i < 20; ++i) {
-        const int expected = lcg_below(state, 7);
+        const int expected = expected_below(state, 7);
         EXPECT_EQ(random_below(gs, 7), expected);
         EXPECT_EQ(random_below(other, 7), expected);
     }
@@ -170,7 +164,7 @@ TEST_F(StartUpTest, RandomBelowScalesTheGeneratorIntoZeroToNMinusOne)
         std::vector<int> seen(n, 0);
         for (int i = 0; i < 20000; ++i) {
             const int value = random_below(gs, n);
-            ASSERT_EQ(value, lcg_below(state, n));
+            ASSERT_EQ(value, expected_below(state, n));
             ASSERT_GE(value, 0);
             ASSERT_LT(value, n);
             ++seen[value];

@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
+#include "game/background.h"
+
 namespace {
 
-constexpr uint8_t RUN_CODE = 0xC0;
 constexpr size_t LONGEST_RUN = 63;
 
 }  // namespace

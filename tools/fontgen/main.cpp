@@ -8,15 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/glyph_text.h"
 #include "tools/fontgen/cp866.h"
 #include "tools/fontgen/glyph_set.h"
 #include "tools/fontgen/psf_font.h"
 
 namespace {
 
-constexpr int GLYPH_HEIGHT = 14;
 constexpr int TAIL_GLYPH_HEIGHT = 16;
-constexpr size_t FONT_FILE_SIZE = 7680;
 static_assert(256 * (GLYPH_HEIGHT + TAIL_GLYPH_HEIGHT) == FONT_FILE_SIZE);
 
 int fail(const std::string& message)

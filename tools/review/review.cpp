@@ -113,11 +113,7 @@ struct Session {
             }
         }
     }
-    int level_count() const
-    {
-        std::fseek(gs->level_file, 0, SEEK_END);
-        return static_cast<int>(std::ftell(gs->level_file) / LEVEL_RECORD_SIZE);
-    }
+    int level_count() const { return ::level_count(gs->level_file); }
 };
 
 void clear_graphics() { set_video_mode(MODE_GRAPHICS); }

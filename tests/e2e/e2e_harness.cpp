@@ -40,6 +40,17 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
     return out;
 }
 
+// Xvfb has no graphics card: SDL's own software renderer, which the backend would choose there
+// anyway, without trying Mesa's first (whose libraries leak when unloaded, to the sanitizers).
+std::vector<std::string> program_environment(const VirtualDisplay& display)
+{
+    return environment_with({{"DISPLAY", display.name()},
+                             {"SDL_AUDIODRIVER", "dummy"},
+                             {"SDL_RENDER_DRIVER", "software"},
+                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                             {"LSAN_OPTIONS", "suppressions=" E2E_LSAN_SUPPRESSIONS}});
+}
+
 std::vector<char*> c_strings(std::vector<std::string>& strings)
 {
     std::vector<char*> out;
@@ -123,15 +134,7 @@ Program::Program(const VirtualDisplay& display, const std::string& binary, const
 {
     std::vector<std::string> command{binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    // Xvfb has no graphics card: SDL's own software renderer, which the backend would choose there
-    // anyway, without trying Mesa's first (whose libraries leak when unloaded, to the sanitizers).
-    pid_ = spawn(command,
-                 environment_with({{"DISPLAY", display.name()},
-                                   {"SDL_AUDIODRIVER", "dummy"},
-                                   {"SDL_RENDER_DRIVER", "software"},
-                                   {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                                   {"LSAN_OPTIONS", "suppressions=" E2E_LSAN_SUPPRESSIONS}}),
-                 working_directory, -1);
+    pid_ = spawn(command, program_environment(display), working_directory, -1);
 }
 
 Program::~Program() { stop(pid_); }
@@ -154,14 +157,18 @@ bool Program::wait_end(int timeout_ms, int& status)
     return false;
 }
 
-ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms)
+namespace {
+
+// Runs a command to its end and collects its standard output.
+ToolResult run_collecting(const std::vector<std::string>& command, std::vector<std::string> environment,
+                          const std::string& directory, int timeout_ms)
 {
     ToolResult result;
     int fds[2];
     if (pipe(fds) != 0) {
         return result;
     }
-    const pid_t pid = spawn(command, environment_with({{"DISPLAY", display.name()}}), "", fds[1]);
+    const pid_t pid = spawn(command, std::move(environment), directory, fds[1]);
     close(fds[1]);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     pollfd output{fds[0], POLLIN, 0};
@@ -189,6 +196,19 @@ ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string
     result.ended = true;
     result.status = exit_status(wait_status);
     return result;
+}
+
+}  // namespace
+
+ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms)
+{
+    return run_collecting(command, environment_with({{"DISPLAY", display.name()}}), "", timeout_ms);
+}
+
+ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
+                       int timeout_ms)
+{
+    return run_collecting({binary}, program_environment(display), working_directory, timeout_ms);
 }
 
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms)

@@ -52,6 +52,11 @@ struct ToolResult {
 // Runs a tool (xdotool, import) on the display and returns its standard output.
 ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms = 20000);
 
+// Runs a program of ours to its end in a working directory, set up as Program starts it, and
+// returns its standard output.
+ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
+                       int timeout_ms = 20000);
+
 // The first window whose title is exactly this, waiting for it to appear; "" when none came.
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);
 // Gives the window the keyboard focus; there is no window manager to do it.

@@ -129,11 +129,7 @@ TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusZero)
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_no_levels", false);
-    const e2e::ToolResult result = e2e::run_tool(
-        display, {"sh", "-c",
-                  "cd '" + play.string() +
-                      "' && SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software LSAN_OPTIONS=suppressions=" E2E_LSAN_SUPPRESSIONS
-                      " exec '" PAIRFALL_BINARY "'"});
+    const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string());
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
+// The picture as a monitor shows it: 640 x 350 on a 4:3 screen.
+constexpr int SHOWN_HEIGHT = FRAME_WIDTH * 3 / 4;
 // Room the window manager's frame and panels take around a window.
 constexpr int DESKTOP_MARGIN = 96;
 
@@ -43,7 +45,7 @@ int initial_scale()
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         return 1;
     }
-    return std::max(1, std::min((usable.w - DESKTOP_MARGIN) / FRAME_WIDTH, (usable.h - DESKTOP_MARGIN) / 480));
+    return std::max(1, std::min((usable.w - DESKTOP_MARGIN) / FRAME_WIDTH, (usable.h - DESKTOP_MARGIN) / SHOWN_HEIGHT));
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ SdlDisplay::SdlDisplay(const char* title)
         fail("Can't start the display");
     }
     const int scale = initial_scale();
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FRAME_WIDTH * scale, 480 * scale,
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FRAME_WIDTH * scale, SHOWN_HEIGHT * scale,
                                SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         fail("Can't open a window");

@@ -57,14 +57,6 @@ void write_lines(int32_t base, int first, int last, uint8_t left, uint8_t right)
     }
 }
 
-void write_picture(int32_t base, const uint8_t* picture)
-{
-    for (int line = 0; line < CELL_HEIGHT; ++line) {
-        put_screen_byte(base + line * BYTES_PER_LINE, picture[line]);
-        put_screen_byte(base + line * BYTES_PER_LINE + 1, picture[CELL_HEIGHT + line]);
-    }
-}
-
 }  // namespace
 
 void draw_cell_picture(int32_t origin, int column, int row, uint8_t value)
@@ -82,14 +74,22 @@ void draw_cell_picture(int32_t origin, int column, int row, uint8_t value)
         const int kind = value - BONUS_FIRST;
         select_planes(BONUS_TILE_PLANE);
         write_lines(base, 1, CELL_HEIGHT - 2, BONUS_TILE_BYTE, BONUS_TILE_BYTE);
-        select_planes(PICTURE_PLANES);
-        write_picture(base, kind < BONUS_KIND_COUNT ? BONUS_SPRITES[kind] : NO_PICTURE);
+        draw_cell_sprite(origin, column, row, kind < BONUS_KIND_COUNT ? BONUS_SPRITES[kind] : NO_PICTURE);
     }
 }
 
 void draw_bomb_picture(int32_t origin, int column, int row)
 {
     // Plane 0 is left alone, so the ball shows yellow on a cleared cell.
+    draw_cell_sprite(origin, column, row, BOMB_ICON);
+}
+
+void draw_cell_sprite(int32_t origin, int column, int row, const uint8_t* picture)
+{
+    const int32_t base = cell_base(origin, column, row);
     select_planes(PICTURE_PLANES);
-    write_picture(cell_base(origin, column, row), BOMB_ICON);
+    for (int line = 0; line < CELL_HEIGHT; ++line) {
+        put_screen_byte(base + line * BYTES_PER_LINE, picture[line]);
+        put_screen_byte(base + line * BYTES_PER_LINE + 1, picture[CELL_HEIGHT + line]);
+    }
 }

@@ -23,3 +23,6 @@ extern const uint8_t BOMB_ICON[28];
 void draw_cell_picture(int32_t origin, int column, int row, uint8_t value);
 // The bomb ball, yellow on a cleared cell (planes 1..3 only).
 void draw_bomb_picture(int32_t origin, int column, int row);
+// A one-bit picture in the layout of BONUS_SPRITES, written into planes 1..3 of the cell: white
+// over a bonus tile, yellow on black. The bomb and the bonus pictures are drawn so.
+void draw_cell_sprite(int32_t origin, int column, int row, const uint8_t* picture);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/level_record.h"
-#include "common/screen.h"
 #include "common/video_services.h"
 #include "common/well_cell.h"
 #include "game/background.h"
@@ -76,12 +75,7 @@ void draw_level_cell(int32_t origin, int column, int row, uint8_t value)
     draw_cell_picture(origin, column, row, 0);
     draw_cell_picture(origin, column, row, value);
     if (value == BONUS_INDEFINITE) {
-        select_planes(14);
-        const int32_t base = origin + row * CELL_ROW_BYTES + column * 2;
-        for (int line = 0; line < CELL_HEIGHT; ++line) {
-            put_screen_byte(base + line * BYTES_PER_LINE, QUESTION_MARK[line]);
-            put_screen_byte(base + line * BYTES_PER_LINE + 1, QUESTION_MARK[CELL_HEIGHT + line]);
-        }
+        draw_cell_sprite(origin, column, row, QUESTION_MARK);
     }
 }
 

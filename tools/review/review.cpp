@@ -19,6 +19,7 @@
 #include "game/random.h"
 #include "game/spawn.h"
 #include "game/well_grid.h"
+#include "platform/frame.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/screenshot.h"
 
@@ -32,17 +33,14 @@ struct Image {
     Image(int w, int h, uint32_t fill) : width(w), height(h), xrgb(static_cast<size_t>(w) * h, fill) {}
 };
 
-uint32_t screen_colour(int x, int y)
-{
-    const Rgb rgb = machine().video.palette.rgb(machine().video.planar.pixel(x, y));
-    return (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
-}
-
+// A part of the picture the monitor shows now.
 void copy_from_screen(Image& image, int x, int y, int width, int height, int to_x, int to_y)
 {
+    std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
+    render_frame(machine(), machine().backend->elapsed_ns(), frame.data());
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
-            image.xrgb[static_cast<size_t>(to_y + j) * image.width + to_x + i] = screen_colour(x + i, y + j);
+            image.xrgb[static_cast<size_t>(to_y + j) * image.width + to_x + i] = frame[(y + j) * FRAME_WIDTH + x + i];
         }
     }
 }

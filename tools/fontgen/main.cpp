@@ -80,9 +80,9 @@ void report_borrowed(const char* what, const GlyphSet& set)
     std::string centred;
     for (int code = 0; code < 256; ++code) {
         if (set.sources[code] == GlyphSource::DRAWN) {
-            drawn += " " + std::to_string(code);
+            drawn.append(" ").append(std::to_string(code));
         } else if (set.sources[code] == GlyphSource::CENTRED) {
-            centred += " " + std::to_string(code);
+            centred.append(" ").append(std::to_string(code));
         }
     }
     std::printf("fontgen: %s: drawn by us:%s\n", what, drawn.empty() ? " none" : drawn.c_str());

@@ -11,6 +11,8 @@ bool key_available()
     return m.bios_keyboard.available();
 }
 
+void poll_machine() { machine().backend->poll(); }
+
 uint16_t read_key()
 {
     Machine& m = machine();

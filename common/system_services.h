@@ -7,6 +7,9 @@
 // BIOS keyboard service 16h: function 01h (a key is waiting, not consumed) and 00h (wait for a key
 // and take it: character code in the low byte, scan code in the high byte).
 bool key_available();
+// What a program's busy loop gives the machine between two looks at memory: interrupts that are due
+// (the keyboard's among them) are delivered, and the display is kept up.
+void poll_machine();
 uint16_t read_key();
 // DOS service 0Ch with AL = 06h: keys typed earlier are discarded.
 void flush_keyboard_dos();

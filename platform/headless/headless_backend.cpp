@@ -42,6 +42,9 @@ void HeadlessBackend::attach(Machine& machine)
 
 void HeadlessBackend::deliver_due_events()
 {
+    if (observer_) {
+        observer_(*this);
+    }
     const uint32_t now = ticks();
     while (next_event_ < events_.size() && events_[next_event_].tick <= now) {
         const Event event = events_[next_event_++];

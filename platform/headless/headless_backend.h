@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     void mouse_move(uint32_t tick, int x, int y);
     void mouse_buttons(uint32_t tick, uint8_t buttons);
     void close_window(uint32_t tick);                     // ends the program at that tick
+    // A scripted player who watches the machine as a person watches the screen: called at every
+    // poll and wait before the events due then are delivered, it may add events to the script.
+    using Observer = std::function<void(HeadlessBackend&)>;
+    void observe(Observer observer) { observer_ = std::move(observer); }
 
     struct SpeakerChange {
         uint64_t ns;
@@ -64,4 +69,5 @@ private:
     size_t next_event_ = 0;
     std::vector<SpeakerChange> speaker_log_;
     Machine* machine_ = nullptr;
+    Observer observer_;
 };

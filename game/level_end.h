@@ -1,0 +1,12 @@
+#pragma once
+
+struct GameState;
+struct MatchState;
+
+// Every level of the file in turn, each started, played and scored, then the match end.
+void play_levels(GameState& gs, MatchState& ms);
+// The squares left in one well are counted away, each for points to the player who did better.
+void end_level(GameState& gs, MatchState& ms);
+// The end picture, a key to go on, and the keyboard given back. An unrated match ends on the text
+// screen; a rated one leaves the graphics screen for the rating change.
+void end_match(GameState& gs, const MatchState& ms);

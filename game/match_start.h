@@ -1,0 +1,11 @@
+#pragma once
+
+struct GameState;
+struct MatchState;
+
+// From the menu's START GAME to the menu again: in a rated match the players are chosen first; then
+// the keyboard is taken over (the keys defined if none are), the graphics screen and the opening
+// animation, every level of level.dat, and the match end.
+void start_match(GameState& gs, MatchState& ms);
+// The screen, the level record and the first pieces of level ms.level_index.
+void start_level(GameState& gs, MatchState& ms);

@@ -1,0 +1,107 @@
+#include "match_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/main_menu.h"
+#include "game/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint8_t cell_value(char c)
+{
+    if (c >= '1' && c <= '9') {
+        return static_cast<uint8_t>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<uint8_t>(10 + c - 'a');
+    }
+    if (c >= 'A' && c <= 'I') {
+        return static_cast<uint8_t>(BONUS_CUT_ROW + c - 'A');
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> level_record(const std::vector<std::string>& top_rows, int fall_ticks)
+{
+    std::vector<uint8_t> record(LEVEL_RECORD_SIZE, 0);
+    for (size_t well_row = 0; well_row < top_rows.size(); ++well_row) {
+        const int record_row = LEVEL_ROWS - 1 - static_cast<int>(well_row);
+        for (int column = 0; column < LEVEL_COLUMNS && column < static_cast<int>(top_rows[well_row].size()); ++column) {
+            record[level_cell_index(record_row, column)] = cell_value(top_rows[well_row][column]);
+        }
+    }
+    record[LEVEL_FALL_TICKS_OFFSET] = static_cast<uint8_t>(fall_ticks);
+    return record;
+}
+
+MatchTest::MatchTest(HeadlessBackend::Options options) : backend(options)
+{
+    std::string pattern = (fs::temp_directory_path() / "pairfall-match-XXXXXX").string();
+    directory = mkdtemp(pattern.data());
+    previous_directory_ = fs::current_path();
+    for (const char* file : {"prim.pic", "fone.dat", "font.dat"}) {
+        fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / file, directory / file);
+    }
+    fs::current_path(directory);
+    boot_machine(backend);
+}
+
+MatchTest::~MatchTest()
+{
+    fs::current_path(previous_directory_);
+    fs::remove_all(directory);
+}
+
+void MatchTest::write_levels(const std::vector<std::vector<uint8_t>>& records)
+{
+    std::FILE* file = std::fopen("level.dat", "wb");
+    for (const std::vector<uint8_t>& record : records) {
+        std::fwrite(record.data(), 1, record.size(), file);
+    }
+    std::fclose(file);
+}
+
+void MatchTest::start_up_game() { ASSERT_TRUE(start_up(*gs)); }
+
+bool MatchTest::run_menu()
+{
+    try {
+        main_menu(*gs, ms);
+        return true;
+    } catch (const ProgramEnd&) {
+        return false;
+    }
+}
+
+void MatchTest::define_match_keys(uint32_t from_tick)
+{
+    for (size_t i = 0; i < MATCH_KEYS.size(); ++i) {
+        tap(from_tick + 2 * static_cast<uint32_t>(i), MATCH_KEYS[i]);
+    }
+}
+
+std::string MatchTest::text_row(const TextScreen& screen, int row, int column, int width)
+{
+    std::string characters;
+    for (int i = 0; i < width; ++i) {
+        characters += static_cast<char>(screen.character(column + i, row));
+    }
+    return characters;
+}
+
+void MatchTest::take_text_snapshots(const std::vector<uint32_t>& ticks)
+{
+    backend.observe([this, ticks](HeadlessBackend& b) {
+        // Before this poll's events: what the screen shows at the end of the tick before.
+        for (uint32_t tick : ticks) {
+            if (b.ticks() == tick + 1 && snapshots.count(tick) == 0) {
+                snapshots[tick] = machine().video.text;
+            }
+        }
+    });
+}

@@ -1,0 +1,147 @@
+#include "game/spawn.h"
+#include "match_fixture.h"
+#include "scripted_player.h"
+
+namespace {
+
+constexpr uint16_t BIOS_DOWN = 0x5000, BIOS_ENTER = 0x1C0D, BIOS_ESC = 0x011B;
+
+// A layout with a square on (4, 1), where every shape enters: no first piece finds room.
+std::vector<std::string> blocked_entry(int squares)
+{
+    std::vector<std::string> rows(24, "..........");
+    rows[1][4] = '5';
+    for (int i = 1; i < squares; ++i) {
+        rows[23 - (i - 1) / 9][(i - 1) % 9] = static_cast<char>('1' + i % 9);
+    }
+    return rows;
+}
+
+class WholeMatchTest : public MatchTest {
+protected:
+    WholeMatchTest() : MatchTest(options()) {}
+    static HeadlessBackend::Options options()
+    {
+        HeadlessBackend::Options o;
+        o.first_tick = 1234;
+        return o;
+    }
+    // START GAME from the menu with SIGHT on (unrated), then the ten keys.
+    void start_unrated_match()
+    {
+        backend.bios_key(2, BIOS_DOWN);
+        backend.bios_key(3, BIOS_DOWN);
+        backend.bios_key(4, BIOS_ENTER);   // SIGHT ON
+        backend.bios_key(5, 0x4800);
+        backend.bios_key(6, 0x4800);
+        backend.bios_key(7, BIOS_ENTER);   // START GAME
+        define_match_keys(10);
+    }
+    ScriptedPlayer player{*gs, {{{usage::A, usage::D, usage::S}, {usage::LEFT, usage::RIGHT, usage::DOWN}}}};
+};
+
+TEST_F(WholeMatchTest, PlaysEveryLevelAddsUpTheScoresAndReturnsToTheMenu)
+{
+    // Two levels lost by the left player at once (57 and 20 squares left), one played out by the
+    // scripted players for both sides.
+    write_levels({level_record(blocked_entry(57), 5), level_record(blocked_entry(20), 5),
+                  level_record({"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+                                "7.7.7.7.7.", "77.77.77.7", "7777.77777", "777777.777"},
+                               3)});
+    start_up_game();
+    start_unrated_match();
+    std::vector<uint8_t> outcomes;
+    std::vector<std::array<int32_t, 2>> scores;
+    int16_t last_level = -1;
+    bool on_end_picture = false;
+    uint32_t end_picture_tick = 0;
+    backend.observe([&](HeadlessBackend& b) {
+        player.watch(b);
+        // The level index moves on when a level has been counted.
+        if (ms.level_index != last_level && ms.level_index > 0 && ms.level_index > last_level) {
+            outcomes.push_back(ms.level_outcome);
+            scores.push_back(ms.score);
+            last_level = ms.level_index;
+        }
+        if (!on_end_picture && ms.level_index == 3 && !machine().keyboard_line.installed()) {
+            on_end_picture = true;
+            end_picture_tick = b.ticks();
+            b.bios_key(end_picture_tick + 5, BIOS_ENTER);   // the key that ends the wait
+            b.bios_key(end_picture_tick + 10, BIOS_ESC);    // then the menu's
+        }
+    });
+    ASSERT_TRUE(run_menu()) << "the match ended the program";
+
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[0], OUTCOME_LEFT_TOPPED_OUT);
+    EXPECT_EQ(scores[0], (std::array<int32_t, 2>{0, 57}));
+    EXPECT_EQ(outcomes[1], OUTCOME_LEFT_TOPPED_OUT);
+    EXPECT_EQ(scores[1], (std::array<int32_t, 2>{0, 77}));
+    EXPECT_LE(outcomes[2], OUTCOME_RIGHT_CLEARED);
+    EXPECT_TRUE(scores[2][0] > 0 || scores[2][1] > 77) << "the played level gave points";
+    EXPECT_GT(player.keys_pressed(), 20u);
+    EXPECT_EQ(ms.score, scores[2]);
+    EXPECT_TRUE(on_end_picture);
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+    EXPECT_FALSE(machine().keyboard_line.installed());
+}
+
+TEST_F(WholeMatchTest, TheMenuComesBackWithStartGameHighlightedAfterTheMatch)
+{
+    write_levels({level_record(blocked_entry(10), 5)});
+    start_up_game();
+    start_unrated_match();
+    take_text_snapshots({});
+    bool waited = false;
+    backend.observe([&](HeadlessBackend& b) {
+        if (!waited && ms.level_index == 1 && !machine().keyboard_line.installed()) {
+            waited = true;
+            b.bios_key(b.ticks() + 5, BIOS_ENTER);
+            b.bios_key(b.ticks() + 20, BIOS_ESC);
+            snapshots.clear();
+        }
+        if (waited && machine().video.mode == VideoMode::TEXT && snapshots.empty()) {
+            snapshots[b.ticks()] = machine().video.text;
+        }
+    });
+    ASSERT_TRUE(run_menu());
+    ASSERT_EQ(snapshots.size(), 1u);
+    const TextScreen& menu = snapshots.begin()->second;
+    EXPECT_EQ(text_row(menu, 11, 34, 10), "START GAME");
+    EXPECT_EQ(menu.attribute(33, 11), 0x07);
+    EXPECT_EQ(menu.attribute(33, 13), 0x30);
+    EXPECT_EQ(text_row(menu, 13, 34, 9), "SIGHT ON ");
+}
+
+TEST_F(WholeMatchTest, KeysOfTheOpeningAreDiscardedAndTheLeaveKeyEndsTheProgram)
+{
+    write_levels({level_record({}, 9)});
+    start_up_game();
+    start_unrated_match();
+    // The opening animation runs from about tick 30 to tick 100.
+    for (uint32_t tick = 35; tick < 95; tick += 6) {
+        tap(tick, usage::D);
+        tap(tick + 2, usage::RIGHT);
+    }
+    std::array<int16_t, 2> first_columns = {-1, -1};
+    std::array<int16_t, 2> entry_columns = {-1, -1};
+    uint32_t level_started = 0;
+    backend.observe([&](HeadlessBackend& b) {
+        if (level_started == 0 && ms.fall_deadline[0] != 0) {
+            level_started = b.ticks();
+            for (int p = 0; p < 2; ++p) {
+                first_columns[p] = gs->piece_column[p];
+                entry_columns[p] = SPAWN_TABLE[gs->shape[p]].column;
+            }
+            b.key_tap(level_started + 10, usage::Q);
+        }
+    });
+    EXPECT_FALSE(run_menu()) << "the leave-play key ends the program";
+    ASSERT_GT(level_started, 95u);
+    EXPECT_EQ(first_columns, entry_columns);
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+    EXPECT_FALSE(machine().keyboard_line.installed());
+    EXPECT_LT(backend.ticks(), level_started + 20);
+}
+
+}  // namespace

@@ -3,12 +3,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
 #include "game/background.h"
+#include "game/game_state.h"
+#include "game/main_menu.h"
+#include "game/match_state.h"
 #include "game/pictures.h"
+#include "game/startup.h"
 #include "platform/frame.h"
 #include "platform/headless/headless_backend.h"
 
@@ -78,47 +83,191 @@ bool uniform_around(const std::vector<uint32_t>& frame, int x, int y)
     return true;
 }
 
-TEST(Pairfall, ShowsTheFirstLevelsPlayScreenAndEndsOnEsc)
+// How many sampled pixels of the window show what the reference frame shows, of how many compared:
+// only pixels whose neighbours are alike, since scaling blends the others, and none that skip says
+// belong to something else.
+std::pair<int, int> compare_with_reference(const Picture& picture, const std::vector<uint32_t>& reference,
+                                           bool (*skip)(int x, int y))
+{
+    int compared = 0;
+    int equal = 0;
+    for (int y = 4; y < FRAME_HEIGHT - 4; y += 3) {
+        for (int x = 4; x < FRAME_WIDTH - 4; x += 3) {
+            if ((skip != nullptr && skip(x, y)) || !uniform_around(reference, x, y)) {
+                continue;
+            }
+            // Through the centre of the picture pixel into the scaled window.
+            const int window_x = (2 * x + 1) * WINDOW_WIDTH / (2 * FRAME_WIDTH);
+            const int window_y = (2 * y + 1) * WINDOW_HEIGHT / (2 * FRAME_HEIGHT);
+            ++compared;
+            equal += e2e::pixel(picture, window_x, window_y) == (reference[y * FRAME_WIDTH + x] & 0xFFFFFF);
+        }
+    }
+    return {compared, equal};
+}
+
+// Waits until the window shows the reference (as skip leaves it); false after ten seconds.
+bool window_shows(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play,
+                  const std::vector<uint32_t>& reference, bool (*skip)(int x, int y) = nullptr, int min_samples = 1000)
+{
+    std::pair<int, int> last{0, 0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Picture picture;
+        if (e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
+            picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT) {
+            last = compare_with_reference(picture, reference, skip);
+            if (last.first > min_samples && last.first == last.second) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << last.second << " of " << last.first << " sampled pixels as expected";
+    return false;
+}
+
+// The text screen the game shows after these keys, as the headless machine draws it from the same
+// files: what the window must show after the same keys.
+std::vector<uint32_t> headless_text_screen(const fs::path& play, const std::vector<uint16_t>& keys)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(play);
+    HeadlessBackend backend;
+    boot_machine(backend);
+    auto gs = std::make_unique<GameState>();
+    MatchState ms;
+    uint32_t tick = 2;
+    for (uint16_t key : keys) {
+        backend.key_tap(tick, key);
+        tick += 3;
+    }
+    std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
+    backend.observe([&](HeadlessBackend& b) {
+        if (b.ticks() == tick) {
+            render_frame(machine(), 0, frame.data());
+        }
+    });
+    backend.close_window(tick + 1);
+    try {
+        if (start_up(*gs)) {
+            main_menu(*gs, ms);
+        }
+    } catch (const ProgramEnd&) {
+    }
+    std::fclose(gs->level_file);
+    std::fclose(gs->prim_file);
+    fs::current_path(previous);
+    return frame;
+}
+
+// The furniture of the play screen with one of its pictures on top.
+std::vector<uint32_t> reference_furniture_with(PrimRegion region)
+{
+    HeadlessBackend backend;
+    boot_machine(backend);
+    load_background((fs::path(PAIRFALL_DATA_DIR) / "fone.dat").c_str());
+    std::FILE* prim = std::fopen((fs::path(PAIRFALL_DATA_DIR) / "prim.pic").c_str(), "rb");
+    std::vector<uint8_t> buffer(PICTURE_BUFFER_SIZE);
+    for (PrimRegion r : {PrimRegion::CENTRE_PICTURE, PrimRegion::LEVEL_PANEL, PrimRegion::SCORE_PANEL, region}) {
+        blit_picture(prim, buffer.data(), prim_region(r));
+    }
+    std::fclose(prim);
+    std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
+    render_frame(machine(), backend.elapsed_ns(), frame.data());
+    return frame;
+}
+
+// The level has started when its speed is shown and the first pieces stand at the top of the empty
+// wells: only then do the players' keys count. Before, the opening animation fills the wells.
+bool wait_for_first_pieces(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
+{
+    const auto window_region = [](int x, int y, int width, int height) {
+        return Region{x * WINDOW_WIDTH / FRAME_WIDTH, y * WINDOW_HEIGHT / FRAME_HEIGHT, width * WINDOW_WIDTH / FRAME_WIDTH,
+                      height * WINDOW_HEIGHT / FRAME_HEIGHT};
+    };
+    const Region top = window_region(20, 2, 152, 38);
+    // Inside the first column and where the opening draws its line down the middle, clear of the
+    // sight's dots and the goal line.
+    const Region below = window_region(20, 60, 8, 220);
+    const Region middle = window_region(94, 60, 1, 220);
+    const Region speed = window_region(272, 174, 8, 14);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        Picture picture;
+        if (e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
+            picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT) {
+            const bool empty_below = e2e::count_colour(picture, below, 0) == below.width * below.height &&
+                                     e2e::count_colour(picture, middle, 0) == middle.width * middle.height;
+            const bool piece_on_top = e2e::count_colour(picture, top, 0) < top.width * top.height;
+            const bool speed_shown = e2e::count_colour(picture, speed, 0) < speed.width * speed.height;
+            if (empty_below && piece_on_top && speed_shown) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool outside_end_picture(int x, int y) { return x < 256 || x >= 256 + 136 || y < 92 || y >= 92 + 76; }
+
+// The key definition screen's blinking triangle shows or not, as the time falls.
+bool blinking_mark(int x, int) { return x >= 49 * 8 && x < 53 * 8; }
+
+constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
+constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52;
+
+TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    const fs::path play = make_play_directory("pairfall_play", true);
+    const fs::path play = make_play_directory("pairfall_match", true);
+    // One empty level at the slowest speed: the left player's first piece, dropped, lands below the
+    // goal line and clears his well long before the right player's piece has fallen.
+    {
+        std::vector<uint8_t> record(241, 0);
+        record[240] = 9;
+        std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
+        std::fwrite(record.data(), 1, record.size(), file);
+        std::fclose(file);
+    }
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
     const std::string window = e2e::find_window(display, "pairfall");
     ASSERT_FALSE(window.empty()) << "no pairfall window";
     ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-
-    // The furniture is on the screen once the picture fills the resized window.
-    const std::vector<uint32_t> reference = reference_furniture();
-    int compared = 0;
-    int equal = 0;
-    for (int attempt = 0; attempt < 100 && (compared == 0 || equal < compared); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Picture picture;
-        if (!e2e::capture_window(display, window, (play / "capture.png").string(), picture) ||
-            picture.width != WINDOW_WIDTH || picture.height != WINDOW_HEIGHT) {
-            continue;
-        }
-        compared = 0;
-        equal = 0;
-        for (int y = 4; y < FRAME_HEIGHT - 4; y += 3) {
-            for (int x = 4; x < FRAME_WIDTH - 4; x += 3) {
-                if (drawn_by_the_level(x, y) || !uniform_around(reference, x, y)) {
-                    continue;
-                }
-                // Through the centre of the picture pixel into the scaled window.
-                const int window_x = (2 * x + 1) * WINDOW_WIDTH / (2 * FRAME_WIDTH);
-                const int window_y = (2 * y + 1) * WINDOW_HEIGHT / (2 * FRAME_HEIGHT);
-                ++compared;
-                equal += e2e::pixel(picture, window_x, window_y) == (reference[y * FRAME_WIDTH + x] & 0xFFFFFF);
-            }
-        }
-    }
-    EXPECT_GT(compared, 1000);
-    EXPECT_EQ(equal, compared);
-
     ASSERT_TRUE(e2e::focus_window(display, window));
-    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    // SOUND on and off again, SIGHT on: an unrated match.
+    ASSERT_TRUE(e2e::press_keys(display, {"Down", "Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {KEY_DOWN, KEY_ENTER})))
+        << "SOUND ON";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return", "Down", "Return", "Up", "Up", "Return"}));
+    // The key definition screen; the second "a" is refused and the fifth row still waits.
+    ASSERT_TRUE(e2e::press_keys(display, {"q", "a", "w", "a", "d", "s"}));
+    const std::vector<uint16_t> to_definition = {KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_ENTER,
+                                                 KEY_UP,   KEY_UP,    KEY_ENTER, KEY_Q,    KEY_A,
+                                                 KEY_W,    KEY_A,     KEY_D,     KEY_S};
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, to_definition), blinking_mark))
+        << "the key definition screen after a refused key";
+    ASSERT_TRUE(e2e::press_keys(display, {"Left", "Up", "Right", "Down", "p"}));
+
+    // The opening, the level's start, then the left player drops his first piece and wins.
+    EXPECT_TRUE(window_shows(display, window, play, reference_furniture(), drawn_by_the_level)) << "the play screen";
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    ASSERT_TRUE(e2e::press_keys(display, {"s"}));
+    EXPECT_TRUE(window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE),
+                             outside_end_picture, 300))
+        << "the end picture";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    // Back in the menu with START GAME highlighted and SIGHT still on.
+    EXPECT_TRUE(window_shows(display, window, play,
+                             headless_text_screen(play, {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_UP})))
+        << "the menu after the match";
+
+    // A second match needs no key definition; the leave-play key ends the program.
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    ASSERT_TRUE(e2e::press_keys(display, {"q"}));
     int status = -1;
     ASSERT_TRUE(game.wait_end(10000, status));
     EXPECT_EQ(status, 0);

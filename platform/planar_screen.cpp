@@ -31,14 +31,21 @@ void PlanarScreen::write(int32_t offset, uint8_t value)
     if (!inside(offset)) {
         return;
     }
-    uint64_t pixels = 0;
+    // Held in a local: a store of a byte may alias the mask, and the compiler would read it again.
+    const uint8_t mask = map_mask_;
     for (int plane = 0; plane < 4; ++plane) {
-        if (map_mask_ & (1 << plane)) {
+        if (mask & (1 << plane)) {
             planes_[plane][offset] = value;
         }
-        pixels |= SPREAD[planes_[plane][offset]] << plane;
     }
-    std::memcpy(&chunky_[offset * 8], &pixels, sizeof pixels);   // little-endian: byte 0 is pixel 0
+    // In the chunky copy each pixel byte holds its four plane bits. The spread byte of a pixel is 0
+    // or 1, so spread x mask sets exactly the selected planes' bits of the pixels that are lit, and
+    // the bits of the other planes are kept.
+    constexpr uint64_t EVERY_PIXEL = 0x0101010101010101;
+    uint64_t pixels = 0;
+    std::memcpy(&pixels, &chunky_[offset * 8], sizeof pixels);   // little-endian: byte 0 is pixel 0
+    pixels = (pixels & (EVERY_PIXEL * (0x0F & ~mask))) | SPREAD[value] * mask;
+    std::memcpy(&chunky_[offset * 8], &pixels, sizeof pixels);
 }
 
 uint8_t PlanarScreen::read(int32_t offset) const

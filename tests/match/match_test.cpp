@@ -86,6 +86,32 @@ TEST_F(WholeMatchTest, PlaysEveryLevelAddsUpTheScoresAndReturnsToTheMenu)
     EXPECT_FALSE(machine().keyboard_line.installed());
 }
 
+// Waits that pass two seconds at once: the only such waits in a match are the level starts' pauses.
+TEST_F(WholeMatchTest, WithSoundOffNoEffectPlaysAndEveryLevelStartsAfterTwoSeconds)
+{
+    write_levels({level_record(blocked_entry(5), 5), level_record(blocked_entry(6), 5), level_record(blocked_entry(7), 5)});
+    start_up_game();
+    start_unrated_match();
+    uint64_t last_ns = 0;
+    std::vector<uint64_t> long_waits_ns;
+    bool waited = false;
+    backend.observe([&](HeadlessBackend& b) {
+        if (b.elapsed_ns() - last_ns > 1'000'000'000) {
+            long_waits_ns.push_back(b.elapsed_ns() - last_ns);
+        }
+        last_ns = b.elapsed_ns();
+        if (!waited && ms.level_index == 3 && !machine().keyboard_line.installed()) {
+            waited = true;
+            b.bios_key(b.ticks() + 5, BIOS_ENTER);
+            b.bios_key(b.ticks() + 10, BIOS_ESC);
+        }
+    });
+    ASSERT_TRUE(run_menu());
+    EXPECT_EQ(long_waits_ns, (std::vector<uint64_t>(3, 2'000'000'000)));
+    EXPECT_TRUE(backend.speaker_log().empty());
+    EXPECT_EQ(ms.score, (std::array<int32_t, 2>{0, 18}));
+}
+
 TEST_F(WholeMatchTest, TheMenuComesBackWithStartGameHighlightedAfterTheMatch)
 {
     write_levels({level_record(blocked_entry(10), 5)});

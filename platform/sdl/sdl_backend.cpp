@@ -42,10 +42,11 @@ uint32_t ticks_since_midnight()
 
 }  // namespace
 
-SdlBackend::SdlBackend(const char* title)
+SdlBackend::SdlBackend(const char* title, bool mouse_present)
     : start_(std::chrono::steady_clock::now()),
       first_tick_(ticks_since_midnight()),
       title_(title),
+      mouse_present_(mouse_present),
       speaker_(std::make_unique<SdlSpeaker>(start_))
 {
 }
@@ -63,8 +64,7 @@ SdlBackend::~SdlBackend()
 void SdlBackend::attach(Machine& machine)
 {
     machine_ = &machine;
-    // Every desktop has a pointer, so the driver always finds a mouse.
-    machine.mouse.connect(true);
+    machine.mouse.connect(mouse_present_);
     machine.speaker.on_change = [this] {
         speaker_->change(elapsed_ns(), machine_->speaker.divisor(), machine_->speaker.enabled());
     };

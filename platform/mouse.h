@@ -23,11 +23,23 @@ public:
         int x, y;
     };
     State read() const { return {buttons_, x_, y_}; }
+    // Function 3 as the program calls it: the backend then knows the program has seen the buttons.
+    State query()
+    {
+        buttons_seen_ = true;
+        return read();
+    }
+    // Whether the program has called function 3 since the buttons last changed.
+    bool buttons_seen() const { return buttons_seen_; }
 
     // The backend's side: the hardware.
     void connect(bool present) { present_ = present; }
     void move_to(int x, int y);
-    void set_buttons(uint8_t buttons) { buttons_ = buttons; }
+    void set_buttons(uint8_t buttons)
+    {
+        buttons_seen_ = buttons_seen_ && buttons == buttons_;
+        buttons_ = buttons;
+    }
 
 private:
     bool present_ = false;
@@ -35,4 +47,5 @@ private:
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
     int x_ = 320, y_ = 175;
     uint8_t buttons_ = 0;
+    bool buttons_seen_ = true;
 };

@@ -169,8 +169,13 @@ bool SdlBackend::present_if_due(uint64_t now_ns)
 bool SdlBackend::handle_events()
 {
     bool any = false;
+    SDL_PumpEvents();
     SDL_Event event{};
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (holds_back(event)) {
+            break;
+        }
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         any = true;
         // A click often brings its press and release in one go; the program reads the buttons
         // between two polls, so the rest waits for the next poll.
@@ -179,6 +184,15 @@ bool SdlBackend::handle_events()
         }
     }
     return any;
+}
+
+// While the pointer shows, the program waits for a click and reads the buttons in every pass, but
+// it may poll more than once a pass (for keys too): a button event then waits until the program has
+// read the buttons as the last one left them, so that no click falls between two of its readings.
+bool SdlBackend::holds_back(const SDL_Event& event) const
+{
+    const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+    return button && machine_->mouse.pointer_visible() && !machine_->mouse.buttons_seen();
 }
 
 SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)

@@ -36,6 +36,7 @@ private:
     bool present_if_due(uint64_t now_ns);
     enum class Pause : uint8_t { NONE, AFTER_THIS };
     Pause handle(const SDL_Event& event);
+    bool holds_back(const SDL_Event& event) const;
     void handle_key(const SDL_Event& event);
     void handle_mouse(int window_x, int window_y);
     void update_cursor();

@@ -15,6 +15,6 @@ MouseReading read_mouse()
 {
     Machine& m = machine();
     m.backend->poll();
-    const Mouse::State state = m.mouse.query();
+    const Mouse::State state = m.mouse.read();
     return {state.buttons, state.x, state.y};
 }

@@ -22,14 +22,15 @@ public:
         uint8_t buttons;
         int x, y;
     };
-    State read() const { return {buttons_, x_, y_}; }
-    // Function 3 as the program calls it: the backend then knows the program has seen the buttons.
-    State query()
+    // Function 3: the backend then knows that the program has seen the buttons.
+    State read()
     {
         buttons_seen_ = true;
-        return read();
+        return peek();
     }
-    // Whether the program has called function 3 since the buttons last changed.
+    // The same for the hardware's side (the pointer's drawing, the backend): not a program's read.
+    State peek() const { return {buttons_, x_, y_}; }
+    // Whether the program has read the buttons since they last changed.
     bool buttons_seen() const { return buttons_seen_; }
 
     // The backend's side: the hardware.

@@ -217,7 +217,7 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         handle_mouse(event.button.x, event.button.y);
         const uint8_t bit = button_bit(event.button.button);
-        const uint8_t buttons = machine_->mouse.read().buttons;
+        const uint8_t buttons = machine_->mouse.peek().buttons;
         machine_->mouse.set_buttons(static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit));
         return bit != 0 ? Pause::AFTER_THIS : Pause::NONE;
     }

@@ -138,9 +138,9 @@ TEST(MouseTest, KnowsWhetherTheProgramHasSeenTheButtons)
     EXPECT_TRUE(mouse.buttons_seen());
     mouse.set_buttons(Mouse::LEFT_BUTTON);
     EXPECT_FALSE(mouse.buttons_seen());
-    mouse.read();   // the pointer's drawing is not the program
+    EXPECT_EQ(mouse.peek().buttons, Mouse::LEFT_BUTTON);   // the pointer's drawing is not the program
     EXPECT_FALSE(mouse.buttons_seen());
-    EXPECT_EQ(mouse.query().buttons, Mouse::LEFT_BUTTON);
+    EXPECT_EQ(mouse.read().buttons, Mouse::LEFT_BUTTON);
     EXPECT_TRUE(mouse.buttons_seen());
     mouse.set_buttons(Mouse::LEFT_BUTTON);   // no change
     EXPECT_TRUE(mouse.buttons_seen());

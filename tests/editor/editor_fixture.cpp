@@ -1,7 +1,5 @@
 #include "editor_fixture.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -9,8 +7,7 @@
 #include "editor/edit_board.h"
 #include "editor/editor_menu.h"
 #include "editor/editor_startup.h"
-#include "platform/frame.h"
-#include "platform/screenshot.h"
+#include "golden_frame.h"
 
 namespace {
 
@@ -140,31 +137,4 @@ bool EditorTest::shows_text(int x, int y, const std::string& text, uint8_t colou
     return true;
 }
 
-void EditorTest::expect_matches_golden(const std::string& name) const
-{
-    std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
-    render_frame(machine(), 0, frame.data());
-    const std::string golden = std::string(GOLDEN_DIR) + "/" + name;
-    const char* update = std::getenv("PAIRFALL_UPDATE_GOLDEN");
-    if (update != nullptr && std::strcmp(update, "1") == 0) {
-        ASSERT_TRUE(write_png(golden, frame.data(), FRAME_WIDTH, FRAME_HEIGHT));
-        return;
-    }
-    Picture expected;
-    ASSERT_TRUE(read_png(golden, expected)) << golden;
-    ASSERT_EQ(expected.width, FRAME_WIDTH);
-    ASSERT_EQ(expected.height, FRAME_HEIGHT);
-    int differences = 0;
-    int first = -1;
-    for (int i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; ++i) {
-        if ((expected.xrgb[i] & 0xFFFFFF) != (frame[i] & 0xFFFFFF)) {
-            ++differences;
-            first = first < 0 ? i : first;
-        }
-    }
-    if (differences != 0) {
-        write_png("actual-" + name, frame.data(), FRAME_WIDTH, FRAME_HEIGHT);
-    }
-    EXPECT_EQ(differences, 0) << name << ": first at (" << first % FRAME_WIDTH << ", " << first / FRAME_WIDTH
-                              << "); what was drawn is in actual-" << name;
-}
+void EditorTest::expect_matches_golden(const std::string& name) const { expect_frame_matches_golden(GOLDEN_DIR, name); }

@@ -66,7 +66,7 @@ protected:
     std::vector<uint8_t> cell_colours(int column, int row) const;
     // Where the text was drawn by draw_text in that colour with its cells cleared.
     bool shows_text(int x, int y, const std::string& text, uint8_t colour) const;
-    // Compares the monitor's picture with golden/<name>; PAIRFALL_UPDATE_GOLDEN=1 writes it anew.
+    // The monitor's picture against golden/<name>.
     void expect_matches_golden(const std::string& name) const;
 
     TempDir dir;

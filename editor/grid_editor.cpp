@@ -5,7 +5,6 @@
 #include "common/screen.h"
 #include "common/system_services.h"
 #include "common/video_services.h"
-#include "common/well_cell.h"
 #include "editor/editing_modes.h"
 #include "editor/editor_state.h"
 #include "editor/number_dialog.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +31,13 @@ std::vector<uint8_t> read_file(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A directory of the case's own: other runs of the suite may be going on at the same time.
+fs::path fresh_directory()
+{
+    std::string pattern = (fs::path(::testing::TempDir()) / "leveledit-XXXXXX").string();
+    return mkdtemp(pattern.data());
+}
+
 // Where a picture pixel lands in the window: through its centre.
 int window_x(int x) { return (2 * x + 1) * WINDOW_WIDTH / (2 * 640); }
 int window_y(int y) { return (2 * y + 1) * WINDOW_HEIGHT / (2 * 350); }
@@ -39,9 +48,7 @@ protected:
     void start(const std::vector<std::string>& arguments)
     {
         ASSERT_TRUE(display.running()) << "Xvfb did not start";
-        play = fs::path(::testing::TempDir()) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(play);
-        fs::create_directories(play);
+        play = fresh_directory();
         for (const char* file : {"font.dat", "level.dat"}) {
             fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / file, play / file);
         }
@@ -99,6 +106,14 @@ protected:
         int status = -1;
         ASSERT_TRUE(editor->wait_end(10000, status));
         EXPECT_EQ(status, 0);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        if (!play.empty()) {
+            fs::remove_all(play);
+        }
     }
 
     e2e::VirtualDisplay display;
@@ -190,14 +205,13 @@ TEST(Leveledit, WithoutFontDatItSaysSoAndEndsWithStatusZero)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    const fs::path play = fs::path(::testing::TempDir()) / "leveledit_no_font";
-    fs::remove_all(play);
-    fs::create_directories(play);
+    const fs::path play = fresh_directory();
     const e2e::ToolResult result = e2e::run_program(display, LEVELEDIT_BINARY, play.string());
-    ASSERT_TRUE(result.ended);
+    EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "Can't open file font.dat\n");
-    EXPECT_FALSE(fs::exists(play / "level.dat"));
+    EXPECT_TRUE(fs::is_empty(play));
+    fs::remove_all(play);
 }
 
 }  // namespace

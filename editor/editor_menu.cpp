@@ -34,16 +34,15 @@ constexpr int FIRST_ITEM_ROW = 10;
 constexpr int HIGHLIGHT_FIRST_COLUMN = 31;
 constexpr int HIGHLIGHT_LAST_COLUMN = 49;
 
-// What the user must know before he saves: the file will not come back as it was.
-constexpr TextPlace TOO_LONG_NOTICE = {18, 7, "level.dat HOLDS MORE THAN 99 LEVELS: ONLY THE FIRST 99 WILL BE SAVED"};
-constexpr TextPlace UNREADABLE_NOTICE = {18, 13, "level.dat COULD NOT BE READ WHOLE: SAVING REPLACES IT"};
+// What the user must know before he saves: the file will not come back as it was. By file status.
+constexpr std::array<TextPlace, 4> FILE_NOTICES = {{
+    {18, 0, ""},
+    {18, 0, ""},
+    {18, 7, "level.dat HOLDS MORE THAN 99 LEVELS: ONLY THE FIRST 99 WILL BE SAVED"},
+    {18, 13, "level.dat COULD NOT BE READ WHOLE: SAVING REPLACES IT"},
+}};
+static_assert(FILE_NOTICES.size() == static_cast<size_t>(LevelFileStatus::UNREADABLE) + 1);
 constexpr TextPlace SAVE_FAILED_NOTICE = {20, 18, "level.dat COULD NOT BE SAVED: IT IS UNCHANGED"};
-
-void show_notice(const TextPlace& notice)
-{
-    put_text(notice);
-    set_attributes(notice.row, notice.column, notice.column + static_cast<int>(notice.text.size()) - 1, NOTICE_ATTRIBUTE);
-}
 
 void draw_menu_screen(const EditorState& state)
 {
@@ -53,14 +52,9 @@ void draw_menu_screen(const EditorState& state)
     for (const TextPlace& item : ITEMS) {
         put_text(item);
     }
-    if (state.file_status == LevelFileStatus::TOO_LONG) {
-        show_notice(TOO_LONG_NOTICE);
-    }
-    if (state.file_status == LevelFileStatus::UNREADABLE) {
-        show_notice(UNREADABLE_NOTICE);
-    }
+    put_text(FILE_NOTICES[static_cast<size_t>(state.file_status)], NOTICE_ATTRIBUTE);
     if (state.save_failed) {
-        show_notice(SAVE_FAILED_NOTICE);
+        put_text(SAVE_FAILED_NOTICE, NOTICE_ATTRIBUTE);
     }
 }
 

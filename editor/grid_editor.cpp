@@ -69,9 +69,7 @@ uint8_t choose_fall_ticks()
 
 bool confirm_save()
 {
-    put_text(SAVE_QUESTION);
-    set_attributes(SAVE_QUESTION.row, SAVE_QUESTION.column,
-                   SAVE_QUESTION.column + static_cast<int>(SAVE_QUESTION.text.size()) - 1, SAVE_QUESTION_ATTRIBUTE);
+    put_text(SAVE_QUESTION, SAVE_QUESTION_ATTRIBUTE);
     for (;;) {
         const uint8_t answer = read_console_key();
         if (answer == 'Y' || answer == 'y') {

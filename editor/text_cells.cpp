@@ -19,6 +19,12 @@ void put_text(const TextPlace& place)
     }
 }
 
+void put_text(const TextPlace& place, uint8_t attribute)
+{
+    put_text(place);
+    set_attributes(place.row, place.column, place.column + static_cast<int>(place.text.size()) - 1, attribute);
+}
+
 void fill_cells(int first_row, int last_row, int first_column, int last_column, uint8_t character, uint8_t attribute)
 {
     for (int row = first_row; row <= last_row; ++row) {

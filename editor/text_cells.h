@@ -11,6 +11,8 @@ struct TextPlace {
 
 // Characters only; the cells keep their attributes.
 void put_text(const TextPlace& place);
+// Characters and attributes.
+void put_text(const TextPlace& place, uint8_t attribute);
 // Every cell of the rectangle gets the character and the attribute.
 void fill_cells(int first_row, int last_row, int first_column, int last_column, uint8_t character, uint8_t attribute);
 // Attributes only; the cells keep their characters.

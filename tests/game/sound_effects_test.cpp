@@ -7,13 +7,13 @@
 
 #include "platform/clock.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/sound/effect_notes.h"
 
 namespace {
 
 using Change = HeadlessBackend::SpeakerChange;
+using namespace effect_notes;
 
-constexpr int32_t TONE_CLOCK = 1193280;
-constexpr uint16_t divisor_of(int32_t hz) { return static_cast<uint16_t>(TONE_CLOCK / hz); }
 constexpr uint16_t GAP_DIVISOR = divisor_of(30000);
 constexpr uint16_t SILENCE = 1;
 constexpr uint64_t POLL_NS = HeadlessBackend::Options{}.poll_ns;
@@ -23,34 +23,14 @@ constexpr uint8_t PORT_BEFORE = 0x4C;
 
 uint64_t tick_start_ns(uint32_t tick) { return uint64_t(tick) * TICK_NS; }
 
-struct TestNote {
-    int32_t hz;
-    int32_t ticks;
-    bool gap = true;
-};
-
-// The tunes as they are written down, each note with its gap unless marked.
-const std::vector<TestNote> LEFT_TOPPED_OUT = {{784, 2},   {698, 2},   {698, 12},  {880, 2},
-                                                {987, 2},   {1110, 2},  {1174, 2},  {1318, 2},
-                                                {1397, 2},  {1318, 3},  {1174, 1},  {1174, 12}};
-const std::vector<TestNote> LEFT_CLEARED = {{1174, 4}, {1174, 4}, {1174, 4}, {1174, 3}, {1318, 1},
-                                             {880, 3},  {880, 1},  {880, 3},  {880, 1},  {880, 8}};
-const std::vector<TestNote> RIGHT_TOPPED_OUT = {
-    {880, 4},  {784, 2},         {880, 2, false}, {880, 4},  {987, 2},  {784, 2, false}, {784, 2},
-    {659, 6, false}, {659, 4},   {659, 2},        {1318, 2}, {1318, 4}, {987, 2},        {880, 2, false},
-    {880, 2},  {784, 2},         {784, 2},        {659, 2, false}, {659, 16}};
-const std::vector<TestNote> RIGHT_CLEARED = {
-    {880, 2}, {1046, 2}, {1174, 2}, {1397, 2}, {1174, 2}, {1046, 2}, {880, 2}, {784, 2}, {698, 2}, {784, 4, false},
-    {587, 8}, {880, 2},  {698, 2},  {784, 2},  {698, 2},  {587, 4},  {698, 2}, {784, 2}, {587, 2}, {698, 12}};
-
 // Effects 1 to 4: the speaker goes on with the divisor left in the timer (0 after power-on); each
 // note starts on a tick boundary, the first at once, and a gap is one tick of the gap tone.
-std::vector<Change> tune_record(const std::vector<TestNote>& notes, uint64_t start_ns)
+std::vector<Change> tune_record(const std::vector<Note>& notes, uint64_t start_ns)
 {
     std::vector<Change> record{{start_ns, 0, true}};
     uint32_t tick = ticks_from_ns(start_ns);
     uint64_t at_ns = start_ns;
-    for (const TestNote& note : notes) {
+    for (const Note& note : notes) {
         record.push_back({at_ns, divisor_of(note.hz), true});
         tick += static_cast<uint32_t>(note.ticks);
         at_ns = tick_start_ns(tick);
@@ -63,17 +43,14 @@ std::vector<Change> tune_record(const std::vector<TestNote>& notes, uint64_t sta
     return record;
 }
 
-// The fanfare: effect 2, effect 2 without its last note, the last eight notes of effect 1, each
-// tick a BUSY_UNIT of 25000 iterations, each note followed by 12000 iterations of divisor 1.
+// The fanfare: each unit 25000 iterations, each note followed by 12000 iterations of divisor 1.
 std::vector<Change> fanfare_record(uint64_t start_ns)
 {
-    std::vector<TestNote> notes = LEFT_CLEARED;
-    notes.insert(notes.end(), LEFT_CLEARED.begin(), LEFT_CLEARED.end() - 1);
-    notes.insert(notes.end(), LEFT_TOPPED_OUT.end() - 8, LEFT_TOPPED_OUT.end());
+    const std::vector<Note> notes = match_start_notes();
     EXPECT_EQ(notes.size(), 27u);
     std::vector<Change> record{{start_ns, 0, true}};
     uint64_t at_ns = start_ns;
-    for (const TestNote& note : notes) {
+    for (const Note& note : notes) {
         record.push_back({at_ns, divisor_of(note.hz), true});
         at_ns += busy_iterations_ns(uint64_t(note.ticks) * 25000);
         record.push_back({at_ns, SILENCE, true});
@@ -95,17 +72,11 @@ std::vector<Change> steps_record(const std::vector<uint16_t>& divisors, uint64_t
     return record;
 }
 
-std::vector<Change> level_end_record(uint64_t start_ns)
-{
-    return steps_record({divisor_of(500), divisor_of(600), divisor_of(700), divisor_of(800), divisor_of(900)}, start_ns);
-}
+std::vector<Change> level_end_record(uint64_t start_ns) { return steps_record(level_end_divisors(), start_ns); }
 
 std::vector<Change> match_end_record(uint64_t start_ns)
 {
-    std::vector<uint16_t> divisors;
-    for (int32_t k : {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
-        divisors.push_back(static_cast<uint16_t>(TONE_CLOCK / k / 200));
-    }
+    const std::vector<uint16_t> divisors = match_end_divisors();
     EXPECT_EQ(divisors.front(), 596);   // 2002 Hz
     EXPECT_EQ(divisors[9], 5966);       // 200 Hz
     return steps_record(divisors, start_ns);

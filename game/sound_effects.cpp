@@ -25,7 +25,8 @@ constexpr uint16_t tone_divisor(int32_t frequency_hz)
     if (frequency_hz <= 0) {
         return SILENT_DIVISOR;
     }
-    // Only 16 bits reach the timer: a tone below its lowest would come out as some higher one.
+    // Only 16 bits reach the timer, which counts 0 as 65536: unclamped, a tone below its lowest
+    // would come out as some higher one, and one above its highest as the lowest.
     return static_cast<uint16_t>(std::clamp(TONE_CLOCK / frequency_hz, int32_t{SILENT_DIVISOR}, LARGEST_DIVISOR));
 }
 

@@ -15,8 +15,8 @@ inline constexpr uint8_t SFX_LEVEL_END = 255;
 // play nothing.
 void play_effect(uint8_t effect);
 
-// Tones of the speaker, which the caller has switched on. A frequency of 0 or less is silence, one
-// below the timer's lowest tone (about 18 Hz) that lowest tone.
+// Tones on the speaker, which the caller has switched on. A frequency of 0 or less, or one too
+// high for the timer, is silence; one below its lowest tone (about 18 Hz) is that lowest tone.
 // frequency_hz until the tick count has moved on by ticks; then, unless gap_hz is 0, gap_hz up to
 // the next tick.
 void play_note(int32_t frequency_hz, int32_t ticks, int32_t gap_hz);

@@ -432,7 +432,7 @@ std::vector<Tone> tones(std::span<const float> samples)
             }
         };
         size_t from = 0;
-        for (size_t edge = from + 1; edge + 1 < at.size(); ++edge) {
+        for (size_t edge = 1; edge + 1 < at.size(); ++edge) {
             const double half_cycle = (at[edge] - at[from]) / double(edge - from);
             if (std::fabs(at[edge + 1] - at[edge] - half_cycle) > SAME_PITCH * half_cycle) {
                 heard(from, edge);

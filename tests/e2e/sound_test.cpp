@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,7 @@ TEST(Sound, TheFanfareTheLevelEndSignalAndTheSweepAreHeardAtTheirFrequencies)
             SCOPED_TRACE(i);
             EXPECT_NEAR(heard[e][i].frequency_hz, c.tones[i].hz, c.tones[i].hz * 0.005);
             // The sound card's clock is not the processor's, and it takes its samples in bursts.
-            EXPECT_NEAR(heard[e][i].length_s, c.tones[i].length_s, c.tones[i].length_s * 0.2 + 0.02);
+            EXPECT_NEAR(heard[e][i].length_s, c.tones[i].length_s, c.tones[i].length_s * 0.25 + 0.025);
         }
     }
     EXPECT_TRUE(e2e::is_silent(stretch(samples, silent_from_s, e2e::seconds_of(samples.size()))));

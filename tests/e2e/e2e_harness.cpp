@@ -55,6 +55,10 @@ std::vector<std::string> program_environment(const VirtualDisplay& display, cons
     } else {
         variables.emplace_back("SDL_AUDIODRIVER", "disk");
         variables.emplace_back("SDL_DISKAUDIOFILE", audio_file);
+        // The disk driver asks for the next buffer (10.7 ms of sound) after sleeping this long. A
+        // stream behind the clock is set back on time by dropping what it has not yet played, one
+        // ahead only runs slow: so it sleeps well under a buffer's length, also on a busy machine.
+        variables.emplace_back("SDL_DISKAUDIODELAY", "8");
     }
     return environment_with(variables);
 }

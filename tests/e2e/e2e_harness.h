@@ -87,7 +87,8 @@ int count_colour(const Picture& picture, const Region& region, uint32_t xrgb);
 Region lit_bounds(const Picture& picture);
 
 // Sound. SDL's disk audio driver writes what the sound card would play: 32-bit float samples of one
-// channel at the rate the SDL speaker opens the card with.
+// channel at the rate the SDL speaker opens the card with. Its stream runs up to a third slower than
+// the program's clock: pitches are exact, lengths and times stretched.
 inline constexpr int AUDIO_RATE_HZ = 48000;
 std::vector<float> read_audio(const std::string& path);
 inline double seconds_of(size_t samples) { return double(samples) / AUDIO_RATE_HZ; }

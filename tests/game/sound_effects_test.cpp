@@ -134,14 +134,13 @@ TEST_F(SoundEffects, EachEffectPlaysItsNotesAndLeavesTheSpeakerAsItWas)
         backend.pass_time_ns(TICK_NS * 3 / 10);
         const uint64_t start_ns = backend.elapsed_ns();
         const uint32_t start_tick = backend.ticks();
-        const size_t first = backend.speaker_log().size();
         // Every effect starts from the divisor power-on leaves.
         machine().speaker.set_divisor(0);
-        const size_t before = first + 1;
+        const size_t first = backend.speaker_log().size();
         play_effect(c.effect);
 
         const std::vector<Change> expected = c.record(start_ns);
-        const std::vector<Change> record = record_from(before);
+        const std::vector<Change> record = record_from(first);
         ASSERT_EQ(record.size(), expected.size());
         for (size_t i = 0; i < record.size(); ++i) {
             SCOPED_TRACE(i);
@@ -183,8 +182,10 @@ TEST_F(SoundEffects, KeysArriveWhileAnEffectPlays)
         const uint32_t end_tick = backend.ticks();
         machine().keyboard_line.remove();
         ASSERT_EQ(arrived_at.size(), 2u);
+        // At most a note late (the longest lasts 12 ticks), long before the effect is over.
         for (uint32_t tick : arrived_at) {
             EXPECT_GE(tick, press_tick);
+            EXPECT_LE(tick, press_tick + 12);
             EXPECT_LT(tick, end_tick - 20);
         }
     }

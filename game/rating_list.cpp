@@ -123,7 +123,8 @@ void draw_box(int left, int top, int right, int bottom, uint8_t attribute)
 {
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
-            put_cells(column, row, std::string_view("\0", 1), attribute);
+            put_character(column, row, 0);
+            put_attributes(column, row, 1, attribute);
         }
     }
     for (int row = top; row < bottom; ++row) {

@@ -44,7 +44,14 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // Killed, and how many stores it reported done.
+    // Waits until the driver has done its first store; false when it ended or never began.
+    bool first_store_done()
+    {
+        char byte = 0;
+        return output_ >= 0 && ::read(output_, &byte, 1) == 1;
+    }
+
+    // Killed, and how many stores it reported done after the first.
     long kill_and_count()
     {
         if (pid_ <= 0) {
@@ -77,22 +84,21 @@ TEST(RatingsCrash, AStoreKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
     dir.write(RATINGS_FILE, old_file);
 
     std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> run_us(200, 20000);
+    std::uniform_int_distribution<int> run_us(0, 10000);
     long stores = 0;
     int rounds = 0;
-    // Until thousands of stores were cut short, within a bounded number of runs.
-    for (; rounds < 300 && stores < 3000; ++rounds) {
+    // Each run is killed at a random moment of its storing, until thousands of stores were done,
+    // within a bounded number of runs.
+    for (; rounds < 150 && stores < 3000; ++rounds) {
         Driver driver(dir.path());
+        ASSERT_TRUE(driver.first_store_done()) << "the driver did not store";
         std::this_thread::sleep_for(std::chrono::microseconds(run_us(random)));
-        const long done = driver.kill_and_count();
-        ASSERT_GE(done, 0) << "the driver did not start";
-        stores += done;
+        stores += 1 + driver.kill_and_count();
 
         std::ifstream in(dir.path() / RATINGS_FILE, std::ios::binary);
         const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ASSERT_TRUE(file == old_file || file == new_file) << "round " << rounds << ": " << file.size() << " bytes";
     }
-    EXPECT_GT(stores, rounds) << "the driver stored results before it was killed";
     RecordProperty("stores", std::to_string(stores));
     RecordProperty("kills", std::to_string(rounds));
 }

@@ -122,10 +122,13 @@ TEST_F(RatedMatchTest, TheRatingsRunOnThePanelsTwoTicksAStepAndGoToTheFile)
         pick(1, "CD", 1, 100);
         std::vector<Shown> shown;
         std::set<uint8_t> left_name, right_name;
+        // Looked at once a tick: the counters change only as a tick begins.
+        uint32_t looked_at = UINT32_MAX;
         backend.on_time = [&] {
-            if (machine().video.mode != VideoMode::GRAPHICS) {
+            if (machine().video.mode != VideoMode::GRAPHICS || backend.ticks() == looked_at) {
                 return;
             }
+            looked_at = backend.ticks();
             const Shown now{backend.ticks(), panel_number(0), panel_number(1)};
             if (shown.empty() || shown.back().left != now.left || shown.back().right != now.right) {
                 shown.push_back(now);

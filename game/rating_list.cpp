@@ -1,7 +1,9 @@
 #include "game/rating_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "common/system_services.h"

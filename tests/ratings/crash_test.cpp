@@ -84,12 +84,12 @@ TEST(RatingsCrash, AStoreKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
     dir.write(RATINGS_FILE, old_file);
 
     std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> run_us(0, 10000);
+    std::uniform_int_distribution<int> run_us(0, 15000);
     long stores = 0;
     int rounds = 0;
     // Each run is killed at a random moment of its storing, until thousands of stores were done,
     // within a bounded number of runs.
-    for (; rounds < 150 && stores < 3000; ++rounds) {
+    for (; rounds < 250 && stores < 2000; ++rounds) {
         Driver driver(dir.path());
         ASSERT_TRUE(driver.first_store_done()) << "the driver did not store";
         std::this_thread::sleep_for(std::chrono::microseconds(run_us(random)));

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+// The keys of the rating screens in the BIOS key word: Esc, Enter, Space and Backspace are known by
+// their character code, the function and cursor keys by their scan code.
+inline constexpr uint8_t CHAR_BACKSPACE = 8;
+inline constexpr uint8_t CHAR_ENTER = 13;
+inline constexpr uint8_t CHAR_ESC = 27;
+inline constexpr uint8_t CHAR_SPACE = 32;
+
+inline constexpr uint8_t SCAN_F1 = 0x3B;
+inline constexpr uint8_t SCAN_F2 = 0x3C;
+inline constexpr uint8_t SCAN_UP = 0x48;
+inline constexpr uint8_t SCAN_PAGE_UP = 0x49;
+inline constexpr uint8_t SCAN_LEFT = 0x4B;
+inline constexpr uint8_t SCAN_RIGHT = 0x4D;
+inline constexpr uint8_t SCAN_DOWN = 0x50;
+inline constexpr uint8_t SCAN_PAGE_DOWN = 0x51;
+
+constexpr uint8_t key_character(uint16_t key_word) { return static_cast<uint8_t>(key_word & 0xFF); }
+constexpr uint8_t key_scan(uint16_t key_word) { return static_cast<uint8_t>(key_word >> 8); }

@@ -8,7 +8,7 @@
 #include "editor/editor_state.h"
 #include "editor/grid_editor.h"
 #include "editor/number_dialog.h"
-#include "editor/text_cells.h"
+#include "common/text_cells.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr uint8_t SELECTED_ATTRIBUTE = 0x07;    // light grey on black
 constexpr uint8_t NOTICE_ATTRIBUTE = 0x5F;      // white on magenta
 constexpr uint8_t CLEARED_ATTRIBUTE = 0x07;
 
-constexpr TextPlace TITLE = {1, 34, "LEVEL EDITOR"};
-constexpr std::array<TextPlace, ITEM_COUNT> ITEMS = {{
+constexpr ScreenText TITLE = {1, 34, "LEVEL EDITOR"};
+constexpr std::array<ScreenText, ITEM_COUNT> ITEMS = {{
     {10, 32, "EDIT LEVEL"},
     {11, 32, "COPY LEVEL"},
     {12, 32, "DELETE LEVEL"},
@@ -35,35 +35,36 @@ constexpr int HIGHLIGHT_FIRST_COLUMN = 31;
 constexpr int HIGHLIGHT_LAST_COLUMN = 49;
 
 // What the user must know before he saves: the file will not come back as it was. By file status.
-constexpr std::array<TextPlace, 4> FILE_NOTICES = {{
+constexpr std::array<ScreenText, 4> FILE_NOTICES = {{
     {18, 0, ""},
     {18, 0, ""},
     {18, 7, "level.dat HOLDS MORE THAN 99 LEVELS: ONLY THE FIRST 99 WILL BE SAVED"},
     {18, 13, "level.dat COULD NOT BE READ WHOLE: SAVING REPLACES IT"},
 }};
 static_assert(FILE_NOTICES.size() == static_cast<size_t>(LevelFileStatus::UNREADABLE) + 1);
-constexpr TextPlace SAVE_FAILED_NOTICE = {20, 18, "level.dat COULD NOT BE SAVED: IT IS UNCHANGED"};
+constexpr ScreenText SAVE_FAILED_NOTICE = {20, 18, "level.dat COULD NOT BE SAVED: IT IS UNCHANGED"};
 
 void draw_menu_screen(const EditorState& state)
 {
-    fill_cells(0, 24, 0, 79, 0, SCREEN_ATTRIBUTE);
-    put_text(TITLE);
-    fill_cells(9, 15, 29, 51, 0, BOX_ATTRIBUTE);
-    for (const TextPlace& item : ITEMS) {
-        put_text(item);
+    fill_text_screen(0, SCREEN_ATTRIBUTE);
+    write_text(TITLE);
+    fill_text_cells(29, 51, 9, 15, 0, BOX_ATTRIBUTE);
+    for (const ScreenText& item : ITEMS) {
+        write_text(item);
     }
-    put_text(FILE_NOTICES[static_cast<size_t>(state.file_status)], NOTICE_ATTRIBUTE);
+    write_text(FILE_NOTICES[static_cast<size_t>(state.file_status)], NOTICE_ATTRIBUTE);
     if (state.save_failed) {
-        put_text(SAVE_FAILED_NOTICE, NOTICE_ATTRIBUTE);
+        write_text(SAVE_FAILED_NOTICE, NOTICE_ATTRIBUTE);
     }
 }
 
 void highlight(int selected)
 {
-    set_cursor(0, 25);
+    hide_cursor();
     for (int item = 0; item < ITEM_COUNT; ++item) {
-        set_attributes(FIRST_ITEM_ROW + item, HIGHLIGHT_FIRST_COLUMN, HIGHLIGHT_LAST_COLUMN,
-                       item == selected ? SELECTED_ATTRIBUTE : ITEM_ATTRIBUTE);
+        const int row = FIRST_ITEM_ROW + item;
+        set_text_attributes(HIGHLIGHT_FIRST_COLUMN, HIGHLIGHT_LAST_COLUMN, row, row,
+                            item == selected ? SELECTED_ATTRIBUTE : ITEM_ATTRIBUTE);
     }
 }
 
@@ -108,7 +109,7 @@ void delete_item(LevelSet& levels)
     }
 }
 
-void clear_screen() { fill_cells(0, 24, 0, 79, 0, CLEARED_ATTRIBUTE); }
+void clear_screen() { fill_text_screen(0, CLEARED_ATTRIBUTE); }
 
 // True when the program ends.
 bool carry_out(EditorState& state, MenuItem item)

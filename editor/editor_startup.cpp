@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/system_services.h"
+#include "common/text_cells.h"
 #include "common/video_services.h"
 #include "editor/editor_state.h"
 
@@ -17,7 +18,7 @@ bool start_editor(EditorState& state)
     [[maybe_unused]] const size_t font_bytes = std::fread(state.glyph_buffer.data(), 1, state.glyph_buffer.size(), font_file);
     std::fclose(font_file);
     state.file_status = read_level_set(state.levels);
-    set_cursor(0, 25);
+    hide_cursor();
     state.selected = 0;
     return true;
 }

@@ -8,7 +8,7 @@
 #include "editor/editing_modes.h"
 #include "editor/editor_state.h"
 #include "editor/number_dialog.h"
-#include "editor/text_cells.h"
+#include "common/text_cells.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr uint8_t BAND_PLANES = 7;    // light grey
 constexpr int32_t SPEED_TEXT_OFFSET = 14 * BYTES_PER_LINE + 520 / 8;
 constexpr int32_t SPEED_CHARACTER_OFFSET = 14 * BYTES_PER_LINE + 592 / 8;
 constexpr int SPEED_COUNT = 9;
-constexpr TextPlace SAVE_QUESTION = {19, 56, "SAVE LEVEL? Y/N"};
+constexpr ScreenText SAVE_QUESTION = {19, 56, "SAVE LEVEL? Y/N"};
 constexpr uint8_t SAVE_QUESTION_ATTRIBUTE = 0x78;   // dark grey on light grey
 
 void draw_band()
@@ -69,7 +69,7 @@ uint8_t choose_fall_ticks()
 
 bool confirm_save()
 {
-    put_text(SAVE_QUESTION, SAVE_QUESTION_ATTRIBUTE);
+    write_text(SAVE_QUESTION, SAVE_QUESTION_ATTRIBUTE);
     for (;;) {
         const uint8_t answer = read_console_key();
         if (answer == 'Y' || answer == 'y') {

@@ -3,7 +3,7 @@
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "editor/editor_keys.h"
-#include "editor/text_cells.h"
+#include "common/text_cells.h"
 
 namespace {
 
@@ -24,13 +24,14 @@ int number_column(int position) { return FIRST_NUMBER_COLUMN + 3 * (position % N
 void draw_number(int position)
 {
     const int number = position + 1;
-    put_character(number_row(position), number_column(position), number < 10 ? 0 : static_cast<uint8_t>('0' + number / 10));
-    put_character(number_row(position), number_column(position) + 1, static_cast<uint8_t>('0' + number % 10));
+    put_text_character(number_column(position), number_row(position), number < 10 ? 0 : static_cast<uint8_t>('0' + number / 10));
+    put_text_character(number_column(position) + 1, number_row(position), static_cast<uint8_t>('0' + number % 10));
 }
 
 void mark_number(int position, uint8_t attribute)
 {
-    set_attributes(number_row(position), number_column(position), number_column(position) + 1, attribute);
+    set_text_attributes(number_column(position), number_column(position) + 1, number_row(position), number_row(position),
+                        attribute);
 }
 
 // Up and Down move by a row of ten, Left and Right by one; none of them leaves the numbers.
@@ -54,14 +55,14 @@ int moved(int position, int count, uint8_t scan)
 
 int choose_number(int count, std::string_view prompt)
 {
-    fill_cells(FIRST_ROW, LAST_ROW, FIRST_COLUMN, LAST_COLUMN, 0, DIALOG_ATTRIBUTE);
-    put_text({FIRST_ROW, PROMPT_COLUMN, prompt});
+    fill_text_cells(FIRST_COLUMN, LAST_COLUMN, FIRST_ROW, LAST_ROW, 0, DIALOG_ATTRIBUTE);
+    write_text({FIRST_ROW, PROMPT_COLUMN, prompt});
     for (int position = 0; position < count; ++position) {
         draw_number(position);
     }
     int position = 0;
     for (;;) {
-        set_cursor(0, 25);
+        hide_cursor();
         mark_number(position, HIGHLIGHT_ATTRIBUTE);
         flush_keyboard_dos();
         const uint16_t key = read_key();

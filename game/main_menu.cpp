@@ -49,7 +49,7 @@ constexpr uint8_t CHAR_ESC = 27;
 
 void draw_menu()
 {
-    set_cursor(0, 25);
+    hide_cursor();
     fill_text_screen(0, SCREEN_ATTRIBUTE);
     set_text_attributes(31, 47, 10, 16, BOX_ATTRIBUTE);
     for (const ScreenText& text : FIXED_TEXTS) {

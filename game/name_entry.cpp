@@ -7,7 +7,7 @@
 #include "common/video_services.h"
 #include "game/rating_keys.h"
 #include "game/rating_list.h"
-#include "game/text_cells.h"
+#include "common/text_cells.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ bool type_name()
         }
         if (character == CHAR_BACKSPACE) {
             if (typed > 0) {
-                put_character(NAME_COLUMN + --typed, NAME_ROW, 0);
+                put_text_character(NAME_COLUMN + --typed, NAME_ROW, 0);
             }
         } else if (character >= FIRST_TYPED && character <= LAST_TYPED && typed < RATING_NAME_SIZE) {
-            put_character(NAME_COLUMN + typed++, NAME_ROW, character);
+            put_text_character(NAME_COLUMN + typed++, NAME_ROW, character);
         }
     }
 }
@@ -57,7 +57,7 @@ int enter_player_name(RatingList& list)
     // The name is what the box shows: the typed characters, then the cleared cells' 0 bytes.
     std::array<uint8_t, RATING_NAME_SIZE> name{};
     for (int i = 0; i < RATING_NAME_SIZE; ++i) {
-        name[i] = character_at(NAME_COLUMN + i, NAME_ROW);
+        name[i] = text_character_at(NAME_COLUMN + i, NAME_ROW);
     }
     const bool blank = std::all_of(name.begin(), name.end(), [](uint8_t c) { return c == 0 || c == CHAR_SPACE; });
     return blank ? -1 : add_player(list, name.data());

@@ -6,13 +6,14 @@
 
 #include "common/glyph_text.h"
 #include "common/system_services.h"
+#include "game/keyboard_capture.h"
 #include "common/video_services.h"
 #include "game/counters.h"
 #include "game/game_state.h"
 #include "game/match_state.h"
 #include "game/rating_file.h"
 #include "game/rating_list.h"
-#include "game/text_cells.h"
+#include "common/text_cells.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ bool pair_confirmed(GameState& gs)
 {
     draw_box(CONFIRM_LEFT, CONFIRM_TOP, CONFIRM_RIGHT, CONFIRM_BOTTOM, CONFIRM_ATTRIBUTE);
     for (int player = 0; player < 2; ++player) {
-        put_characters(NAME_COLUMNS[player], PAIR_ROW, std::string_view(gs.players[player].name, RATING_NAME_SIZE));
+        write_text_characters(NAME_COLUMNS[player], PAIR_ROW, std::string_view(gs.players[player].name, RATING_NAME_SIZE));
     }
-    put_character(DASH_COLUMN, PAIR_ROW, '-');
-    put_characters(QUESTION_COLUMN, QUESTION_ROW, QUESTION);
+    put_text_character(DASH_COLUMN, PAIR_ROW, '-');
+    write_text_characters(QUESTION_COLUMN, QUESTION_ROW, QUESTION);
     gs.key_slot_1 = read_console_key();
     return std::find(YES_KEYS.begin(), YES_KEYS.end(), gs.key_slot_1) != YES_KEYS.end();
 }
@@ -146,7 +147,7 @@ void change_ratings(GameState& gs, const MatchState& ms)
     run_ratings(gs.players[0], RatingsMode::STORE_RESULT, NO_TITLE, RATINGS_FILE);
     run_ratings(gs.players[1], RatingsMode::STORE_RESULT, NO_TITLE, RATINGS_FILE);
     run_ratings(gs.players[1], RatingsMode::RESORT, NO_TITLE, RATINGS_FILE);
-    flush_keyboard_dos();
+    flush_bios_keyboard();
     run_ratings(gs.players[1], RatingsMode::SHOW_LIST, LIST_TITLE, RATINGS_FILE);
-    flush_keyboard_dos();
+    flush_bios_keyboard();
 }

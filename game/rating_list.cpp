@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "common/system_services.h"
+#include "game/keyboard_capture.h"
 #include "game/name_entry.h"
 #include "game/rating_keys.h"
 #include "game/rating_print.h"
-#include "game/text_cells.h"
+#include "common/text_cells.h"
 
 namespace {
 
@@ -62,16 +63,16 @@ void put_right_aligned(int last_column, int row, std::string_view text, size_t c
     if (text.size() > cells) {
         text.remove_prefix(text.size() - cells);
     }
-    put_characters(last_column + 1 - static_cast<int>(text.size()), row, text);
+    write_text_characters(last_column + 1 - static_cast<int>(text.size()), row, text);
 }
 
 void draw_entry(const RatingList& list, int index, int first)
 {
     const EntryPlace place = entry_place(index - first);
     put_right_aligned(place.column + NUMBER_CELLS - 1, place.row, std::to_string(index + 1), NUMBER_CELLS);
-    put_character(place.column + NUMBER_CELLS, place.row, '.');
+    put_text_character(place.column + NUMBER_CELLS, place.row, '.');
     const char* name = reinterpret_cast<const char*>(entry_bytes(list, index));
-    put_characters(place.column + NAME_COLUMN, place.row, std::string_view(name, RATING_NAME_SIZE));
+    write_text_characters(place.column + NAME_COLUMN, place.row, std::string_view(name, RATING_NAME_SIZE));
     put_right_aligned(place.column + RATING_LAST_COLUMN, place.row, std::to_string(entry_rating(list, index)),
                       RATING_CELLS);
 }
@@ -80,8 +81,9 @@ void highlight(const RatingList& list, int first, int cursor)
 {
     for (int offset = 0; offset < entries_on_page(list, first); ++offset) {
         const EntryPlace place = entry_place(offset);
-        put_attributes(place.column + NAME_COLUMN, place.row, RATING_NAME_SIZE,
-                       offset == cursor ? CURSOR_ATTRIBUTE : LIST_ATTRIBUTE);
+        const int column = place.column + NAME_COLUMN;
+        set_text_attributes(column, column + RATING_NAME_SIZE - 1, place.row, place.row,
+                            offset == cursor ? CURSOR_ATTRIBUTE : LIST_ATTRIBUTE);
     }
 }
 
@@ -123,35 +125,30 @@ int cursor_after(const RatingList& list, int first, int cursor, uint8_t scan)
 
 void draw_box(int left, int top, int right, int bottom, uint8_t attribute)
 {
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            put_character(column, row, 0);
-            put_attributes(column, row, 1, attribute);
-        }
-    }
+    fill_text_cells(left, right, top, bottom, 0, attribute);
     for (int row = top; row < bottom; ++row) {
-        put_character(left, row, BOX_VERTICAL);
-        put_character(right, row, BOX_VERTICAL);
+        put_text_character(left, row, BOX_VERTICAL);
+        put_text_character(right, row, BOX_VERTICAL);
     }
     for (int column = left; column < right; ++column) {
-        put_character(column, top, BOX_HORIZONTAL);
-        put_character(column, bottom, BOX_HORIZONTAL);
+        put_text_character(column, top, BOX_HORIZONTAL);
+        put_text_character(column, bottom, BOX_HORIZONTAL);
     }
-    put_character(left, top, BOX_TOP_LEFT);
-    put_character(left, bottom, BOX_BOTTOM_LEFT);
-    put_character(right, top, BOX_TOP_RIGHT);
-    put_character(right, bottom, BOX_BOTTOM_RIGHT);
+    put_text_character(left, top, BOX_TOP_LEFT);
+    put_text_character(left, bottom, BOX_BOTTOM_LEFT);
+    put_text_character(right, top, BOX_TOP_RIGHT);
+    put_text_character(right, bottom, BOX_BOTTOM_RIGHT);
 }
 
 void draw_list_page(const RatingList& list, RatingsMode mode, const char* title, int first)
 {
     hide_cursor();
     draw_box(0, 0, TEXT_COLUMNS - 1, TEXT_ROWS - 1, LIST_ATTRIBUTE);
-    put_characters(TITLE_COLUMN, 0, std::string_view(title, strnlen(title, TITLE_WIDTH)));
+    write_text_characters(TITLE_COLUMN, 0, std::string_view(title, strnlen(title, TITLE_WIDTH)));
     if (mode == RatingsMode::CHOOSE_PLAYER) {
         const std::string help = fixed_text(HELP_LINE, language_of(title));
-        put_characters(BOTTOM_TEXT_COLUMN, BOTTOM_ROW, help);
-        put_character(BOTTOM_TEXT_COLUMN + HELP_WIDTH, BOTTOM_ROW, 0);
+        write_text_characters(BOTTOM_TEXT_COLUMN, BOTTOM_ROW, help);
+        put_text_character(BOTTOM_TEXT_COLUMN + HELP_WIDTH, BOTTOM_ROW, 0);
     }
     for (int index = first; index < first + entries_on_page(list, first); ++index) {
         draw_entry(list, index, first);
@@ -211,9 +208,9 @@ void show_list_screen(const RatingList& list, const char* title)
 
 void show_message(const std::string& text)
 {
-    put_cells(BOTTOM_TEXT_COLUMN, BOTTOM_ROW, text, LIST_ATTRIBUTE | BLINKING);
+    write_text_cells(BOTTOM_TEXT_COLUMN, BOTTOM_ROW, text, LIST_ATTRIBUTE | BLINKING);
     sleep_seconds(MESSAGE_SECONDS);
-    flush_keyboard_dos();
+    flush_bios_keyboard();
 }
 
 void report_not_written(Language language) { show_message(fixed_text(NOT_WRITTEN, language)); }

@@ -5,10 +5,11 @@
 
 #include "common/printer_service.h"
 #include "common/system_services.h"
+#include "game/keyboard_capture.h"
 #include "game/rating_keys.h"
 #include "game/rating_list.h"
 #include "game/rating_texts.h"
-#include "game/text_cells.h"
+#include "common/text_cells.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ void print_entry(const RatingList& list, int index)
 // The prompt between sheets: Enter for the next sheet, Esc to stop; other keys wait on.
 bool next_sheet_wanted(Language language)
 {
-    put_cells(BOTTOM_TEXT_COLUMN, BOTTOM_ROW, fixed_text(NEXT_SHEET, language), LIST_ATTRIBUTE | BLINKING);
-    flush_keyboard_dos();
+    write_text_cells(BOTTOM_TEXT_COLUMN, BOTTOM_ROW, fixed_text(NEXT_SHEET, language), LIST_ATTRIBUTE | BLINKING);
+    flush_bios_keyboard();
     for (;;) {
         const uint8_t character = key_character(read_key());
         if (character == CHAR_ENTER || character == CHAR_ESC) {

@@ -230,7 +230,9 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
         std::fwrite(record.data(), 1, record.size(), file);
         std::fclose(file);
     }
-    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    // What the speaker plays goes into a file: with SOUND OFF, nothing.
+    const std::string audio = (play / "sound.raw").string();
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), audio);
     const std::string window = e2e::find_window(display, "pairfall");
     ASSERT_FALSE(window.empty()) << "no pairfall window";
     ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
@@ -271,6 +273,9 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     int status = -1;
     ASSERT_TRUE(game.wait_end(10000, status));
     EXPECT_EQ(status, 0);
+    const std::vector<float> samples = e2e::read_audio(audio);
+    ASSERT_FALSE(samples.empty()) << "the sound device played nothing at all";
+    EXPECT_TRUE(e2e::is_silent(samples)) << "two matches with SOUND OFF";
 }
 
 TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusZero)

@@ -4,7 +4,7 @@
 
 #include "common/system_services.h"
 #include "common/video_services.h"
-#include "editor/editor_keys.h"
+#include "common/bios_keys.h"
 #include "editor/editor_state.h"
 #include "editor/grid_editor.h"
 #include "editor/number_dialog.h"
@@ -154,9 +154,9 @@ void editor_menu(EditorState& state)
             state.selected = (state.selected + 1) % ITEM_COUNT;
         } else if (is_extended(key) && key_scan(key) == SCAN_UP) {
             state.selected = (state.selected + ITEM_COUNT - 1) % ITEM_COUNT;
-        } else if (character == KEY_ESC) {
+        } else if (character == CHAR_ESC) {
             state.selected = static_cast<int>(MenuItem::EXIT_WITH_SAVE);
-        } else if (character == KEY_ENTER && carry_out(state, static_cast<MenuItem>(state.selected))) {
+        } else if (character == CHAR_ENTER && carry_out(state, static_cast<MenuItem>(state.selected))) {
             return;
         }
     }

@@ -5,7 +5,7 @@
 #include "common/screen.h"
 #include "common/system_services.h"
 #include "editor/editing_modes.h"
-#include "editor/editor_keys.h"
+#include "common/bios_keys.h"
 #include "editor/editor_state.h"
 
 namespace {
@@ -89,15 +89,15 @@ void edit_with_keyboard(EditorState& state)
         const uint16_t key = read_key();
         int pen = state.pen;
         switch (key_character(key)) {
-        case KEY_PLUS:
+        case CHAR_PLUS:
             ++pen;
             break;
-        case KEY_MINUS:
+        case CHAR_MINUS:
             --pen;
             break;
-        case KEY_ESC:
+        case CHAR_ESC:
             return;
-        case KEY_ENTER:
+        case CHAR_ENTER:
             redraw_cell(state.grid, cursor.column, cursor.row, static_cast<uint8_t>(state.pen));
             break;
         case 0:

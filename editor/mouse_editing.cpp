@@ -4,7 +4,7 @@
 #include "common/system_services.h"
 #include "common/well_cell.h"
 #include "editor/editing_modes.h"
-#include "editor/editor_keys.h"
+#include "common/bios_keys.h"
 #include "editor/editor_state.h"
 #include "editor/square_names.h"
 
@@ -38,7 +38,7 @@ MouseReading wait_for_press(const EditorState& state)
 {
     int last_hover = NO_HOVER;
     for (;;) {
-        if (key_available() && key_character(read_key()) == KEY_ESC) {
+        if (key_available() && key_character(read_key()) == CHAR_ESC) {
             return {MOUSE_RIGHT_BUTTON, 0, 0};
         }
         const MouseReading mouse = read_mouse();

@@ -2,7 +2,7 @@
 
 #include "common/system_services.h"
 #include "common/video_services.h"
-#include "editor/editor_keys.h"
+#include "common/bios_keys.h"
 #include "common/text_cells.h"
 
 namespace {
@@ -66,10 +66,10 @@ int choose_number(int count, std::string_view prompt)
         mark_number(position, HIGHLIGHT_ATTRIBUTE);
         flush_keyboard_dos();
         const uint16_t key = read_key();
-        if (key_character(key) == KEY_ESC) {
+        if (key_character(key) == CHAR_ESC) {
             return -1;
         }
-        if (key_character(key) == KEY_ENTER) {
+        if (key_character(key) == CHAR_ENTER) {
             return position;
         }
         mark_number(position, DIALOG_ATTRIBUTE);

@@ -5,7 +5,7 @@
 
 #include "common/system_services.h"
 #include "common/video_services.h"
-#include "game/rating_keys.h"
+#include "common/bios_keys.h"
 #include "game/rating_list.h"
 #include "common/text_cells.h"
 

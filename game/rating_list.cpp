@@ -9,7 +9,7 @@
 #include "common/system_services.h"
 #include "game/keyboard_capture.h"
 #include "game/name_entry.h"
-#include "game/rating_keys.h"
+#include "common/bios_keys.h"
 #include "game/rating_print.h"
 #include "common/text_cells.h"
 

@@ -6,7 +6,7 @@
 #include "common/printer_service.h"
 #include "common/system_services.h"
 #include "game/keyboard_capture.h"
-#include "game/rating_keys.h"
+#include "common/bios_keys.h"
 #include "game/rating_list.h"
 #include "game/rating_texts.h"
 #include "common/text_cells.h"

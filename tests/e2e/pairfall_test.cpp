@@ -216,6 +216,17 @@ bool outside_end_picture(int x, int y) { return x < 256 || x >= 256 + 136 || y <
 // The key definition screen's blinking triangle shows or not, as the time falls.
 bool blinking_mark(int x, int) { return x >= 49 * 8 && x < 53 * 8; }
 
+// One empty level at the slowest speed: the left player's first piece, dropped, lands below the goal
+// line and clears his well long before the right player's piece has fallen.
+void write_one_empty_level(const fs::path& play)
+{
+    std::vector<uint8_t> record(241, 0);
+    record[240] = 9;
+    std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
+    std::fwrite(record.data(), 1, record.size(), file);
+    std::fclose(file);
+}
+
 constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
 constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52;
 
@@ -224,15 +235,7 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_match", true);
-    // One empty level at the slowest speed: the left player's first piece, dropped, lands below the
-    // goal line and clears his well long before the right player's piece has fallen.
-    {
-        std::vector<uint8_t> record(241, 0);
-        record[240] = 9;
-        std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
-        std::fwrite(record.data(), 1, record.size(), file);
-        std::fclose(file);
-    }
+    write_one_empty_level(play);
     // What the speaker plays goes into a file: with SOUND OFF, nothing.
     const std::string audio = (play / "sound.raw").string();
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), audio);
@@ -316,13 +319,7 @@ TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_rated", true);
-    {
-        std::vector<uint8_t> record(241, 0);
-        record[240] = 9;
-        std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
-        std::fwrite(record.data(), 1, record.size(), file);
-        std::fclose(file);
-    }
+    write_one_empty_level(play);
     const std::time_t now = std::time(nullptr);
     const std::tm today = *std::localtime(&now);
     const int year = today.tm_year + 1900;

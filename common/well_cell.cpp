@@ -36,6 +36,12 @@ constexpr uint8_t BOMB_ICON[28] = {
     0x00, 0xC0, 0xF0, 0xF0, 0xF0, 0xF0, 0xE0, 0xC0, 0xC0, 0xC0, 0xC0, 0x80, 0x00, 0x00,
 };
 
+// A question mark.
+constexpr uint8_t INDEFINITE_SPRITE[28] = {
+    0x00, 0x01, 0x02, 0x02, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0xC0, 0x20, 0x20, 0x20, 0x40, 0x80, 0x80, 0x80, 0x80, 0x00, 0x80, 0x00, 0x00,
+};
+
 namespace {
 
 constexpr uint8_t SQUARE_LEFT = 0x7F;    // pixels 1..7 of the left byte
@@ -46,6 +52,15 @@ constexpr uint8_t PICTURE_PLANES = 14;   // planes 1..3: white over the tile, ye
 
 // A blank picture for bonus values that have no picture of their own: the tile still shows.
 constexpr uint8_t NO_PICTURE[28] = {};
+
+const uint8_t* bonus_picture(uint8_t value)
+{
+    const int kind = value - BONUS_FIRST;
+    if (kind < BONUS_KIND_COUNT) {
+        return BONUS_SPRITES[kind];
+    }
+    return value == BONUS_INDEFINITE ? INDEFINITE_SPRITE : NO_PICTURE;
+}
 
 int32_t cell_base(int32_t origin, int column, int row) { return origin + row * CELL_ROW_BYTES + column * 2; }
 
@@ -71,10 +86,9 @@ void draw_cell_picture(int32_t origin, int column, int row, uint8_t value)
         select_planes(value);
         write_lines(base, 1, CELL_HEIGHT - 2, SQUARE_LEFT, SQUARE_RIGHT);
     } else {
-        const int kind = value - BONUS_FIRST;
         select_planes(BONUS_TILE_PLANE);
         write_lines(base, 1, CELL_HEIGHT - 2, BONUS_TILE_BYTE, BONUS_TILE_BYTE);
-        draw_cell_sprite(origin, column, row, kind < BONUS_KIND_COUNT ? BONUS_SPRITES[kind] : NO_PICTURE);
+        draw_cell_sprite(origin, column, row, bonus_picture(value));
     }
 }
 

@@ -39,6 +39,20 @@ int32_t score_place_offset(int side, int place)
     return SCORE_LINE * BYTES_PER_LINE + SCORE_UNITS_COLUMNS[side] - 2 * place;
 }
 
+// A rectangle of whole bytes in the score panels' light blue.
+void fill_panel_colour(int32_t top_left, int lines, int columns)
+{
+    for (int line = 0; line < lines; ++line) {
+        for (int column = 0; column < columns; ++column) {
+            const int32_t offset = top_left + line * BYTES_PER_LINE + column;
+            select_planes(ALL_PLANES);
+            put_screen_byte(offset, 0);
+            select_planes(SCORE_PANEL_PLANES);
+            put_screen_byte(offset, 0xFF);
+        }
+    }
+}
+
 void draw_digit(const GameState& gs, int digit, int32_t offset)
 {
     draw_interleaved_picture(gs.picture_buffer.data() + digit * DIGIT_PICTURE_BYTES, DIGIT_COLUMNS, DIGIT_LINES, offset);
@@ -136,14 +150,13 @@ void draw_speed(GameState& gs)
 void fill_score_panels()
 {
     for (const int32_t panel : SCORE_PANEL_OFFSETS) {
-        for (int line = 0; line < SCORE_PANEL_LINES; ++line) {
-            for (int column = 0; column < SCORE_PANEL_COLUMNS; ++column) {
-                const int32_t offset = panel + line * BYTES_PER_LINE + column;
-                select_planes(ALL_PLANES);
-                put_screen_byte(offset, 0);
-                select_planes(SCORE_PANEL_PLANES);
-                put_screen_byte(offset, 0xFF);
-            }
-        }
+        fill_panel_colour(panel, SCORE_PANEL_LINES, SCORE_PANEL_COLUMNS);
+    }
+}
+
+void clear_score_places()
+{
+    for (int side = 0; side < 2; ++side) {
+        fill_panel_colour(score_place_offset(side, SCORE_PLACES - 1), DIGIT_LINES, SCORE_PLACES * DIGIT_COLUMNS);
     }
 }

@@ -16,3 +16,6 @@ void draw_level_number(GameState& gs, int level_index);
 void draw_speed(GameState& gs);
 // Both score panels solid light blue, for the rating transfer at the end of a rated match.
 void fill_score_panels();
+// The six digit places of both panels light blue again, as fill_score_panels left them: a rating
+// that falls below a power of ten must not keep its former leading digit on the panel.
+void clear_score_places();

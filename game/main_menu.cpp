@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/bios_keys.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
@@ -42,14 +43,9 @@ constexpr std::array<ScreenText, 6> FIXED_TEXTS = {{
 constexpr std::array<std::string_view, 2> SOUND_TEXTS = {"SOUND OFF", "SOUND ON "};
 constexpr std::array<std::string_view, 2> SIGHT_TEXTS = {"SIGHT OFF", "SIGHT ON "};
 
-constexpr uint8_t SCAN_UP = 0x48;
-constexpr uint8_t SCAN_DOWN = 0x50;
-constexpr uint8_t CHAR_ENTER = 13;
-constexpr uint8_t CHAR_ESC = 27;
-
 void draw_menu()
 {
-    set_cursor(0, 25);
+    hide_cursor();
     fill_text_screen(0, SCREEN_ATTRIBUTE);
     set_text_attributes(31, 47, 10, 16, BOX_ATTRIBUTE);
     for (const ScreenText& text : FIXED_TEXTS) {
@@ -78,8 +74,8 @@ void main_menu(GameState& gs, MatchState& ms)
         while (!key_available()) {
         }
         gs.menu_key = read_key();
-        const uint8_t character = gs.menu_key & 0xFF;
-        const uint8_t scan_code = gs.menu_key >> 8;
+        const uint8_t character = key_character(gs.menu_key);
+        const uint8_t scan_code = key_scan(gs.menu_key);
         if (character == 0 && (scan_code == SCAN_DOWN || scan_code == SCAN_UP)) {
             selection += scan_code == SCAN_DOWN ? 1 : -1;
             selection = (selection + ITEM_COUNT) % ITEM_COUNT;

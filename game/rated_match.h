@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 struct GameState;
 struct MatchState;
@@ -9,3 +10,8 @@ bool choose_players(GameState& gs);
 // After a rated match's end picture: the ratings move on the score panels, go to the rating file,
 // and the list is shown in its new order. Ends on the text screen.
 void change_ratings(GameState& gs, const MatchState& ms);
+// The points the left player gives to the right one (negative: receives) after a match of these
+// ratings and scores: a tenth of the rating difference less the score difference, 10 more to the
+// winner. In the game's own arithmetic: the rating difference formed in 16 bits, the tenth in 32 bits
+// truncated toward zero, the result in 16 bits.
+int16_t rating_change(int16_t left_rating, int16_t right_rating, int32_t left_score, int32_t right_score);

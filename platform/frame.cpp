@@ -125,7 +125,7 @@ void render_frame(const Machine& machine, uint64_t elapsed_ns, uint32_t* xrgb)
         render_text(video.text, colours, elapsed_ns, xrgb);
     }
     if (machine.mouse.pointer_visible()) {
-        const Mouse::State state = machine.mouse.read();
+        const Mouse::State state = machine.mouse.peek();
         draw_pointer(state.x, state.y, xrgb);
     }
 }
@@ -133,7 +133,7 @@ void render_frame(const Machine& machine, uint64_t elapsed_ns, uint32_t* xrgb)
 bool FrameWatch::changed(const Machine& machine, uint64_t elapsed_ns)
 {
     const Video& video = machine.video;
-    const Mouse::State pointer = machine.mouse.read();
+    const Mouse::State pointer = machine.mouse.peek();
     const bool graphics = video.mode == VideoMode::GRAPHICS;
     Source source{video.mode,
                   // The cursor phase is the finer one; in graphics nothing blinks.

@@ -22,12 +22,25 @@ public:
         uint8_t buttons;
         int x, y;
     };
-    State read() const { return {buttons_, x_, y_}; }
+    // Function 3: the backend then knows that the program has seen the buttons.
+    State read()
+    {
+        buttons_seen_ = true;
+        return peek();
+    }
+    // The same for the hardware's side (the pointer's drawing, the backend): not a program's read.
+    State peek() const { return {buttons_, x_, y_}; }
+    // Whether the program has read the buttons since they last changed.
+    bool buttons_seen() const { return buttons_seen_; }
 
     // The backend's side: the hardware.
     void connect(bool present) { present_ = present; }
     void move_to(int x, int y);
-    void set_buttons(uint8_t buttons) { buttons_ = buttons; }
+    void set_buttons(uint8_t buttons)
+    {
+        buttons_seen_ = buttons_seen_ && buttons == buttons_;
+        buttons_ = buttons;
+    }
 
 private:
     bool present_ = false;
@@ -35,4 +48,5 @@ private:
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 349;
     int x_ = 320, y_ = 175;
     uint8_t buttons_ = 0;
+    bool buttons_seen_ = true;
 };

@@ -59,6 +59,9 @@ uint8_t Printer::status()
 
 void Printer::send(uint8_t byte)
 {
+    if (on_send) {
+        on_send(byte);
+    }
     switch (escape_) {
     case Escape::ESC:
         escape_ = byte == SELECT_CHARACTER_TABLE ? Escape::ESC_M : Escape::NONE;

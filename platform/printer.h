@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Printer 0 of the BIOS printer service. Ours prints into a UTF-8 text file: the bytes arrive in
@@ -16,6 +17,9 @@ public:
     explicit Printer(std::string path) : path_(std::move(path)) {}
     uint8_t status();
     void send(uint8_t byte);
+
+    // Every byte as it was sent, before the printer renders it: the tests listen here.
+    std::function<void(uint8_t)> on_send;
 
 private:
     void emit_utf8(const char* text);

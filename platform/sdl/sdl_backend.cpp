@@ -42,10 +42,11 @@ uint32_t ticks_since_midnight()
 
 }  // namespace
 
-SdlBackend::SdlBackend(const char* title)
+SdlBackend::SdlBackend(const char* title, bool mouse_present)
     : start_(std::chrono::steady_clock::now()),
       first_tick_(ticks_since_midnight()),
       title_(title),
+      mouse_present_(mouse_present),
       speaker_(std::make_unique<SdlSpeaker>(start_))
 {
 }
@@ -63,8 +64,7 @@ SdlBackend::~SdlBackend()
 void SdlBackend::attach(Machine& machine)
 {
     machine_ = &machine;
-    // Every desktop has a pointer, so the driver always finds a mouse.
-    machine.mouse.connect(true);
+    machine.mouse.connect(mouse_present_);
     machine.speaker.on_change = [this] {
         speaker_->change(elapsed_ns(), machine_->speaker.divisor(), machine_->speaker.enabled());
     };
@@ -169,8 +169,13 @@ bool SdlBackend::present_if_due(uint64_t now_ns)
 bool SdlBackend::handle_events()
 {
     bool any = false;
+    SDL_PumpEvents();
     SDL_Event event{};
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        if (holds_back(event)) {
+            break;
+        }
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         any = true;
         // A click often brings its press and release in one go; the program reads the buttons
         // between two polls, so the rest waits for the next poll.
@@ -179,6 +184,15 @@ bool SdlBackend::handle_events()
         }
     }
     return any;
+}
+
+// While the pointer shows, the program waits for a click and reads the buttons in every pass, but
+// it may poll more than once a pass (for keys too): a button event then waits until the program has
+// read the buttons as the last one left them, so that no click falls between two of its readings.
+bool SdlBackend::holds_back(const SDL_Event& event) const
+{
+    const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+    return button && machine_->mouse.pointer_visible() && !machine_->mouse.buttons_seen();
 }
 
 SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
@@ -203,7 +217,7 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         handle_mouse(event.button.x, event.button.y);
         const uint8_t bit = button_bit(event.button.button);
-        const uint8_t buttons = machine_->mouse.read().buttons;
+        const uint8_t buttons = machine_->mouse.peek().buttons;
         machine_->mouse.set_buttons(static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit));
         return bit != 0 ? Pause::AFTER_THIS : Pause::NONE;
     }

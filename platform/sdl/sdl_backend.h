@@ -13,10 +13,11 @@ union SDL_Event;
 // The real machine: a window titled after the program, the speaker on the sound card, the keyboard
 // and the mouse of the desktop. The picture is refreshed at the display's rate from inside the
 // programs' polls and waits; closing the window ends the program at its next poll or wait, so never
-// while it writes a file.
+// while it writes a file. The desktop always has a pointer; a program can still be started as on
+// a PC without a mouse driver (mouse_present false), where the driver's reset finds no mouse.
 class SdlBackend : public Backend {
 public:
-    explicit SdlBackend(const char* title);
+    explicit SdlBackend(const char* title, bool mouse_present = true);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
@@ -35,6 +36,7 @@ private:
     bool present_if_due(uint64_t now_ns);
     enum class Pause : uint8_t { NONE, AFTER_THIS };
     Pause handle(const SDL_Event& event);
+    bool holds_back(const SDL_Event& event) const;
     void handle_key(const SDL_Event& event);
     void handle_mouse(int window_x, int window_y);
     void update_cursor();
@@ -44,6 +46,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     uint32_t first_tick_ = 0;
     std::string title_;
+    bool mouse_present_ = true;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlSpeaker> speaker_;
     Machine* machine_ = nullptr;

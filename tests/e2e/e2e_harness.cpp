@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -42,13 +43,24 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
 
 // Xvfb has no graphics card: SDL's own software renderer, which the backend would choose there
 // anyway, without trying Mesa's first (whose libraries leak when unloaded, to the sanitizers).
-std::vector<std::string> program_environment(const VirtualDisplay& display)
+std::vector<std::string> program_environment(const VirtualDisplay& display, const std::string& audio_file = "")
 {
-    return environment_with({{"DISPLAY", display.name()},
-                             {"SDL_AUDIODRIVER", "dummy"},
-                             {"SDL_RENDER_DRIVER", "software"},
-                             {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                             {"LSAN_OPTIONS", "suppressions=" E2E_LSAN_SUPPRESSIONS}});
+    std::vector<std::pair<std::string, std::string>> variables = {
+        {"DISPLAY", display.name()},
+        {"SDL_RENDER_DRIVER", "software"},
+        {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+        {"LSAN_OPTIONS", "suppressions=" E2E_LSAN_SUPPRESSIONS}};
+    if (audio_file.empty()) {
+        variables.emplace_back("SDL_AUDIODRIVER", "dummy");
+    } else {
+        variables.emplace_back("SDL_AUDIODRIVER", "disk");
+        variables.emplace_back("SDL_DISKAUDIOFILE", audio_file);
+        // The disk driver asks for the next buffer (10.7 ms of sound) after sleeping this long. A
+        // stream behind the clock is set back on time by dropping what it has not yet played, one
+        // ahead only runs slow: so it sleeps well under a buffer's length, also on a busy machine.
+        variables.emplace_back("SDL_DISKAUDIODELAY", "8");
+    }
+    return environment_with(variables);
 }
 
 std::vector<char*> c_strings(std::vector<std::string>& strings)
@@ -130,11 +142,11 @@ VirtualDisplay::VirtualDisplay(int width, int height)
 VirtualDisplay::~VirtualDisplay() { stop(pid_); }
 
 Program::Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-                 const std::string& working_directory)
+                 const std::string& working_directory, const std::string& audio_file)
 {
     std::vector<std::string> command{binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    pid_ = spawn(command, program_environment(display), working_directory, -1);
+    pid_ = spawn(command, program_environment(display, audio_file), working_directory, -1);
 }
 
 Program::~Program() { stop(pid_); }
@@ -331,6 +343,135 @@ bool wait_for_line(const std::string& path, const std::string& line, int timeout
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+std::vector<float> read_audio(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+namespace {
+
+// The speaker's silence is exact zeros; an edge of the wave that falls in the middle of a sample
+// gives a value near zero too, but only for that one sample.
+constexpr float SILENCE_LEVEL = 1e-4f;
+constexpr size_t SHORTEST_SILENCE = AUDIO_RATE_HZ / 2000;   // half a millisecond
+// Two half-cycles belong to one tone when their lengths differ by less than this part: the
+// closest neighbouring tones of our effects are 6 % apart, and edges are measured exactly.
+constexpr double SAME_PITCH = 0.02;
+
+bool quiet(float sample) { return std::fabs(sample) < SILENCE_LEVEL; }
+
+// The stretches of sound between silences, as [first, end) sample indices.
+std::vector<std::pair<size_t, size_t>> sounding_stretches(std::span<const float> samples)
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t i = 0;
+    while (i < samples.size()) {
+        while (i < samples.size() && quiet(samples[i])) {
+            ++i;
+        }
+        const size_t first = i;
+        size_t quiet_from = i;
+        for (; i < samples.size(); ++i) {
+            if (!quiet(samples[i])) {
+                quiet_from = i + 1;
+            } else if (i + 1 - quiet_from >= SHORTEST_SILENCE) {
+                break;
+            }
+        }
+        if (quiet_from > first) {
+            out.emplace_back(first, quiet_from);
+        }
+    }
+    return out;
+}
+
+// Where the square wave flips, in samples. Each sample is the wave's average over its time slot,
+// so a sample between the two levels tells how far into its slot the edge lies.
+std::vector<double> edges(std::span<const float> stretch)
+{
+    float amplitude = 0.0f;
+    for (float sample : stretch) {
+        amplitude = std::max(amplitude, std::fabs(sample));
+    }
+    std::vector<double> out;
+    float level = stretch.front() > 0.0f ? amplitude : -amplitude;
+    for (size_t i = 0; i < stretch.size(); ++i) {
+        const float sample = stretch[i];
+        const bool flipped = std::fabs(sample + level) <= amplitude * 1e-3f;
+        if (std::fabs(sample - level) <= amplitude * 1e-3f) {
+            continue;
+        }
+        // Where the sound stops inside the last sample, the wave went silent, it did not flip.
+        if (!flipped && i + 1 == stretch.size()) {
+            break;
+        }
+        const double part_before = (amplitude + (level > 0.0f ? sample : -sample)) / (2.0 * amplitude);
+        out.push_back(double(i) + part_before);
+        level = -level;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool is_silent(std::span<const float> samples) { return std::all_of(samples.begin(), samples.end(), quiet); }
+
+std::vector<Tone> tones(std::span<const float> samples)
+{
+    std::vector<Tone> out;
+    for (const auto& [first, end] : sounding_stretches(samples)) {
+        const std::vector<double> at = edges(samples.subspan(first, end - first));
+        // The tone from edge at[from] to edge at[to]; less than a whole cycle is a click, not a tone.
+        auto heard = [&](size_t from, size_t to) {
+            if (to >= from + 2) {
+                const double half_cycle = (at[to] - at[from]) / double(to - from);
+                out.push_back({seconds_of(first) + at[from] / AUDIO_RATE_HZ, (at[to] - at[from]) / AUDIO_RATE_HZ,
+                               AUDIO_RATE_HZ / (2.0 * half_cycle)});
+            }
+        };
+        size_t from = 0;
+        for (size_t edge = 1; edge + 1 < at.size(); ++edge) {
+            const double half_cycle = (at[edge] - at[from]) / double(edge - from);
+            if (std::fabs(at[edge + 1] - at[edge] - half_cycle) > SAME_PITCH * half_cycle) {
+                heard(from, edge);
+                from = edge;
+            }
+        }
+        if (!at.empty()) {
+            heard(from, at.size() - 1);
+        }
+    }
+    return out;
+}
+
+double strongest_frequency_hz(std::span<const float> samples)
+{
+    std::vector<Tone> heard = tones(samples);
+    // Tones of one pitch heard at several times add up.
+    std::sort(heard.begin(), heard.end(), [](const Tone& a, const Tone& b) { return a.frequency_hz < b.frequency_hz; });
+    double best_hz = 0.0;
+    double best_s = 0.0;
+    for (size_t i = 0; i < heard.size();) {
+        double length_s = 0.0;
+        double weighted_hz = 0.0;
+        size_t j = i;
+        for (; j < heard.size() && heard[j].frequency_hz <= heard[i].frequency_hz * (1.0 + SAME_PITCH); ++j) {
+            length_s += heard[j].length_s;
+            weighted_hz += heard[j].frequency_hz * heard[j].length_s;
+        }
+        if (length_s > best_s) {
+            best_s = length_s;
+            best_hz = weighted_hz / length_s;
+        }
+        i = j;
+    }
+    return best_hz;
 }
 
 }  // namespace e2e

@@ -2,13 +2,15 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/screenshot.h"
 
 // Running a real program in a window and driving it like a user: an X server of our own (Xvfb),
-// xdotool for keys and clicks, ImageMagick's import for screenshots.
+// xdotool for keys and clicks, ImageMagick's import for screenshots, SDL's disk audio driver for
+// what it plays.
 namespace e2e {
 
 // An Xvfb on the first free display, for as long as the object lives.
@@ -27,12 +29,13 @@ private:
     std::string name_;
 };
 
-// A program started on the display in a working directory, with no sound device needed. It is
-// killed when the object goes, unless it has ended.
+// A program started on the display in a working directory, with no sound device needed: what it
+// plays goes nowhere, or into audio_file as raw samples (read_audio). It is killed when the object
+// goes, unless it has ended.
 class Program {
 public:
     Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-            const std::string& working_directory);
+            const std::string& working_directory, const std::string& audio_file = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -82,6 +85,28 @@ uint32_t pixel(const Picture& picture, int x, int y);
 int count_colour(const Picture& picture, const Region& region, uint32_t xrgb);
 // The smallest region holding every pixel that is not black.
 Region lit_bounds(const Picture& picture);
+
+// Sound. SDL's disk audio driver writes what the sound card would play: 32-bit float samples of one
+// channel at the rate the SDL speaker opens the card with. Its stream runs up to a third slower than
+// the program's clock: pitches are exact, lengths and times stretched.
+inline constexpr int AUDIO_RATE_HZ = 48000;
+std::vector<float> read_audio(const std::string& path);
+inline double seconds_of(size_t samples) { return double(samples) / AUDIO_RATE_HZ; }
+inline size_t samples_of(double seconds) { return static_cast<size_t>(seconds * AUDIO_RATE_HZ); }
+// Whether nothing is heard: the speaker was off, or sounded a tone beyond hearing.
+bool is_silent(std::span<const float> samples);
+// What a listener hears in a recording of the speaker: tones of one pitch, each ended by a
+// silence or by a change of pitch. Times in seconds from the first sample; a tone is measured from
+// its first edge to its last, so it sounds for up to one cycle longer.
+struct Tone {
+    double start_s = 0.0;
+    double length_s = 0.0;
+    double frequency_hz = 0.0;
+    double end_s() const { return start_s + length_s; }
+};
+std::vector<Tone> tones(std::span<const float> samples);
+// The pitch heard longest in the stretch (all the speaker's tones are equally loud); 0 when silent.
+double strongest_frequency_hz(std::span<const float> samples);
 
 // Logs the programs write while they run.
 std::vector<std::string> read_lines(const std::string& path);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -213,6 +216,17 @@ bool outside_end_picture(int x, int y) { return x < 256 || x >= 256 + 136 || y <
 // The key definition screen's blinking triangle shows or not, as the time falls.
 bool blinking_mark(int x, int) { return x >= 49 * 8 && x < 53 * 8; }
 
+// One empty level at the slowest speed: the left player's first piece, dropped, lands below the goal
+// line and clears his well long before the right player's piece has fallen.
+void write_one_empty_level(const fs::path& play)
+{
+    std::vector<uint8_t> record(241, 0);
+    record[240] = 9;
+    std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
+    std::fwrite(record.data(), 1, record.size(), file);
+    std::fclose(file);
+}
+
 constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
 constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52;
 
@@ -221,16 +235,10 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_match", true);
-    // One empty level at the slowest speed: the left player's first piece, dropped, lands below the
-    // goal line and clears his well long before the right player's piece has fallen.
-    {
-        std::vector<uint8_t> record(241, 0);
-        record[240] = 9;
-        std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
-        std::fwrite(record.data(), 1, record.size(), file);
-        std::fclose(file);
-    }
-    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    write_one_empty_level(play);
+    // What the speaker plays goes into a file: with SOUND OFF, nothing.
+    const std::string audio = (play / "sound.raw").string();
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), audio);
     const std::string window = e2e::find_window(display, "pairfall");
     ASSERT_FALSE(window.empty()) << "no pairfall window";
     ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
@@ -268,6 +276,106 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
     ASSERT_TRUE(wait_for_first_pieces(display, window, play));
     ASSERT_TRUE(e2e::press_keys(display, {"q"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+    const std::vector<float> samples = e2e::read_audio(audio);
+    ASSERT_FALSE(samples.empty()) << "the sound device played nothing at all";
+    EXPECT_TRUE(e2e::is_silent(samples)) << "two matches with SOUND OFF";
+}
+
+// A 21-byte entry of ratings.dat: the name in 13 bytes, the rating and three zero fields, big-endian.
+std::string rating_entry(const std::string& name, int rating)
+{
+    std::string bytes = name;
+    bytes.resize(13, '\0');
+    bytes += static_cast<char>((rating >> 8) & 0xFF);
+    bytes += static_cast<char>(rating & 0xFF);
+    bytes += std::string(6, '\0');
+    return bytes;
+}
+
+std::string file_contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool wait_for_file(const fs::path& path, const std::string& contents, int timeout_ms = 10000)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        if (file_contents(path) == contents) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// SIGHT off: both players add themselves to the rating list (the left one typing his name on the
+// Russian layout), confirm the pair, play, see the ratings move and the list, and the list prints.
+TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_rated", true);
+    write_one_empty_level(play);
+    const std::time_t now = std::time(nullptr);
+    const std::tm today = *std::localtime(&now);
+    const int year = today.tm_year + 1900;
+    const std::string ivan = "\x88\xA2\xA0\xAD";   // Иван in code page 866
+
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+
+    // START GAME: the left player's list, empty; F1 and "Иван" as a Russian user types it.
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(e2e::run_tool(display, {"setxkbmap", "ru"}).status, 0);
+    ASSERT_TRUE(e2e::press_keys(display, {"F1", "shift+56", "40", "41", "29", "Return"}));
+    ASSERT_TRUE(wait_for_file(play / "ratings.dat", rating_entry(ivan, year))) << "the left player added";
+    ASSERT_EQ(e2e::run_tool(display, {"setxkbmap", "us"}).status, 0);
+    // The right player's list: F1 and a Latin name; then "Correctly ?" answered with y.
+    ASSERT_TRUE(e2e::press_keys(display, {"F1", "P", "E", "T", "R", "Return"}));
+    ASSERT_TRUE(wait_for_file(play / "ratings.dat", rating_entry(ivan, year) + rating_entry("PETR", year)))
+        << "the right player added after him";
+    ASSERT_TRUE(e2e::press_keys(display, {"y"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(e2e::press_keys(display, {"q", "a", "w", "d", "s", "Left", "Up", "Right", "Down", "p"}));
+
+    // The left player drops his first piece and clears his well: 12 points to 0 for the four
+    // squares of the right player's piece. With ratings equal, t = -12 / 10 - 10 = -11.
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    ASSERT_TRUE(e2e::press_keys(display, {"s"}));
+    EXPECT_TRUE(window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE),
+                             outside_end_picture, 300))
+        << "the end picture";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(wait_for_file(play / "ratings.dat", rating_entry(ivan, year + 11) + rating_entry("PETR", year - 11)))
+        << "the new ratings stored";
+    // The list after the counters and two seconds; Esc leaves it for the menu.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu again";
+
+    // Another START GAME shows the left player's list: F2 prints it, Esc goes back to the menu.
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(e2e::press_keys(display, {"F2"}));
+    const std::string date =
+        std::to_string(today.tm_mday) + "." + std::to_string(today.tm_mon + 1) + "." + std::to_string(year);
+    const std::string printed = std::string(32, ' ') + "PAIRFALL\n\n\n" + std::string(31, ' ') +
+                                "RATING-LIST\n\n\n\n\n" + "      " + date + "\n\n\n" + "         1.Иван          - " +
+                                std::to_string(year + 11) + "\n\n" + "         2.PETR          - " +
+                                std::to_string(year - 11) + "\n\n";
+    EXPECT_TRUE(wait_for_file(play / "printer.txt", printed)) << file_contents(play / "printer.txt");
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after Esc";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
     int status = -1;
     ASSERT_TRUE(game.wait_end(10000, status));
     EXPECT_EQ(status, 0);

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <cstring>
 
 #include "common/glyph_text.h"
@@ -9,8 +8,7 @@
 #include "game/pieces.h"
 #include "game/spawn.h"
 #include "game_fixture.h"
-#include "platform/frame.h"
-#include "platform/screenshot.h"
+#include "golden_frame.h"
 
 namespace {
 
@@ -18,34 +16,7 @@ namespace {
 // in golden/. PAIRFALL_UPDATE_GOLDEN=1 writes them anew instead.
 class GoldenTest : public GameTest {
 protected:
-    void expect_matches_golden(const std::string& name)
-    {
-        std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
-        render_frame(machine(), backend.elapsed_ns(), frame.data());
-        const std::string golden = std::string(GOLDEN_DIR) + "/" + name;
-        const char* update = std::getenv("PAIRFALL_UPDATE_GOLDEN");
-        if (update != nullptr && std::strcmp(update, "1") == 0) {
-            ASSERT_TRUE(write_png(golden, frame.data(), FRAME_WIDTH, FRAME_HEIGHT));
-            return;
-        }
-        Picture expected;
-        ASSERT_TRUE(read_png(golden, expected)) << golden;
-        ASSERT_EQ(expected.width, FRAME_WIDTH);
-        ASSERT_EQ(expected.height, FRAME_HEIGHT);
-        int differences = 0;
-        int first = -1;
-        for (int i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; ++i) {
-            if ((expected.xrgb[i] & 0xFFFFFF) != (frame[i] & 0xFFFFFF)) {
-                differences += 1;
-                first = first < 0 ? i : first;
-            }
-        }
-        if (differences != 0) {
-            write_png("actual-" + name, frame.data(), FRAME_WIDTH, FRAME_HEIGHT);
-        }
-        EXPECT_EQ(differences, 0) << name << ": first at (" << first % FRAME_WIDTH << ", " << first / FRAME_WIDTH
-                                  << "); what was drawn is in actual-" << name;
-    }
+    void expect_matches_golden(const std::string& name) { expect_frame_matches_golden(GOLDEN_DIR, name); }
 
     // Stand-ins for the background and the prim.pic regions.
     void draw_furniture()

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <map>
+
 #include "game/spawn.h"
 #include "match_fixture.h"
 #include "scripted_player.h"
@@ -110,6 +113,66 @@ TEST_F(WholeMatchTest, WithSoundOffNoEffectPlaysAndEveryLevelStartsAfterTwoSecon
     EXPECT_EQ(long_waits_ns, (std::vector<uint64_t>(3, 2'000'000'000)));
     EXPECT_TRUE(backend.speaker_log().empty());
     EXPECT_EQ(ms.score, (std::array<int32_t, 2>{0, 18}));
+}
+
+// With sound on the match is heard: a click on every twelfth line of the opening, the fanfare before
+// the first level only, the rising signal and the outcome's tune at each level end, the sweep with
+// the end picture; no level waits two seconds, and the speaker is silent at the end.
+TEST_F(WholeMatchTest, WithSoundOnTheEffectsComeInTheirOrderAndNoLevelWaits)
+{
+    write_levels({level_record(blocked_entry(5), 5), level_record(blocked_entry(6), 5)});
+    start_up_game();
+    backend.bios_key(1, BIOS_DOWN);
+    backend.bios_key(1, BIOS_ENTER);   // SOUND ON, then SIGHT ON and START GAME as usual
+    backend.bios_key(1, 0x4800);
+    start_unrated_match();
+    uint64_t last_ns = 0;
+    uint64_t longest_wait_ns = 0;
+    bool waited = false;
+    backend.observe([&](HeadlessBackend& b) {
+        longest_wait_ns = std::max(longest_wait_ns, b.elapsed_ns() - last_ns);
+        last_ns = b.elapsed_ns();
+        if (!waited && ms.level_index == 2 && !machine().keyboard_line.installed()) {
+            waited = true;
+            b.bios_key(b.ticks() + 5, BIOS_ENTER);
+            b.bios_key(b.ticks() + 10, BIOS_ESC);
+        }
+    });
+    ASSERT_TRUE(run_menu());
+    EXPECT_LT(longest_wait_ns, 1'000'000'000u);
+
+    // Tones that mark the effects, in the order they began: the click (3000 Hz), the fanfare's D6
+    // (1174 Hz, eleven times in it and three times in the topped-out tune), the level-end signal's first
+    // tone (500 Hz), the topped-out tune's first (784 Hz) and the sweep's lowest (200 Hz).
+    constexpr int32_t TONE_CLOCK = 1193280;
+    const std::map<uint16_t, char> marks = {
+        {TONE_CLOCK / 3000, 'c'}, {TONE_CLOCK / 1174, 'D'}, {TONE_CLOCK / 500, 'E'},
+        {TONE_CLOCK / 784, 'L'},  {TONE_CLOCK / 1 / 200, 'S'},
+    };
+    // An effect switches the speaker on before it sets its first tone: the tone left from before
+    // sounds for no time at all and is not heard.
+    std::string heard;
+    const std::vector<HeadlessBackend::SpeakerChange>& log = backend.speaker_log();
+    for (size_t i = 0; i + 1 < log.size(); ++i) {
+        const bool tone_starts = log[i].enabled && (i == 0 || !log[i - 1].enabled || log[i].divisor != log[i - 1].divisor);
+        if (tone_starts && log[i + 1].ns > log[i].ns && marks.count(log[i].divisor) != 0) {
+            heard += marks.at(log[i].divisor);
+        }
+    }
+    std::string without_d = heard;
+    without_d.erase(std::remove(without_d.begin(), without_d.end(), 'D'), without_d.end());
+    EXPECT_EQ(without_d, std::string(28, 'c') + "ELELS");
+    const size_t first_end = heard.find('E');
+    const size_t second_end = heard.find('E', first_end + 1);
+    ASSERT_NE(second_end, std::string::npos);
+    const auto count_d = [&heard](size_t from, size_t to) {
+        return std::count(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.begin() + static_cast<std::ptrdiff_t>(to), 'D');
+    };
+    EXPECT_EQ(count_d(0, first_end), 11) << "the fanfare before the first level";
+    EXPECT_EQ(count_d(first_end, second_end), 3) << "no fanfare before the second level";
+    EXPECT_EQ(count_d(second_end, heard.size()), 3);
+    ASSERT_FALSE(backend.speaker_log().empty());
+    EXPECT_FALSE(backend.speaker_log().back().enabled);
 }
 
 TEST_F(WholeMatchTest, TheMenuComesBackWithStartGameHighlightedAfterTheMatch)

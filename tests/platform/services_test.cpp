@@ -130,4 +130,22 @@ TEST(MouseTest, DriverResetRangesAndPointerCount)
     EXPECT_EQ(mouse.read().x, 200);
 }
 
+// The backend holds a button change back until the program has seen the one before.
+TEST(MouseTest, KnowsWhetherTheProgramHasSeenTheButtons)
+{
+    Mouse mouse;
+    mouse.connect(true);
+    EXPECT_TRUE(mouse.buttons_seen());
+    mouse.set_buttons(Mouse::LEFT_BUTTON);
+    EXPECT_FALSE(mouse.buttons_seen());
+    EXPECT_EQ(mouse.peek().buttons, Mouse::LEFT_BUTTON);   // the pointer's drawing is not the program
+    EXPECT_FALSE(mouse.buttons_seen());
+    EXPECT_EQ(mouse.read().buttons, Mouse::LEFT_BUTTON);
+    EXPECT_TRUE(mouse.buttons_seen());
+    mouse.set_buttons(Mouse::LEFT_BUTTON);   // no change
+    EXPECT_TRUE(mouse.buttons_seen());
+    mouse.set_buttons(0);
+    EXPECT_FALSE(mouse.buttons_seen());
+}
+
 }  // namespace

@@ -61,20 +61,11 @@ bool save(const Image& image, const std::string& path)
     return true;
 }
 
-// The "indefinite" square has no picture in the game, which never shows one; here it is a bonus
-// tile with a question mark, as level designers know it.
-constexpr uint8_t QUESTION_MARK[28] = {
-    0x00, 0x00, 0x03, 0x06, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x01, 0x01, 0x00, 0x00,
-    0x00, 0x00, 0xC0, 0x60, 0x60, 0xC0, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-};
-
+// The "indefinite" squares show with the level editor's question mark.
 void draw_level_cell(int32_t origin, int column, int row, uint8_t value)
 {
     draw_cell_picture(origin, column, row, 0);
     draw_cell_picture(origin, column, row, value);
-    if (value == BONUS_INDEFINITE) {
-        draw_cell_sprite(origin, column, row, QUESTION_MARK);
-    }
 }
 
 struct Session {

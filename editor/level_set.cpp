@@ -1,0 +1,58 @@
+#include "editor/level_set.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/file_replace.h"
+
+LevelFileStatus read_level_set(LevelSet& set)
+{
+    set.records.fill(0);
+    set.level_count = 0;
+    // Raw bytes: 10, 13 and 26 are ordinary cell values.
+    std::FILE* file = std::fopen(LEVEL_FILE, "rb");
+    if (file == nullptr) {
+        return errno == ENOENT ? LevelFileStatus::MISSING : LevelFileStatus::UNREADABLE;
+    }
+    const size_t bytes = std::fread(set.records.data(), 1, set.records.size(), file);
+    uint8_t beyond = 0;
+    const bool too_long = bytes == set.records.size() && std::fread(&beyond, 1, 1, file) == 1;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+
+    set.level_count = static_cast<int16_t>(bytes / LEVEL_RECORD_SIZE);
+    const size_t whole = static_cast<size_t>(set.level_count) * LEVEL_RECORD_SIZE;
+    std::memset(set.records.data() + whole, 0, set.records.size() - whole);
+    if (failed) {
+        return LevelFileStatus::UNREADABLE;
+    }
+    return too_long ? LevelFileStatus::TOO_LONG : LevelFileStatus::READ;
+}
+
+bool write_level_set(const LevelSet& set)
+{
+    return replace_file(LEVEL_FILE, set.records.data(), static_cast<size_t>(set.level_count) * LEVEL_RECORD_SIZE);
+}
+
+int numbers_to_append(const LevelSet& set) { return set.full() ? set.level_count : set.level_count + 1; }
+
+void append_level(LevelSet& set) { ++set.level_count; }
+
+void copy_level(LevelSet& set, int from, int to)
+{
+    if (from != to) {
+        std::memcpy(set.record(to), set.record(from), LEVEL_RECORD_SIZE);
+    }
+    if (to == set.level_count) {
+        append_level(set);
+    }
+}
+
+void delete_level(LevelSet& set, int index)
+{
+    const int last = set.level_count - 1;
+    std::memmove(set.record(index), set.record(index + 1), static_cast<size_t>(last - index) * LEVEL_RECORD_SIZE);
+    std::memset(set.record(last), 0, LEVEL_RECORD_SIZE);
+    --set.level_count;
+}

@@ -1,0 +1,34 @@
+// The end-to-end tests' way to the rating list without the menu: one player choice in a window, as
+// a rated match begins, in the current directory. The outcome goes into the log named on the
+// command line: "added INDEX RATING", "chosen INDEX RATING" or "left".
+#include <cstdio>
+#include <string>
+
+#include "game/rating_file.h"
+#include "platform/machine.h"
+#include "platform/sdl/sdl_backend.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        return 2;
+    }
+    SdlBackend backend("rating list");
+    boot_machine(backend);
+    std::string outcome = "left";
+    try {
+        PlayerRecord record;
+        const int8_t result = run_ratings(record, RatingsMode::CHOOSE_PLAYER, "    LEFT PLAYER  ", RATINGS_FILE);
+        if (result == RATINGS_DONE || result == RATINGS_ADDED) {
+            outcome = std::string(result == RATINGS_ADDED ? "added " : "chosen ") + std::to_string(record.entry_index) +
+                      " " + std::to_string(record.rating);
+        }
+    } catch (const ProgramEnd&) {
+        outcome = "ended";
+    }
+    if (std::FILE* log = std::fopen(argv[1], "w")) {
+        std::fprintf(log, "%s\n", outcome.c_str());
+        std::fclose(log);
+    }
+    return 0;
+}

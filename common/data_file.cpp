@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 std::FILE* open_data_file(const char* name, const char* mode)
@@ -17,6 +18,7 @@ std::FILE* open_data_file(const char* name, const char* mode)
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/screenshot.h"
+
+// What the bad-input tables of both programs share: files spoilt in the ways a copy from another
+// machine, a hand edit or a full disk spoils them, a look at everything a play directory holds,
+// and a disk that is full.
+namespace bad_files {
+
+std::vector<uint8_t> read_bytes(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+enum class Fault : uint8_t { MISSING = 0, EMPTY = 1, ONE_SHORT = 2, ONE_LONG = 3, RANDOM = 4, DIRECTORY = 5 };
+inline constexpr Fault FAULTS[] = {Fault::MISSING,  Fault::EMPTY,  Fault::ONE_SHORT,
+                                   Fault::ONE_LONG, Fault::RANDOM, Fault::DIRECTORY};
+// "Missing", "Empty", "OneByteShort", "OneByteLong", "RandomMiB", "Directory".
+std::string fault_name(Fault fault);
+// The file gone, emptied, cut or lengthened by a byte, replaced by 1 MiB of random bytes (the same
+// ones every run) or by a directory.
+void spoil(const std::filesystem::path& file, Fault fault);
+
+// Every entry of a directory: what kind it is, its permissions, and a file's bytes.
+struct Entry {
+    std::filesystem::file_type type;
+    std::filesystem::perms permissions;
+    std::vector<uint8_t> bytes;
+    bool operator==(const Entry&) const = default;
+};
+std::map<std::string, Entry> directory_contents(const std::filesystem::path& directory);
+
+// A fresh play directory of the case's own holding these bundled data files.
+std::filesystem::path play_directory(const std::string& name, const std::vector<std::string>& files);
+
+// The play directory on a file system of its own that its files fill, so that writing anything more
+// finds the disk full, for as long as the object lives. Where this machine allows no mount, the
+// programs run under a file-size limit instead, which makes their writes fail part-way alike:
+// start them through command().
+class FullDisk {
+public:
+    explicit FullDisk(const std::filesystem::path& play);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    // The program and its arguments as they must be started.
+    std::vector<std::string> command(const std::string& binary, const std::vector<std::string>& arguments) const;
+
+private:
+    std::filesystem::path play_;
+    bool mounted_ = false;
+};
+
+// A level of the game on the screen: the dotted light blue frame left of the left well (x 8..15),
+// drawn at every level start, where the background and every text screen are black or magenta.
+// The window is 1280 x 960.
+bool shows_well_frame(const Picture& picture);
+
+}  // namespace bad_files

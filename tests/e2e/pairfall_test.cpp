@@ -227,6 +227,17 @@ void write_one_empty_level(const fs::path& play)
     std::fclose(file);
 }
 
+// Once the level has started, the left player drops his first piece ("s") and wins the one level;
+// the end picture shows and Return goes on from it.
+bool win_by_a_drop_and_pass_the_end_picture(const e2e::VirtualDisplay& display, const std::string& window,
+                                             const fs::path& play)
+{
+    return wait_for_first_pieces(display, window, play) && e2e::press_keys(display, {"s"}) &&
+           window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE), outside_end_picture,
+                        300) &&
+           e2e::press_keys(display, {"Return"});
+}
+
 constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
 constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52;
 
@@ -261,12 +272,7 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
 
     // The opening, the level's start, then the left player drops his first piece and wins.
     EXPECT_TRUE(window_shows(display, window, play, reference_furniture(), drawn_by_the_level)) << "the play screen";
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    ASSERT_TRUE(e2e::press_keys(display, {"s"}));
-    EXPECT_TRUE(window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE),
-                             outside_end_picture, 300))
-        << "the end picture";
-    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    ASSERT_TRUE(win_by_a_drop_and_pass_the_end_picture(display, window, play));
     // Back in the menu with START GAME highlighted and SIGHT still on.
     EXPECT_TRUE(window_shows(display, window, play,
                              headless_text_screen(play, {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_UP})))
@@ -349,12 +355,7 @@ TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
 
     // The left player drops his first piece and clears his well: 12 points to 0 for the four
     // squares of the right player's piece. With ratings equal, t = -12 / 10 - 10 = -11.
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    ASSERT_TRUE(e2e::press_keys(display, {"s"}));
-    EXPECT_TRUE(window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE),
-                             outside_end_picture, 300))
-        << "the end picture";
-    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    ASSERT_TRUE(win_by_a_drop_and_pass_the_end_picture(display, window, play));
     EXPECT_TRUE(wait_for_file(play / "ratings.dat", rating_entry(ivan, year + 11) + rating_entry("PETR", year - 11)))
         << "the new ratings stored";
     // The list after the counters and two seconds; Esc leaves it for the menu.

@@ -146,8 +146,9 @@ ModelLanding play_plan(const ModelWell& well, uint8_t shape, PiecePlace from, co
         if (tick > timing.now) {
             budget = next_budget(budget);
         }
-        const PlanKey key = budget >= KEY_COST ? due_key(plan, keys_done, landing.place.row) : PlanKey::NONE;
-        if (key != PlanKey::NONE) {
+        // Each pass of the poll acts on one key, and a tick holds many passes.
+        for (PlanKey key = PlanKey::NONE;
+             budget >= KEY_COST && (key = due_key(plan, keys_done, landing.place.row)) != PlanKey::NONE;) {
             budget -= KEY_COST;
             ++keys_done;
             if (key_ends_piece(well, shape, landing.place, key, landing)) {

@@ -188,12 +188,15 @@ struct Match {
             sp.keys_done = 0;
             sp.needs_plan = false;
         }
-        const PlanKey key = sp.key_budget >= KEY_COST ? due_key(sp.plan, sp.keys_done, gs.piece_row[player])
-                                                      : PlanKey::NONE;
-        if (key != PlanKey::NONE) {
+        // A key that ended the piece leaves the next one its reaction time.
+        for (PlanKey key = PlanKey::NONE;
+             sp.key_budget >= KEY_COST && (key = due_key(sp.plan, sp.keys_done, gs.piece_row[player])) != PlanKey::NONE;) {
             sp.key_budget -= KEY_COST;
             ++sp.keys_done;
             press(player, key);
+            if (sp.needs_plan || over()) {
+                break;
+            }
         }
     }
 

@@ -34,6 +34,8 @@ constexpr double TICK_VALUE = -0.001;
 constexpr int ENTRY_FIRST_COLUMN = 2;
 constexpr int ENTRY_LAST_COLUMN = 7;
 constexpr int ENTRY_ROWS = 4;
+// How many of a shape's places are judged with the next shape placed too.
+constexpr int LOOKAHEAD_CHOICES = 6;
 // The copy of the game that tries out a bonus must not foresee the lottery's draws.
 constexpr uint32_t TRIAL_RANDOM_SCRAMBLE = 0x9E3779B9u;
 
@@ -54,13 +56,20 @@ std::vector<Reach> shape_reach(const ModelWell& well, uint8_t shape, PiecePlace 
 {
     std::vector<Reach> reach;
     for (int rotations = 0; rotations < distinct_rotations(shape); ++rotations) {
-        for (int shifts = -(WELL_COLUMNS - 1); shifts < WELL_COLUMNS; ++shifts) {
-            const Plan plan{rotations, shifts, -1, 0};
-            const ModelLanding landing = play_plan(well, shape, from, plan, timing);
-            const bool seen = std::any_of(reach.begin(), reach.end(),
-                                          [&](const Reach& r) { return r.landing.place == landing.place; });
-            if (landing.valid && !seen) {
-                reach.push_back({plan, landing});
+        for (const int direction : {-1, 1}) {
+            // Further steps that take the piece no further (the wall, a square) are not tried.
+            PiecePlace previous{-1, -1, 0};
+            for (int steps = direction < 0 ? 0 : 1; steps < WELL_COLUMNS; ++steps) {
+                const Plan plan{rotations, direction * steps, -1, 0};
+                const ModelLanding landing = play_plan(well, shape, from, plan, timing);
+                if (!landing.valid || landing.place == previous) {
+                    break;
+                }
+                previous = landing.place;
+                if (std::none_of(reach.begin(), reach.end(),
+                                 [&](const Reach& r) { return r.landing.place == landing.place; })) {
+                    reach.push_back({plan, landing});
+                }
             }
         }
     }
@@ -80,8 +89,10 @@ Outcome rest(const ModelWell& well, uint8_t shape, PiecePlace place)
     return outcome;
 }
 
-// The next piece enters afresh: its timer restarted by the drop, a reaction before its first key.
-double best_next_value(const ModelWell& well, uint8_t shape, int fall_ticks, double row_value)
+// The next piece, placed as if the keys came at once: a guess at how well this one sits.
+constexpr int ALL_KEYS_AT_ONCE = 100 * KEY_COST;
+constexpr int NO_FALL = 1 << 30;
+double best_next_value(const ModelWell& well, uint8_t shape, double row_value)
 {
     const SpawnPlace spawn = SPAWN_TABLE[shape];
     const PiecePlace from{spawn.column, spawn.row, spawn.rotation};
@@ -89,7 +100,7 @@ double best_next_value(const ModelWell& well, uint8_t shape, int fall_ticks, dou
         return -CLEARED_VALUE;
     }
     double best = -CLEARED_VALUE;
-    for (const Reach& reach : shape_reach(well, shape, from, {0, fall_ticks, fall_ticks, REACTION_BUDGET})) {
+    for (const Reach& reach : shape_reach(well, shape, from, {0, NO_FALL, NO_FALL, ALL_KEYS_AT_ONCE})) {
         const Outcome outcome = rest(well, shape, reach.landing.place);
         best = std::max(best, board_value(outcome.well) + row_value * outcome.rows);
     }
@@ -105,23 +116,31 @@ Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing)
     // With copies left the next piece repeats this one; the shared box may go to the neighbour
     // first, but it is the best guess.
     const uint8_t next = copying ? shape : gs.next_shape;
-    Plan best_plan;
-    double best = -2 * CLEARED_VALUE;
     const PiecePlace from{gs.piece_column[player], gs.piece_row[player], gs.rotation[player]};
+    struct Choice {
+        Plan plan;
+        Outcome outcome;
+        double value;
+    };
+    std::vector<Choice> choices;
     for (const Reach& reach : shape_reach(well, shape, from, timing)) {
         const Outcome outcome = rest(well, shape, reach.landing.place);
-        double value = board_value(outcome.well);
-        // Rows removed bring bombs first; with none, the next shape shows how well this one sits.
-        if (value < CLEARED_VALUE && (outcome.rows == 0 || copying)) {
-            value = best_next_value(outcome.well, next, timing.fall_ticks, row_value);
-        }
-        value += row_value * outcome.rows + TICK_VALUE * reach.landing.ticks;
-        if (value > best) {
-            best = value;
-            best_plan = reach.plan;
+        choices.push_back({reach.plan, outcome,
+                           board_value(outcome.well) + row_value * outcome.rows + TICK_VALUE * reach.landing.ticks});
+    }
+    // Only the most promising places are judged again with the next shape placed too. Rows removed
+    // bring bombs first, so a place that removes some is judged as it stands.
+    const auto first_judged = std::min(choices.end(), choices.begin() + LOOKAHEAD_CHOICES);
+    std::partial_sort(choices.begin(), first_judged, choices.end(),
+                      [](const Choice& a, const Choice& b) { return a.value > b.value; });
+    for (auto choice = choices.begin(); choice != first_judged; ++choice) {
+        if (choice->value < CLEARED_VALUE && (choice->outcome.rows == 0 || copying)) {
+            choice->value += best_next_value(choice->outcome.well, next, row_value) - board_value(choice->outcome.well);
         }
     }
-    return best_plan;
+    const auto best = std::max_element(choices.begin(), first_judged,
+                                       [](const Choice& a, const Choice& b) { return a.value < b.value; });
+    return best == first_judged ? Plan{} : best->plan;
 }
 
 // The bomb's plans: down a column, or down a column and then sideways into a square.

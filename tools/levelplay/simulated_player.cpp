@@ -176,15 +176,30 @@ Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing)
 {
     const ModelWell well = model_well(gs, player);
     const PiecePlace from{gs.piece_column[player], gs.piece_row[player], 0};
-    Plan best_plan;
-    double best = -4 * CLEARED_VALUE;
+    // Each square the bomb can strike, by its quickest plan; striking nothing is one more choice.
+    std::vector<Reach> strikes;
     for (const Plan& plan : bomb_plans(well)) {
         const ModelLanding landing = play_plan(well, BOMB_SHAPE, from, plan, timing);
+        const auto same_square = [&](const Reach& r) {
+            return r.landing.hit == landing.hit && r.landing.target_column == landing.target_column &&
+                   r.landing.target_row == landing.target_row;
+        };
+        const auto known = std::find_if(strikes.begin(), strikes.end(), same_square);
         if (!landing.valid) {
             continue;
         }
+        if (known == strikes.end()) {
+            strikes.push_back({plan, landing});
+        } else if (landing.ticks < known->landing.ticks) {
+            *known = {plan, landing};
+        }
+    }
+    Plan best_plan;
+    double best = -4 * CLEARED_VALUE;
+    for (const Reach& strike : strikes) {
         GameState trial = gs;
         trial.random_state ^= TRIAL_RANDOM_SCRAMBLE;
+        const ModelLanding& landing = strike.landing;
         if (landing.hit) {
             bomb_hit(trial, player, landing.place.column, landing.place.row, landing.target_column,
                      landing.target_row);
@@ -195,7 +210,7 @@ Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing)
         const double value = race_value(trial, player) + TICK_VALUE * landing.ticks;
         if (value > best) {
             best = value;
-            best_plan = plan;
+            best_plan = strike.plan;
         }
     }
     return best_plan;

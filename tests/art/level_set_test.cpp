@@ -2,7 +2,7 @@
 // kind and speed, shows on a black screen, starts with a level that teaches, and plays as it was
 // designed: two simulated players, over a fixed set of piece sequences, never win a level in a few
 // pieces, set off every bonus square of every level, mostly end a level by clearing a well, and
-// need more pieces from level to level within the tolerance of the curve.
+// need more pieces as the levels go on, within the tolerance of the curve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,15 +30,11 @@ constexpr int FIRST_SEED = 1;
 constexpr int PLAYS = 8;
 // No level is won in fewer pieces than this, whatever the sequence.
 constexpr int FEWEST_PIECES_TO_WIN = 4;
-// The curve, with the tolerance that eight sequences a level can hold. A level's median pieces to
-// win may fall or jump this much against the level before it: what one unlucky sequence moves.
-constexpr double LARGEST_STEP_DOWN = 1.0 / 3;
-constexpr double LARGEST_STEP_UP = 3;
-// Four groups of levels, each group's plays taken together: each needs clearly more pieces than
-// the group before, and not a wall of them.
-constexpr int GROUPS = 4;
-constexpr double SMALLEST_GROUP_RISE = 1.25;
-constexpr double LARGEST_GROUP_RISE = 3;
+// The curve, with the tolerance that eight sequences a level can hold: each level needs more
+// pieces to win than the level four before it (the median of its plays), and not a wall of them.
+constexpr int CURVE_SPAN = 4;
+constexpr double SMALLEST_RISE = 1.2;
+constexpr double LARGEST_RISE = 4;
 
 std::vector<LevelBytes> shipped_levels()
 {
@@ -91,15 +87,6 @@ bool holds(const LevelBytes& level, uint8_t value)
     return std::find(level.begin(), level.begin() + LEVEL_CELL_BYTES, value) != level.begin() + LEVEL_CELL_BYTES;
 }
 int fall_ticks(const LevelBytes& level) { return level[LEVEL_FALL_TICKS_OFFSET]; }
-
-int median(std::vector<int> pieces)
-{
-    if (pieces.empty()) {
-        return 0;
-    }
-    std::sort(pieces.begin(), pieces.end());
-    return pieces[(pieces.size() - 1) / 2];
-}
 
 class LevelSetTest : public testing::Test {
 protected:
@@ -196,41 +183,41 @@ TEST_F(LevelSetTest, FirstLevelTeaches)
     EXPECT_LE(bonuses, 2);
 }
 
-// One test, so that every level is played once for all the measures.
-TEST_F(LevelSetTest, PlaysAsDesigned)
-{
+// Each level is played in a test of its own, so that the levels play side by side.
+class LevelPlayTest : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        boot_machine(backend);
+        set_video_mode(MODE_GRAPHICS);
+        levels = shipped_levels();
+    }
     HeadlessBackend backend;
-    boot_machine(backend);
-    set_video_mode(MODE_GRAPHICS);
-    std::vector<LevelSummary> summaries;
-    for (const LevelBytes& level : levels) {
-        summaries.push_back(summarise_level(level, FIRST_SEED, PLAYS));
+    std::vector<LevelBytes> levels;
+};
+
+TEST_P(LevelPlayTest, PlaysAsDesigned)
+{
+    const int k = GetParam();
+    const LevelSummary summary = summarise_level(levels[k], FIRST_SEED, PLAYS);
+    ASSERT_FALSE(summary.win_pieces.empty());
+    EXPECT_GE(summary.win_pieces.front(), FEWEST_PIECES_TO_WIN) << summary.shortest_win;
+    const std::vector<LevelSquare> squares = level_bonus_squares(levels[k]);
+    for (size_t i = 0; i < squares.size(); ++i) {
+        EXPECT_GT(summary.square_plays[i], 0) << "bonus square " << squares[i].column << "," << squares[i].row;
     }
-    std::array<std::vector<int>, GROUPS> group_pieces;
-    for (size_t k = 0; k < levels.size(); ++k) {
-        SCOPED_TRACE("level " + std::to_string(k + 1));
-        const LevelSummary& summary = summaries[k];
-        ASSERT_FALSE(summary.win_pieces.empty());
-        EXPECT_GE(summary.win_pieces.front(), FEWEST_PIECES_TO_WIN) << summary.shortest_win;
-        const std::vector<LevelSquare> squares = level_bonus_squares(levels[k]);
-        for (size_t i = 0; i < squares.size(); ++i) {
-            EXPECT_GT(summary.square_plays[i], 0) << "bonus square " << squares[i].column << "," << squares[i].row;
-        }
-        EXPECT_GE(2 * static_cast<int>(summary.win_pieces.size()), PLAYS) << "too many plays end with a top-out";
-        EXPECT_EQ(summary.undecided, 0);
-        if (k > 0) {
-            const double step = static_cast<double>(median(summary.win_pieces)) / median(summaries[k - 1].win_pieces);
-            EXPECT_GE(step, LARGEST_STEP_DOWN);
-            EXPECT_LE(step, LARGEST_STEP_UP);
-        }
-        std::vector<int>& group = group_pieces[k * GROUPS / levels.size()];
-        group.insert(group.end(), summary.win_pieces.begin(), summary.win_pieces.end());
-    }
-    for (int g = 1; g < GROUPS; ++g) {
-        const double rise = static_cast<double>(median(group_pieces[g])) / median(group_pieces[g - 1]);
-        EXPECT_GE(rise, SMALLEST_GROUP_RISE) << "group " << g + 1;
-        EXPECT_LE(rise, LARGEST_GROUP_RISE) << "group " << g + 1;
+    EXPECT_GE(2 * static_cast<int>(summary.win_pieces.size()), PLAYS) << "too many plays end with a top-out";
+    EXPECT_EQ(summary.undecided, 0);
+    if (k >= CURVE_SPAN) {
+        const LevelSummary before = summarise_level(levels[k - CURVE_SPAN], FIRST_SEED, PLAYS);
+        ASSERT_FALSE(before.win_pieces.empty());
+        const double rise = static_cast<double>(summary.win_percentile(50)) / before.win_percentile(50);
+        EXPECT_GE(rise, SMALLEST_RISE) << "against level " << k + 1 - CURVE_SPAN;
+        EXPECT_LE(rise, LARGEST_RISE) << "against level " << k + 1 - CURVE_SPAN;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelPlayTest, testing::Range(0, static_cast<int>(shipped_levels().size())),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param + 1); });
 
 }  // namespace

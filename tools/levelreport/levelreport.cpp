@@ -55,15 +55,19 @@ std::string square_name(const LevelSquare& square)
 
 std::string percent(int part, int whole) { return std::to_string((part * 100 + whole / 2) / whole) + "%"; }
 
+// previous_median: the median pieces to win of the level before, 0 for none.
 void write_row(std::FILE* out, int number, const std::string& title, const LevelBytes& level,
-               const LevelSummary& summary)
+               const LevelSummary& summary, int previous_median)
 {
     std::fprintf(out, "| %d | %s | %d |", number, title.c_str(), 10 - level[LEVEL_FALL_TICKS_OFFSET]);
+    const int median = summary.win_percentile(50);
     if (summary.win_pieces.empty()) {
-        std::fprintf(out, " no win | |");
+        std::fprintf(out, " no win | | |");
+    } else if (previous_median == 0) {
+        std::fprintf(out, " %d | %d-%d | |", median, summary.win_percentile(10), summary.win_percentile(90));
     } else {
-        std::fprintf(out, " %d | %d-%d |", summary.win_percentile(50), summary.win_percentile(10),
-                     summary.win_percentile(90));
+        std::fprintf(out, " %d | %d-%d | %.2f |", median, summary.win_percentile(10), summary.win_percentile(90),
+                     static_cast<double>(median) / previous_median);
     }
     std::fprintf(out, " %s | %s |", percent(summary.topped_out, summary.plays).c_str(),
                  percent(summary.undecided, summary.plays).c_str());
@@ -120,17 +124,20 @@ int main(int argc, char** argv)
                  "Pieces to win counts every piece the winner played, bombs included. Bonus squares are\n"
                  "given as (column, row), row 0 the top, with the share of plays in which a bomb set that\n"
                  "square off; \"set off per play\" counts every bonus fired, the lottery's squares too. In the\n"
-                 "shortest win `*` is a bomb.\n\n"
-                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Topped out | Undecided "
-                 "| Bonus squares set off | Bonuses set off per play | Shortest win |\n"
-                 "|---|---|---|---|---|---|---|---|---|---|\n",
+                 "shortest win `*` is a bomb. Step is the median against that of the level before; the\n"
+                 "level set aims at steps between 0.9 and 1.5, speed rising with them.\n\n"
+                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step | Topped out "
+                 "| Undecided | Bonus squares set off | Bonuses set off per play | Shortest win |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|\n",
                  plays, FIRST_SEED, FIRST_SEED + plays - 1, KEYS_PER_SECOND,
                  (KEY_COST - REACTION_BUDGET + BUDGET_PER_TICK - 1) / BUDGET_PER_TICK / 18.2065);
+    int previous_median = 0;
     for (size_t k = 0; k < levels.size(); ++k) {
         const LevelSummary summary = summarise_level(levels[k], FIRST_SEED, plays);
-        write_row(out, static_cast<int>(k + 1), k < titles.size() ? titles[k] : "", levels[k], summary);
-        std::fflush(out);
-        std::fprintf(stderr, "level %zu done\n", k + 1);
+        write_row(out, static_cast<int>(k + 1), k < titles.size() ? titles[k] : "", levels[k], summary,
+                  previous_median);
+        previous_median = summary.win_percentile(50);
+        std::fprintf(stderr, "level %zu of %zu played\n", k + 1, levels.size());
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

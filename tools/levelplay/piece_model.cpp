@@ -12,12 +12,10 @@ constexpr int BOTTOM_ROW = VISIBLE_ROWS - 1;
 // Past this a plan counts as lost: even at the slowest speed a piece reaches the floor sooner.
 constexpr int MOST_TICKS = 2000;
 
-bool occupied(const ModelWell& well, int column, int row) { return well[model_index(column, row)] != 0; }
-
 bool row_full(const ModelWell& well, int row)
 {
     for (int column = 0; column < WELL_COLUMNS; ++column) {
-        if (!occupied(well, column, row)) {
+        if (!model_occupied(well, column, row)) {
             return false;
         }
     }
@@ -33,7 +31,7 @@ bool falls(const ModelWell& well, uint8_t shape, PiecePlace& at, ModelLanding& l
         }
     } else if (at.row == BOTTOM_ROW) {
         return false;
-    } else if (occupied(well, at.column, at.row + 1)) {
+    } else if (model_occupied(well, at.column, at.row + 1)) {
         landing.hit = true;
         landing.target_column = at.column;
         landing.target_row = at.row + 1;
@@ -71,7 +69,7 @@ bool key_ends_piece(const ModelWell& well, uint8_t shape, PiecePlace& at, PlanKe
     if (to.column < 0 || to.column >= WELL_COLUMNS) {
         return false;
     }
-    if (occupied(well, to.column, to.row)) {
+    if (model_occupied(well, to.column, to.row)) {
         landing.hit = true;
         landing.target_column = to.column;
         landing.target_row = to.row;
@@ -126,7 +124,7 @@ bool piece_fits(const ModelWell& well, uint8_t shape, PiecePlace place)
     for (const CellOffset& offset : SHAPE_CELLS[shape][place.rotation]) {
         const int column = place.column + offset.column;
         const int row = place.row + offset.row;
-        if (column < 0 || column >= WELL_COLUMNS || row < 0 || row >= WELL_ROWS || occupied(well, column, row)) {
+        if (column < 0 || column >= WELL_COLUMNS || row < 0 || row >= WELL_ROWS || model_occupied(well, column, row)) {
             return false;
         }
     }

@@ -10,6 +10,7 @@ struct GameState;
 // the floor row included, without his own falling piece.
 using ModelWell = std::array<uint8_t, WELL_COLUMNS * WELL_ROWS>;
 constexpr int model_index(int column, int row) { return column * WELL_ROWS + row; }
+inline bool model_occupied(const ModelWell& well, int column, int row) { return well[model_index(column, row)] != 0; }
 ModelWell model_well(const GameState& gs, int player);
 
 enum class PlanKey : uint8_t { NONE = 0, ROTATE = 1, LEFT = 2, RIGHT = 3, DROP = 4 };

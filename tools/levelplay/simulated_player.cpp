@@ -45,8 +45,6 @@ constexpr int distinct_rotations(uint8_t shape)
     return TURNS[shape];
 }
 
-bool occupied(const ModelWell& well, int column, int row) { return well[model_index(column, row)] != 0; }
-
 // Every place a shape can reach with turns, steps and the drop, with the plan that reaches it.
 struct Reach {
     Plan plan;
@@ -130,7 +128,7 @@ Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing)
     }
     // Only the most promising places are judged again with the next shape placed too. Rows removed
     // bring bombs first, so a place that removes some is judged as it stands.
-    const auto first_judged = std::min(choices.end(), choices.begin() + LOOKAHEAD_CHOICES);
+    const auto first_judged = choices.begin() + std::min<std::ptrdiff_t>(std::ssize(choices), LOOKAHEAD_CHOICES);
     std::partial_sort(choices.begin(), first_judged, choices.end(),
                       [](const Choice& a, const Choice& b) { return a.value > b.value; });
     for (auto choice = choices.begin(); choice != first_judged; ++choice) {
@@ -150,10 +148,10 @@ std::vector<Plan> bomb_plans(const ModelWell& well)
     for (int column = 0; column < WELL_COLUMNS; ++column) {
         const int shifts = column - BOMB_ENTRY_COLUMN;
         plans.push_back({0, shifts, -1, 0});
-        for (int row = 0; row < VISIBLE_ROWS && !occupied(well, column, row); ++row) {
+        for (int row = 0; row < VISIBLE_ROWS && !model_occupied(well, column, row); ++row) {
             for (const int step : {-1, 1}) {
                 const int target = column + step;
-                if (target >= 0 && target < WELL_COLUMNS && occupied(well, target, row)) {
+                if (target >= 0 && target < WELL_COLUMNS && model_occupied(well, target, row)) {
                     plans.push_back({0, shifts, row, step});
                 }
             }
@@ -224,15 +222,15 @@ double board_value(const ModelWell& well)
     int previous = -1;
     for (int column = 0; column < WELL_COLUMNS; ++column) {
         int top = 0;
-        while (top < VISIBLE_ROWS && !occupied(well, column, top)) {
+        while (top < VISIBLE_ROWS && !model_occupied(well, column, top)) {
             ++top;
         }
         open_bonuses += top < VISIBLE_ROWS && well[model_index(column, top)] >= BONUS_FIRST;
         for (int row = top; row < VISIBLE_ROWS; ++row) {
-            holes += !occupied(well, column, row);
-            squares += row < CLEAR_ZONE_ROWS && occupied(well, column, row);
+            holes += !model_occupied(well, column, row);
+            squares += row < CLEAR_ZONE_ROWS && model_occupied(well, column, row);
             entry += row < ENTRY_ROWS && column >= ENTRY_FIRST_COLUMN && column <= ENTRY_LAST_COLUMN &&
-                     occupied(well, column, row);
+                     model_occupied(well, column, row);
         }
         const int height = VISIBLE_ROWS - top;
         height_sum += height;

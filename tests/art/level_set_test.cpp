@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
 #include "common/level_record.h"
 #include "common/video_services.h"
-#include "game/match_state.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/art/test_files.h"
 #include "tools/levelplay/level_summary.h"
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int CLEAR_ZONE_ROWS = 21;
-// Pieces enter in rows 0..2; a design that reaches row 3 would top the players out at once.
+// Pieces enter in rows 0..2; a design that reaches row 3 leaves a player no room to steer.
 constexpr int ENTRY_ROWS = 4;
 // Colour 1 turns black while the game is paused, and colour 8 hardly shows on black.
 constexpr std::array<uint8_t, 2> COLOURS_LOST_ON_BLACK = {1, 8};

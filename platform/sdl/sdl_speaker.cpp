@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_speaker.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "platform/sdl/quiet_stderr.h"
 
 namespace {
 
@@ -10,10 +13,26 @@ constexpr int64_t LARGEST_DRIFT_NS = 100'000'000;
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(std::chrono::steady_clock::time_point start) : start_(start)
+SdlSpeaker::SdlSpeaker(std::chrono::steady_clock::time_point start, const std::string& program) : start_(start)
+{
+    std::string why;
+    {
+        // ALSA reports every configuration it tried, several lines for a machine without sound.
+        const QuietStderr quiet;
+        device_ = open_device(why);
+    }
+    if (device_ == 0) {
+        std::fprintf(stderr, "%s: playing without sound: %s\n", program.c_str(), why.c_str());
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SDL_AudioDeviceID SdlSpeaker::open_device(std::string& why)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return;   // no sound card: the game plays silently
+        why = SDL_GetError();
+        return 0;
     }
     SDL_AudioSpec want{};
     want.freq = SAMPLE_RATE_HZ;
@@ -23,10 +42,11 @@ SdlSpeaker::SdlSpeaker(std::chrono::steady_clock::time_point start) : start_(sta
     want.callback = &SdlSpeaker::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ != 0) {
-        SDL_PauseAudioDevice(device_, 0);
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        why = SDL_GetError();
     }
+    return device;
 }
 
 SdlSpeaker::~SdlSpeaker()

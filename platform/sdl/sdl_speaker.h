@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "platform/square_wave.h"
 
@@ -17,7 +18,8 @@ public:
     // Small buffers, so that an effect starts at once with the picture it belongs to.
     static constexpr int BUFFER_SAMPLES = 512;
 
-    explicit SdlSpeaker(std::chrono::steady_clock::time_point start);
+    // Without a sound device the program plays silently and says so in one line.
+    SdlSpeaker(std::chrono::steady_clock::time_point start, const std::string& program);
     ~SdlSpeaker();
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -30,6 +32,7 @@ private:
         uint16_t divisor;
         bool enabled;
     };
+    SDL_AudioDeviceID open_device(std::string& why);
     static void callback(void* self, Uint8* stream, int length);
     void fill(float* samples, size_t count);
     uint64_t stream_ns(uint64_t sample) const;

@@ -3,11 +3,13 @@
 // piece falling one grid row a tick in each well. The window, its refresh and the sound thread are
 // included; the threads the process holds are counted at the end.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "common/screen.h"
 #include "common/system_services.h"
@@ -31,18 +33,49 @@ double cpu_seconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The processor time of the threads other than the program's own, the sound thread above all.
+double other_threads_seconds()
+{
+    double seconds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (entry.path().filename() == std::to_string(getpid())) {
+            continue;
+        }
+        std::FILE* file = std::fopen((entry.path() / "schedstat").c_str(), "r");
+        unsigned long long ns = 0;
+        if (file != nullptr && std::fscanf(file, "%llu", &ns) == 1) {
+            seconds += double(ns) / 1e9;
+        }
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    return seconds;
+}
+
+int threads()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
 // Runs one step of a waiting program again and again for the measured time and prints the share
 // of one core it took.
 template <typename Step>
 void measure(const char* screen, Step step)
 {
     const double cpu_before = cpu_seconds();
+    const double others_before = other_threads_seconds();
     const auto wall_before = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < wall_before + MEASURED) {
         step();
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
-    std::printf("%-44s %6.2f%% of one core\n", screen, 100.0 * (cpu_seconds() - cpu_before) / wall);
+    std::printf("%-44s %6.2f%% of one core, %.2f%% of it in other threads (sound)\n", screen,
+                100.0 * (cpu_seconds() - cpu_before) / wall, 100.0 * (other_threads_seconds() - others_before) / wall);
     std::fflush(stdout);
 }
 
@@ -101,15 +134,6 @@ void fall_step(int row)
             fill_cell(column + dx, row + 1, PIECE_COLOUR);
         }
     }
-}
-
-int threads()
-{
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
-    }
-    return count;
 }
 
 }  // namespace

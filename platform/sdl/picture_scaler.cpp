@@ -21,6 +21,17 @@ inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight)
     return red_blue | green;
 }
 
+// The same for whole rows, byte by byte in 16-bit arithmetic, which the compiler turns into
+// vector instructions of any x86-64 (a product is at most 255 x 256).
+void blend_bytes(const uint8_t* a, const uint8_t* b, uint32_t weight, uint8_t* out, size_t count)
+{
+    const auto w = static_cast<uint16_t>(weight);
+    const auto rest = static_cast<uint16_t>(WHOLE - weight);
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * rest + b[i] * w) >> 8);
+    }
+}
+
 }  // namespace
 
 std::vector<PictureScaler::Tap> PictureScaler::taps(int output_size, int picture_size)
@@ -54,6 +65,12 @@ void PictureScaler::fit(int width, int height)
         return;
     }
     columns_ = taps(width, FRAME_WIDTH);
+    column_weights_.resize(columns_.size());
+    std::transform(columns_.begin(), columns_.end(), column_weights_.begin(), [](const Tap& t) { return t.weight; });
+    // At a whole multiple of the width the filter only repeats pixels.
+    columns_exact_ = std::all_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight == 0; });
+    left_.resize(columns_.size());
+    right_.resize(columns_.size());
     rows_ = taps(height, FRAME_HEIGHT);
     lines_.assign(static_cast<size_t>(std::max(width, 0)) * FRAME_HEIGHT, 0);
 }
@@ -71,9 +88,18 @@ void PictureScaler::scale(const uint32_t* picture, int first_line, int last_line
     for (int line = std::max(first_line, 0); line <= std::min(last_line, FRAME_HEIGHT - 1); ++line) {
         const uint32_t* in = picture + static_cast<size_t>(line) * FRAME_WIDTH;
         uint32_t* across = &lines_[static_cast<size_t>(line) * w];
+        if (columns_exact_) {
+            for (size_t x = 0; x < w; ++x) {
+                across[x] = in[columns_[x].first];
+            }
+            continue;
+        }
         for (size_t x = 0; x < w; ++x) {
-            const Tap& tap = columns_[x];
-            across[x] = blend(in[tap.first], in[tap.second], tap.weight);
+            left_[x] = in[columns_[x].first];
+            right_[x] = in[columns_[x].second];
+        }
+        for (size_t x = 0; x < w; ++x) {
+            across[x] = blend(left_[x], right_[x], column_weights_[x]);
         }
     }
     const Rows rows = rows_reached(first_line, last_line);
@@ -84,10 +110,9 @@ void PictureScaler::scale(const uint32_t* picture, int first_line, int last_line
         uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
         if (tap.weight == 0) {
             std::memcpy(row, upper, w * sizeof(uint32_t));
-            continue;
-        }
-        for (size_t x = 0; x < w; ++x) {
-            row[x] = blend(upper[x], lower[x], tap.weight);
+        } else {
+            blend_bytes(reinterpret_cast<const uint8_t*>(upper), reinterpret_cast<const uint8_t*>(lower), tap.weight,
+                        reinterpret_cast<uint8_t*>(row), w * sizeof(uint32_t));
         }
     }
 }

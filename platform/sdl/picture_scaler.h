@@ -38,6 +38,12 @@ public:
 
 private:
     std::vector<Tap> columns_;
+    // The columns' weights and the two picture pixels of each, one line at a time, in rows of
+    // their own so that the blend runs in vector instructions.
+    std::vector<uint32_t> column_weights_;
+    bool columns_exact_ = false;
+    std::vector<uint32_t> left_;
+    std::vector<uint32_t> right_;
     std::vector<Tap> rows_;
     std::vector<uint32_t> lines_;   // each picture line filtered across to the output width
 };

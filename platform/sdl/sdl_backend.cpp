@@ -14,8 +14,11 @@
 
 namespace {
 
-// Empty polls in a row before poll starts to sleep.
-constexpr int IDLE_POLLS_BEFORE_SLEEP = 16;
+// Empty polls in a row before poll starts to sleep: enough for a loop that takes one key from its
+// slots a poll to work through all three. Each poll asks the window system for its events, a
+// system call, so a waiting program must not spin through many.
+constexpr int IDLE_POLLS_BEFORE_SLEEP = 4;
+constexpr uint64_t PUMP_INTERVAL_NS = 1'000'000;
 
 uint8_t button_bit(uint8_t sdl_button)
 {
@@ -186,9 +189,16 @@ bool SdlBackend::present_if_due(uint64_t now_ns)
 
 bool SdlBackend::handle_events()
 {
+    // Asking the window system for its events takes system calls; a poll right after the last one
+    // takes what has arrived, and input is at most a millisecond late.
+    const uint64_t now = elapsed_ns();
+    if (now - last_pump_ns_ >= PUMP_INTERVAL_NS) {
+        SDL_PumpEvents();
+        last_pump_ns_ = now;
+    }
     bool any = false;
     SDL_Event event{};
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         any = true;
         // A click often brings its press and release in one go; the program reads the buttons
         // between two polls, so the rest waits for the next poll.

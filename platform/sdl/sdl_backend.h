@@ -58,6 +58,7 @@ private:
     // Polls in a row in which nothing happened: no input, no new tick, no frame.
     int idle_polls_ = 0;
     uint32_t last_tick_ = 0;
+    uint64_t last_pump_ns_ = 0;
     Typematic typematic_;
     // The key whose character the next typed text is, or NO_TEXT_KEY when that key already gave
     // its BIOS word.

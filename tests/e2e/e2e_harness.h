@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screenshot.h"
@@ -10,6 +11,9 @@
 // Running a real program in a window and driving it like a user: an X server of our own (Xvfb),
 // xdotool for keys and clicks, ImageMagick's import for screenshots.
 namespace e2e {
+
+// Environment variables for a child; an empty value removes the variable.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // An Xvfb on the first free display, for as long as the object lives.
 class VirtualDisplay {
@@ -32,7 +36,7 @@ private:
 class Program {
 public:
     Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-            const std::string& working_directory);
+            const std::string& working_directory, const Environment& changes = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -48,14 +52,15 @@ struct ToolResult {
     bool ended = false;   // false: killed at the time limit
     int status = -1;
     std::string output;
+    std::string errors;   // its standard error
 };
 // Runs a tool (xdotool, import) on the display and returns its standard output.
 ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms = 20000);
 
-// Runs a program of ours to its end in a working directory, set up as Program starts it, and
-// returns its standard output.
+// Runs a program of ours to its end in a working directory, set up as Program starts it with these
+// variables changed, and returns its standard output and error.
 ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
-                       int timeout_ms = 20000);
+                       int timeout_ms = 20000, const Environment& changes = {});
 
 // The first window whose title is exactly this, waiting for it to appear; "" when none came.
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);

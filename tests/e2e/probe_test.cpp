@@ -157,6 +157,31 @@ TEST_F(Probe, AHeldKeyRepeatsItsMakeCodeAndIsReleasedOnce)
     }
 }
 
+// Desktops do not repeat the modifiers; a player may still have chosen one for a move and hold it.
+TEST_F(Probe, AHeldModifierRepeatsItsMakeCodeAndIsReleasedOnce)
+{
+    ASSERT_TRUE(e2e::hold_key(display_, "Control_L", 1500));
+    keys({"F10"});
+    ASSERT_TRUE(e2e::wait_for_line(log_, "phase bios"));
+    const std::vector<std::string> raw = phase_lines("raw");
+    ASSERT_GE(raw.size(), 5u);
+    EXPECT_EQ(raw[raw.size() - 2], "raw 9D");
+    EXPECT_EQ(raw.back(), "raw 44");
+    for (size_t i = 0; i + 2 < raw.size(); ++i) {
+        EXPECT_EQ(raw[i], "raw 1D") << "line " << i;
+    }
+}
+
+// A pause key held down must not end the pause it started: Pause is sent once a press.
+TEST_F(Probe, AHeldPauseKeySendsItsSequenceOnce)
+{
+    ASSERT_TRUE(e2e::hold_key(display_, "Pause", 1500));
+    keys({"F10"});
+    ASSERT_TRUE(e2e::wait_for_line(log_, "phase bios"));
+    const std::vector<std::string> raw = {"raw E1", "raw 1D", "raw 45", "raw E1", "raw 9D", "raw C5", "raw 44"};
+    EXPECT_EQ(phase_lines("raw"), raw);
+}
+
 TEST_F(Probe, TheWindowShowsThePictureAt4To3)
 {
     // The window opens at twice 640 x 480 on this 1600 x 1200 screen: the picture fills it.

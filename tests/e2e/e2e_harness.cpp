@@ -44,14 +44,15 @@ std::vector<std::string> environment_with(const Environment& variables)
 
 // Xvfb has no graphics card: SDL's own software renderer, which the backend would choose there
 // anyway, without trying Mesa's first (whose libraries leak when unloaded, to the sanitizers).
-// The variables given last win.
+// The variables given last win. The sanitizers' statistics stay off standard error, which the
+// tests read.
 std::vector<std::string> program_environment(const VirtualDisplay& display, const Environment& changes = {})
 {
     Environment variables{{"DISPLAY", display.name()},
                           {"SDL_AUDIODRIVER", "dummy"},
                           {"SDL_RENDER_DRIVER", "software"},
                           {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                          {"LSAN_OPTIONS", "suppressions=" E2E_LSAN_SUPPRESSIONS}};
+                          {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" E2E_LSAN_SUPPRESSIONS}};
     for (const auto& change : changes) {
         std::erase_if(variables, [&change](const auto& variable) { return variable.first == change.first; });
         variables.push_back(change);

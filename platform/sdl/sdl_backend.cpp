@@ -179,11 +179,15 @@ bool SdlBackend::present_if_due(uint64_t now_ns)
     if (now_ns < next_frame_ns_) {
         return false;
     }
+    update_cursor();
+    // Only a frame sent takes the display's time: a change that comes to a still screen (a key
+    // pressed in a menu) is shown at once, not when the next refresh would have been.
+    if (!display_->show(*machine_, now_ns)) {
+        return false;
+    }
     const uint64_t period = display_->frame_period_ns();
     // After a long stall the next frame is one period away, not a burst of missed ones.
     next_frame_ns_ = std::max(next_frame_ns_ + period, now_ns + period / 2);
-    update_cursor();
-    display_->show(*machine_, now_ns);
     return true;
 }
 

@@ -197,15 +197,15 @@ void SdlDisplay::show_cursor(bool shown)
     }
 }
 
-void SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
+bool SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
 {
     if (!watch_.changed(machine, elapsed_ns) && !redraw_) {
-        return;
+        return false;
     }
     render_frame(machine, elapsed_ns, frame_.data());
     const auto [first_line, last_line] = redraw_ ? std::pair{0, FRAME_HEIGHT - 1} : changed_lines(frame_, shown_);
     if (first_line > last_line) {
-        return;
+        return false;
     }
     frame_.swap(shown_);
     redraw_ = false;
@@ -214,6 +214,7 @@ void SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
     } else {
         present_scaled(first_line, last_line);
     }
+    return true;
 }
 
 void SdlDisplay::present_scaled(int first_line, int last_line)

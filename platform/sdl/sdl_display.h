@@ -27,8 +27,8 @@ public:
     SdlDisplay& operator=(const SdlDisplay&) = delete;
 
     // Shows what the adapter shows now; a picture equal to the one on the screen is not sent again
-    // unless the window asked for a redraw.
-    void show(const Machine& machine, uint64_t elapsed_ns);
+    // unless the window asked for a redraw. Whether a picture was sent.
+    bool show(const Machine& machine, uint64_t elapsed_ns);
     // Whether show would have something to send now.
     bool pending(const Machine& machine, uint64_t elapsed_ns) const { return redraw_ || watch_.differs(machine, elapsed_ns); }
     void redraw() { redraw_ = true; }

@@ -1,7 +1,7 @@
 #include "platform/frame.h"
 
 #include <array>
-#include <span>
+#include <cstring>
 
 #include "platform/display_font.h"
 
@@ -162,15 +162,6 @@ uint64_t blink_period_ns(const Video& video)
     return blinking_characters(video.text) ? CHARACTER_BLINK_NS : 0;
 }
 
-// The memory the picture is made from: the chunky graphics pixels or the text cells.
-std::span<const uint8_t> picture_memory(const Video& video)
-{
-    if (video.mode == VideoMode::GRAPHICS) {
-        return {video.planar.pixels(), size_t{FRAME_WIDTH} * FRAME_HEIGHT};
-    }
-    return {video.text.memory(), size_t{TextScreen::BYTES}};
-}
-
 }  // namespace
 
 uint64_t next_blink_ns(const Machine& machine, uint64_t elapsed_ns)
@@ -191,7 +182,8 @@ FrameWatch::Source FrameWatch::source_of(const Machine& machine, uint64_t elapse
                   pointer.x,
                   pointer.y,
                   video.text.cursor_column(),
-                  video.text.cursor_row()};
+                  video.text.cursor_row(),
+                  video.mode == VideoMode::GRAPHICS ? video.planar.writes() : 0};
     for (int index = 0; index < 16; ++index) {
         source.palette[index] = video.palette.get_register(static_cast<uint8_t>(index));
     }
@@ -200,10 +192,9 @@ FrameWatch::Source FrameWatch::source_of(const Machine& machine, uint64_t elapse
 
 bool FrameWatch::differs(const Machine& machine, uint64_t elapsed_ns) const
 {
-    const std::span<const uint8_t> memory = picture_memory(machine.video);
-    // Nothing is remembered before the first picture, so its size differs.
-    return !(source_of(machine, elapsed_ns) == source_ && memory_.size() == memory.size() &&
-             std::memcmp(memory_.data(), memory.data(), memory.size()) == 0);
+    const TextScreen& text = machine.video.text;
+    return !remembered_ || !(source_of(machine, elapsed_ns) == source_) ||
+           (machine.video.mode == VideoMode::TEXT && std::memcmp(text_.data(), text.memory(), text_.size()) != 0);
 }
 
 bool FrameWatch::changed(const Machine& machine, uint64_t elapsed_ns)
@@ -211,8 +202,8 @@ bool FrameWatch::changed(const Machine& machine, uint64_t elapsed_ns)
     if (!differs(machine, elapsed_ns)) {
         return false;
     }
-    const std::span<const uint8_t> memory = picture_memory(machine.video);
+    remembered_ = true;
     source_ = source_of(machine, elapsed_ns);
-    memory_.assign(memory.begin(), memory.end());
+    std::memcpy(text_.data(), machine.video.text.memory(), text_.size());
     return true;
 }

@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "platform/machine.h"
 
@@ -37,9 +36,12 @@ private:
         bool pointer_shown;
         int pointer_x, pointer_y;
         int cursor_column, cursor_row;
+        uint64_t planar_writes;
         bool operator==(const Source&) const = default;
     };
     static Source source_of(const Machine& machine, uint64_t elapsed_ns);
     Source source_{};
-    std::vector<uint8_t> memory_;   // the chunky graphics pixels or the text cells
+    bool remembered_ = false;
+    // The text cells; graphics memory counts its own writes.
+    std::array<uint8_t, TextScreen::BYTES> text_{};
 };

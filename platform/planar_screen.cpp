@@ -31,6 +31,7 @@ void PlanarScreen::write(int32_t offset, uint8_t value)
     if (!inside(offset)) {
         return;
     }
+    ++writes_;
     uint64_t pixels = 0;
     for (int plane = 0; plane < 4; ++plane) {
         if (map_mask_ & (1 << plane)) {
@@ -52,4 +53,5 @@ void PlanarScreen::clear()
         plane.fill(0);
     }
     chunky_.fill(0);
+    ++writes_;
 }

@@ -1,7 +1,8 @@
 // How much of one processor core a program takes while it waits, as the programs wait: a menu on
 // the text screen waiting for a key, a play screen waiting for a key, and the play loop with a
 // piece falling one grid row a tick in each well. The window, its refresh and the sound thread are
-// included; the threads the process holds are counted at the end.
+// included (the share of the threads besides the program's own is given apart); the threads the
+// process holds are counted at the end.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -142,8 +143,8 @@ int main()
 {
     SdlBackend backend("idle bench");
     boot_machine(backend);
-    // Settle: the window opens and shows its first frames.
-    for (const uint32_t start = tick_count(); tick_count() < start + 5;) {
+    // Settle: the window opens and shows its first frames, and the silent sound device closes.
+    for (const uint32_t start = tick_count(); tick_count() < start + 55;) {
     }
 
     draw_menu();

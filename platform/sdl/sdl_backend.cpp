@@ -108,6 +108,7 @@ void SdlBackend::poll()
     const bool new_tick = tick != last_tick_;
     last_tick_ = tick;
     const bool repeated = repeat_if_due(now);
+    speaker_->rest(now);
     if (present_if_due(now) || input || new_tick || repeated) {
         idle_polls_ = 0;
         return;
@@ -154,6 +155,7 @@ void SdlBackend::pass_time_ns(uint64_t ns)
         handle_events();
         const uint64_t now = elapsed_ns();
         repeat_if_due(now);
+        speaker_->rest(now);
         present_if_due(now);
         if (now >= end_ns) {
             // A stall longer than a tick (the window dragged, the machine busy) is not repaid.

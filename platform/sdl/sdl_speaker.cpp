@@ -19,21 +19,21 @@ SdlSpeaker::SdlSpeaker(std::chrono::steady_clock::time_point start, const std::s
     {
         // ALSA reports every configuration it tried, several lines for a machine without sound.
         const QuietStderr quiet;
-        device_ = open_device(why);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            device_ = open_device();
+        }
+        why = SDL_GetError();
     }
     if (device_ == 0) {
         std::fprintf(stderr, "%s: playing without sound: %s\n", program.c_str(), why.c_str());
         return;
     }
+    sound_device_ = true;
     SDL_PauseAudioDevice(device_, 0);
 }
 
-SDL_AudioDeviceID SdlSpeaker::open_device(std::string& why)
+SDL_AudioDeviceID SdlSpeaker::open_device()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = SDL_GetError();
-        return 0;
-    }
     SDL_AudioSpec want{};
     want.freq = SAMPLE_RATE_HZ;
     want.format = AUDIO_F32SYS;
@@ -42,11 +42,7 @@ SDL_AudioDeviceID SdlSpeaker::open_device(std::string& why)
     want.callback = &SdlSpeaker::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
-        why = SDL_GetError();
-    }
-    return device;
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
 SdlSpeaker::~SdlSpeaker()
@@ -59,11 +55,47 @@ SdlSpeaker::~SdlSpeaker()
 
 void SdlSpeaker::change(uint64_t at_ns, uint16_t divisor, bool enabled)
 {
+    if (!enabled && enabled_) {
+        silent_since_ns_ = at_ns;
+    }
+    enabled_ = enabled;
+    const bool reopen = device_ == 0 && sound_device_ && enabled;
+    if (reopen) {
+        // The sound thread ended with the device, so its stream is set here: it starts anew, at
+        // this note, however long the device takes to open.
+        stream_started_ = false;
+        resume_ns_ = at_ns;
+        const QuietStderr quiet;
+        device_ = open_device();
+        sound_device_ = device_ != 0;   // a device that went away leaves silence from now on
+    }
     if (device_ == 0) {
         return;
     }
-    const std::lock_guard lock(mutex_);
-    changes_.push_back({at_ns, divisor, enabled});
+    {
+        const std::lock_guard lock(mutex_);
+        changes_.push_back({at_ns, divisor, enabled});
+    }
+    // The device plays from its first buffer on, which must find the note.
+    if (reopen) {
+        SDL_PauseAudioDevice(device_, 0);
+    }
+}
+
+void SdlSpeaker::rest(uint64_t now_ns)
+{
+    if (device_ == 0 || enabled_ || now_ns < silent_since_ns_ + REST_AFTER_NS) {
+        return;
+    }
+    {
+        // The last changes are still to be played.
+        const std::lock_guard lock(mutex_);
+        if (!changes_.empty()) {
+            return;
+        }
+    }
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
 }
 
 void SdlSpeaker::callback(void* self, Uint8* stream, int length)
@@ -85,7 +117,8 @@ void SdlSpeaker::fill(float* samples, size_t count)
     const auto drift = static_cast<int64_t>(stream_ns(samples_rendered_) + buffer_ns - now_ns);
     if (!stream_started_ || drift > LARGEST_DRIFT_NS || drift < -LARGEST_DRIFT_NS) {
         stream_started_ = true;
-        stream_base_ns_ = now_ns > buffer_ns ? now_ns - buffer_ns : 0;
+        stream_base_ns_ = std::min(now_ns > buffer_ns ? now_ns - buffer_ns : 0, resume_ns_);
+        resume_ns_ = NO_RESUME;
         samples_rendered_ = 0;
     }
     const uint64_t first_ns = stream_ns(samples_rendered_);

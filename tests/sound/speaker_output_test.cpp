@@ -93,4 +93,32 @@ TEST(SpeakerOutput, An880HzToneSoundsAt880HzAndThe30000HzGapIsSilent)
     EXPECT_NEAR(measured_hz, 880.0, 8.8);
 }
 
+// After two seconds of silence the device is closed (so the sound thread stops waking), and the
+// next note opens it again: SDL's disk driver starts its file anew then, and the file's stream
+// begins with the whole note, as a stream a buffer behind the clock does.
+TEST(SpeakerOutput, ALongSilenceClosesTheDeviceAndTheNextNoteOpensItWhole)
+{
+    if (!disk_audio_available()) {
+        GTEST_SKIP() << "SDL has no disk audio driver";
+    }
+    const std::vector<float> samples = record([] {
+        machine().backend->pass_time_ns(2500 * MS);
+        sound(440, 300 * MS);
+        machine().backend->pass_time_ns(200 * MS);
+    });
+    ASSERT_FALSE(samples.empty());
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f) {
+        ++first;
+    }
+    size_t last = samples.size() - 1;
+    while (last > first && samples[last] == 0.0f) {
+        --last;
+    }
+    EXPECT_LE(first, size_t(2 * SdlSpeaker::BUFFER_SAMPLES)) << "the silence before the note was kept";
+    const double tone_seconds = double(last - first) / SdlSpeaker::SAMPLE_RATE_HZ;
+    EXPECT_GT(tone_seconds, 0.25);
+    EXPECT_LT(tone_seconds, 0.4);
+}
+
 }  // namespace

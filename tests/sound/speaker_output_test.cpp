@@ -39,7 +39,9 @@ void sound(uint32_t hz, uint64_t ns)
 // play into a file of raw samples, and returns those samples.
 std::vector<float> record(void (*program)())
 {
-    const std::string path = ::testing::TempDir() + "speaker_output.raw";
+    // A file for each test, since the tests run side by side.
+    const std::string path =
+        ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);

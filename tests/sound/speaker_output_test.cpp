@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -57,6 +58,20 @@ std::vector<float> record(void (*program)())
     return samples;
 }
 
+// The first and the last sample that is not silence; first is the size when all is silent.
+std::pair<size_t, size_t> sounding(const std::vector<float>& samples)
+{
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f) {
+        ++first;
+    }
+    size_t last = samples.empty() ? 0 : samples.size() - 1;
+    while (last > first && samples[last] == 0.0f) {
+        --last;
+    }
+    return {first, last};
+}
+
 TEST(SpeakerOutput, An880HzToneSoundsAt880HzAndThe30000HzGapIsSilent)
 {
     if (!disk_audio_available()) {
@@ -71,14 +86,7 @@ TEST(SpeakerOutput, An880HzToneSoundsAt880HzAndThe30000HzGapIsSilent)
     });
     ASSERT_GT(samples.size(), size_t(SdlSpeaker::SAMPLE_RATE_HZ));
 
-    size_t first = 0;
-    while (first < samples.size() && samples[first] == 0.0f) {
-        ++first;
-    }
-    size_t last = samples.size() - 1;
-    while (last > first && samples[last] == 0.0f) {
-        --last;
-    }
+    const auto [first, last] = sounding(samples);
     ASSERT_LT(first, samples.size()) << "no sound at all";
     EXPECT_GT(first, size_t(SdlSpeaker::SAMPLE_RATE_HZ / 10)) << "the speaker was off at first";
     // One second of tone; the rest, the 30000 Hz tone included, is silence.
@@ -109,14 +117,7 @@ TEST(SpeakerOutput, ALongSilenceClosesTheDeviceAndTheNextNoteOpensItWhole)
         machine().backend->pass_time_ns(200 * MS);
     });
     ASSERT_FALSE(samples.empty());
-    size_t first = 0;
-    while (first < samples.size() && samples[first] == 0.0f) {
-        ++first;
-    }
-    size_t last = samples.size() - 1;
-    while (last > first && samples[last] == 0.0f) {
-        --last;
-    }
+    const auto [first, last] = sounding(samples);
     EXPECT_LE(first, size_t(2 * SdlSpeaker::BUFFER_SAMPLES)) << "the silence before the note was kept";
     const double tone_seconds = double(last - first) / SdlSpeaker::SAMPLE_RATE_HZ;
     EXPECT_GT(tone_seconds, 0.25);

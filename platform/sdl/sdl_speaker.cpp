@@ -47,6 +47,9 @@ SDL_AudioDeviceID SdlSpeaker::open_device()
 
 SdlSpeaker::~SdlSpeaker()
 {
+    if (closing_.joinable()) {
+        closing_.join();
+    }
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
     }
@@ -61,6 +64,9 @@ void SdlSpeaker::change(uint64_t at_ns, uint16_t divisor, bool enabled)
     enabled_ = enabled;
     const bool reopen = device_ == 0 && sound_device_ && enabled;
     if (reopen) {
+        if (closing_.joinable()) {
+            closing_.join();
+        }
         // The sound thread ended with the device, so its stream is set here: it starts anew, at
         // this note, however long the device takes to open.
         stream_started_ = false;
@@ -94,7 +100,9 @@ void SdlSpeaker::rest(uint64_t now_ns)
             return;
         }
     }
-    SDL_CloseAudioDevice(device_);
+    // Closing waits for the sound thread to finish its buffer and for the device to drain, tens
+    // of milliseconds that the program must not stand still for.
+    closing_ = std::thread(SDL_CloseAudioDevice, device_);
     device_ = 0;
 }
 

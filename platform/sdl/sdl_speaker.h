@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/square_wave.h"
 
@@ -51,6 +52,7 @@ private:
     uint64_t silent_since_ns_ = 0;
     // Where the stream of a device opened again for a note starts: at that note.
     uint64_t resume_ns_ = NO_RESUME;
+    std::thread closing_;   // closes the device while the program goes on
     std::mutex mutex_;
     std::deque<Change> changes_;
     // The audio thread's own: the wave and the time of the first sample of the stream.

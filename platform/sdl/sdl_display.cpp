@@ -137,8 +137,11 @@ void SdlDisplay::choose_renderer()
         }
     }
     if (renderer_ == nullptr) {
-        // The window's pixels go straight to the X server, not through OpenGL again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // The window's pixels go straight to the X server, not through OpenGL again. Other window
+        // systems have no surface of their own and lend SDL a texture for it.
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (SDL_GetWindowSurface(window_) == nullptr) {
             cannot_open(title_, SDL_GetError());
         }

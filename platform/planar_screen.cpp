@@ -31,6 +31,7 @@ void PlanarScreen::write(int32_t offset, uint8_t value)
     if (!inside(offset)) {
         return;
     }
+    ++writes_;
     // Held in a local: a store of a byte may alias the mask, and the compiler would read it again.
     const uint8_t mask = map_mask_;
     for (int plane = 0; plane < 4; ++plane) {
@@ -59,4 +60,5 @@ void PlanarScreen::clear()
         plane.fill(0);
     }
     chunky_.fill(0);
+    ++writes_;
 }

@@ -31,9 +31,14 @@ public:
     // All planes to 0; the mask and read plane are left as they were.
     void clear();
 
+    // How many writes and clears the memory has had: a display that remembers the count sees at
+    // once whether anything may have changed, without comparing 224000 pixels.
+    uint64_t writes() const { return writes_; }
+
 private:
     std::array<std::array<uint8_t, PLANE_BYTES>, 4> planes_{};
     std::array<uint8_t, WIDTH * LINES> chunky_{};
     uint8_t map_mask_ = 0x0F;
     uint8_t read_plane_ = 0;
+    uint64_t writes_ = 0;
 };

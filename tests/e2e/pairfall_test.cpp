@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -249,7 +250,7 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     write_one_empty_level(play);
     // What the speaker plays goes into a file: with SOUND OFF, nothing.
     const std::string audio = (play / "sound.raw").string();
-    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), audio);
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), e2e::recording_audio_to(audio));
     const std::string window = e2e::find_window(display, "pairfall");
     ASSERT_FALSE(window.empty()) << "no pairfall window";
     ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
@@ -391,6 +392,66 @@ TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusZero)
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");
+}
+
+// Without a display nobody could see the game: it says why in one line and fails, rather than
+// run on unseen. A video driver that shows nothing is the user's own choice only.
+TEST(Pairfall, WithoutAUsableDisplaySaysWhyInOneLineAndFails)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_no_display", true);
+    struct DisplayCase {
+        const char* display;
+        const char* errors;
+    };
+    const DisplayCase cases[] = {
+        {"", "pairfall: cannot open a window: DISPLAY is not set\n"},
+        {":987", "pairfall: cannot open a window: no display answers at DISPLAY=:987\n"},
+    };
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(c.display);
+        const e2e::ToolResult result =
+            e2e::run_program(display, PAIRFALL_BINARY, play.string(), 20000, {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", ""}});
+        ASSERT_TRUE(result.ended);
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(result.output, "");
+    }
+    // Chosen by the user, the offscreen driver is taken: the game starts and waits for its keys.
+    const e2e::ToolResult chosen = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 1500,
+                                                    {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}});
+    EXPECT_FALSE(chosen.ended) << chosen.errors;
+}
+
+TEST(Pairfall, WithoutASoundDevicePlaysSilentlyAndSaysSoInOneLine)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_no_sound", false);
+    // SDL picks its sound driver itself; on a machine without a sound device ALSA has its say.
+    const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 20000, {{"SDL_AUDIODRIVER", ""}});
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "Can't open file level.dat\n");
+    if (!result.errors.empty()) {
+        EXPECT_EQ(result.errors.rfind("pairfall: playing without sound: ", 0), 0u) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    }
+}
+
+// On a 1920 x 1050 desktop (a 1080-line screen less a panel) two times 640 x 480 fits with room
+// for the window's frame.
+TEST(Pairfall, OpensAtTheLargestWholeMultipleThatFitsTheScreen)
+{
+    e2e::VirtualDisplay display(1920, 1050);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_first_size", true);
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    const e2e::ToolResult geometry = e2e::run_tool(display, {"xdotool", "getwindowgeometry", window});
+    EXPECT_NE(geometry.output.find("Geometry: 1280x960"), std::string::npos) << geometry.output;
 }
 
 }  // namespace

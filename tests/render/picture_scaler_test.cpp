@@ -103,7 +103,8 @@ TEST(PictureScalerTest, AChangedLineRedrawsOnlyTheRowsItReaches)
     EXPECT_LT(rows.end - rows.first, 6);
     for (int y = 0; y < HEIGHT; ++y) {
         const bool reached = y >= rows.first && y < rows.end;
-        const bool changed = std::equal(&expected[y * WIDTH], &expected[(y + 1) * WIDTH], &out[y * WIDTH]) == false;
+        const uint32_t* expected_row = expected.data() + y * WIDTH;
+        const bool changed = !std::equal(expected_row, expected_row + WIDTH, out.data() + y * WIDTH);
         EXPECT_TRUE(!changed || reached) << "row " << y << " changed but was not redrawn";
         for (int x = 0; x < WIDTH; x += 97) {
             EXPECT_EQ(partial[y * WIDTH + x], reached ? expected[y * WIDTH + x] : UNTOUCHED) << x << ", " << y;

@@ -17,11 +17,16 @@ for screen in 1600x1200 2048x1536; do
     grep -E '^(BM_|Benchmark|-)'
 done
 
-echo "== pairfall waiting for a key on its play screen (1920 x 1080 screen)"
+echo "== pairfall at its main menu, waiting for a key (1920 x 1080 screen)"
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
   cd "$1/play" && "$1/game/pairfall" & pid=$!
-  sleep 4
+  sleep 2
   grep -E "^(VmRSS|Threads)" /proc/$pid/status
+  # Processor time in clock ticks (fields 14 and 15 of /proc/PID/stat) over five seconds.
+  before=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
+  sleep 5
+  after=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
+  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" "BEGIN { printf \"share of one core: %.2f%%\\n\", t * 100 / (5 * hz) }"
   kill $pid; wait $pid' sh "$build" 2>/dev/null
 
 echo "== A whole match on the headless machine"

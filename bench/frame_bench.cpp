@@ -2,6 +2,7 @@
 // the whole way to the window (upload, whole-number scaling, filtering, present).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/frame.h"
@@ -59,7 +60,10 @@ void BM_show_frame(benchmark::State& state)
         display.redraw();
         display.show(machine(), ns += 16'666'667);
     }
+    const Letterbox box = display.window_letterbox();
+    state.SetLabel("window " + std::to_string(box.width) + " x " + std::to_string(box.height));
 }
-BENCHMARK(BM_show_frame)->ArgName("graphics")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The time of every thread of the process: the X server's connection and a rasteriser's threads too.
+BENCHMARK(BM_show_frame)->ArgName("graphics")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

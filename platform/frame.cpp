@@ -1,6 +1,7 @@
 #include "platform/frame.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/display_font.h"
 
@@ -130,30 +131,79 @@ void render_frame(const Machine& machine, uint64_t elapsed_ns, uint32_t* xrgb)
     }
 }
 
-bool FrameWatch::changed(const Machine& machine, uint64_t elapsed_ns)
+namespace {
+
+bool cursor_on_screen(const TextScreen& text)
+{
+    return text.cursor_column() >= 0 && text.cursor_column() < TextScreen::COLUMNS && text.cursor_row() >= 0 &&
+           text.cursor_row() < TextScreen::ROWS;
+}
+
+bool blinking_characters(const TextScreen& text)
+{
+    for (int cell = 0; cell < TextScreen::COLUMNS * TextScreen::ROWS; ++cell) {
+        if ((text.memory()[cell * 2 + 1] & ATTRIBUTE_BLINK) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The length of the phases that show on the screen now, 0 when nothing blinks. The cursor's
+// phase is the finer one, and the characters change with every second phase of it.
+uint64_t blink_period_ns(const Video& video)
+{
+    if (video.mode == VideoMode::GRAPHICS) {
+        return 0;
+    }
+    if (cursor_on_screen(video.text)) {
+        return CURSOR_BLINK_NS;
+    }
+    return blinking_characters(video.text) ? CHARACTER_BLINK_NS : 0;
+}
+
+}  // namespace
+
+uint64_t next_blink_ns(const Machine& machine, uint64_t elapsed_ns)
+{
+    const uint64_t period = blink_period_ns(machine.video);
+    return period == 0 ? NO_BLINK : (elapsed_ns / period + 1) * period;
+}
+
+FrameWatch::Source FrameWatch::source_of(const Machine& machine, uint64_t elapsed_ns)
 {
     const Video& video = machine.video;
     const Mouse::State pointer = machine.mouse.peek();
-    const bool graphics = video.mode == VideoMode::GRAPHICS;
+    const uint64_t period = blink_period_ns(video);
     Source source{video.mode,
-                  // The cursor phase is the finer one; in graphics nothing blinks.
-                  graphics ? 0 : elapsed_ns / CURSOR_BLINK_NS,
+                  period == 0 ? 0 : elapsed_ns / period,
                   {},
                   machine.mouse.pointer_visible(),
                   pointer.x,
                   pointer.y,
                   video.text.cursor_column(),
-                  video.text.cursor_row()};
+                  video.text.cursor_row(),
+                  video.mode == VideoMode::GRAPHICS ? video.planar.writes() : 0};
     for (int index = 0; index < 16; ++index) {
         source.palette[index] = video.palette.get_register(static_cast<uint8_t>(index));
     }
-    const uint8_t* memory = graphics ? video.planar.pixels() : video.text.memory();
-    const size_t size = graphics ? size_t{FRAME_WIDTH} * FRAME_HEIGHT : size_t{TextScreen::BYTES};
-    // Nothing is remembered before the first picture, so its size differs.
-    if (source == source_ && memory_.size() == size && std::memcmp(memory_.data(), memory, size) == 0) {
+    return source;
+}
+
+bool FrameWatch::differs(const Machine& machine, uint64_t elapsed_ns) const
+{
+    const TextScreen& text = machine.video.text;
+    return !remembered_ || !(source_of(machine, elapsed_ns) == source_) ||
+           (machine.video.mode == VideoMode::TEXT && std::memcmp(text_.data(), text.memory(), text_.size()) != 0);
+}
+
+bool FrameWatch::changed(const Machine& machine, uint64_t elapsed_ns)
+{
+    if (!differs(machine, elapsed_ns)) {
         return false;
     }
-    source_ = source;
-    memory_.assign(memory, memory + size);
+    remembered_ = true;
+    source_ = source_of(machine, elapsed_ns);
+    std::memcpy(text_.data(), machine.video.text.memory(), text_.size());
     return true;
 }

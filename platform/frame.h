@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "platform/machine.h"
 
@@ -15,11 +14,18 @@ inline constexpr int FRAME_HEIGHT = 350;
 // One 0x00RRGGBB word a pixel, line by line.
 void render_frame(const Machine& machine, uint64_t elapsed_ns, uint32_t* xrgb);
 
+// When the picture next changes by itself: at the next phase of the cursor or of the blinking
+// characters, where one of them is on the text screen; NO_BLINK when nothing on the screen blinks.
+inline constexpr uint64_t NO_BLINK = UINT64_MAX;
+uint64_t next_blink_ns(const Machine& machine, uint64_t elapsed_ns);
+
 // Remembers what the last picture was made from, so that a display refreshing 60 times a second
 // renders only when video memory, the palette, the blink phase or the pointer has changed.
 class FrameWatch {
 public:
-    // True when the picture may differ from the one at the last call that returned true.
+    // True when the picture may differ from the one at the last call to changed that returned true.
+    bool differs(const Machine& machine, uint64_t elapsed_ns) const;
+    // The same, and the picture of now is remembered when it differs.
     bool changed(const Machine& machine, uint64_t elapsed_ns);
 
 private:
@@ -30,8 +36,12 @@ private:
         bool pointer_shown;
         int pointer_x, pointer_y;
         int cursor_column, cursor_row;
+        uint64_t planar_writes;
         bool operator==(const Source&) const = default;
     };
+    static Source source_of(const Machine& machine, uint64_t elapsed_ns);
     Source source_{};
-    std::vector<uint8_t> memory_;   // the chunky graphics pixels or the text cells
+    bool remembered_ = false;
+    // The text cells; graphics memory counts its own writes.
+    std::array<uint8_t, TextScreen::BYTES> text_{};
 };

@@ -29,6 +29,14 @@ void key_pressed(Machine& machine, uint16_t usage, bool shift)
     }
 }
 
+void key_repeated(Machine& machine, uint16_t usage, bool shift)
+{
+    const KeyCode* key = find_key(usage);
+    if (key != nullptr && key->prefix != KeyPrefix::PAUSE) {
+        key_pressed(machine, usage, shift);
+    }
+}
+
 void key_released(Machine& machine, uint16_t usage)
 {
     const KeyCode* key = find_key(usage);

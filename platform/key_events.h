@@ -12,6 +12,9 @@
 // receives nothing. Without a handler, a press puts the key's BIOS word into the BIOS buffer.
 void key_pressed(Machine& machine, uint16_t usage, bool shift);
 void key_released(Machine& machine, uint16_t usage);
+// The keyboard's auto-repeat of a held key: its make code (or BIOS word) again, for every key but
+// Pause, which a PC keyboard sends once a press however long it is held.
+void key_repeated(Machine& machine, uint16_t usage, bool shift);
 
 // A window system types text in the user's layout. For the keys whose character depends on the
 // layout (and for keys this keyboard does not have) the BIOS word is then made from the typed text

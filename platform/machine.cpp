@@ -1,10 +1,6 @@
 #include "platform/machine.h"
 
-namespace {
 Machine the_machine;
-}
-
-Machine& machine() { return the_machine; }
 
 void boot_machine(Backend& backend)
 {

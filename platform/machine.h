@@ -53,8 +53,10 @@ struct Machine {
     Backend* backend = nullptr;
 };
 
-// The one machine the program runs on.
-Machine& machine();
+// The one machine the program runs on. Reached on every byte the programs draw, so the accessor is
+// inline.
+extern Machine the_machine;
+inline Machine& machine() { return the_machine; }
 
 // Power-on: every device in its initial state (text mode, standard palette, empty buffers, speaker
 // off, no handler), then the backend attached. Tests boot a fresh machine for each case.

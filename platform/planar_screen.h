@@ -1,12 +1,27 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 // The EGA 640 x 350 sixteen-colour screen: four bit planes of 28000 bytes behind one address space.
 // A write stores its byte into every plane selected by the map mask (write mode 0 with the defaults:
 // no rotation, no logical operation, all bits enabled, set/reset off); a read returns the byte of the
 // plane chosen by the read map select. Offsets outside the 28000 bytes are dropped on write and read
 // as 0, so a stray offset can never reach memory outside the planes.
+// Spreads the 8 bits of a plane byte over 8 pixel bytes, leftmost pixel (bit 7) first: the bytes
+// of a chunky picture that the plane's bits light.
+inline constexpr std::array<uint64_t, 256> PLANE_BYTE_SPREAD = [] {
+    std::array<uint64_t, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        for (int pixel = 0; pixel < 8; ++pixel) {
+            if (value & (0x80 >> pixel)) {
+                table[value] |= uint64_t{1} << (8 * pixel);
+            }
+        }
+    }
+    return table;
+}();
+
 class PlanarScreen {
 public:
     static constexpr int WIDTH = 640;
@@ -20,8 +35,40 @@ public:
     uint8_t map_mask() const { return map_mask_; }
     uint8_t read_plane() const { return read_plane_; }
 
-    void write(int32_t offset, uint8_t value);
-    uint8_t read(int32_t offset) const;
+    // Inline: every byte either program draws comes through here.
+    void write(int32_t offset, uint8_t value)
+    {
+        if (offset < 0 || offset >= PLANE_BYTES) {
+            return;
+        }
+        ++writes_;
+        // Held in a local: a store of a byte may alias the mask, and the compiler would read it again.
+        const uint8_t mask = map_mask_;
+        if (mask & 1) {
+            planes_[0][offset] = value;
+        }
+        if (mask & 2) {
+            planes_[1][offset] = value;
+        }
+        if (mask & 4) {
+            planes_[2][offset] = value;
+        }
+        if (mask & 8) {
+            planes_[3][offset] = value;
+        }
+        // In the chunky copy each pixel byte holds its four plane bits. The spread byte of a pixel is
+        // 0 or 1, so spread x mask sets exactly the selected planes' bits of the pixels that are lit,
+        // and the bits of the other planes are kept.
+        constexpr uint64_t EVERY_PIXEL = 0x0101010101010101;
+        uint64_t pixels = 0;
+        std::memcpy(&pixels, &chunky_[offset * 8], sizeof pixels);   // little-endian: byte 0 is pixel 0
+        pixels = (pixels & (EVERY_PIXEL * (0x0F & ~mask))) | PLANE_BYTE_SPREAD[value] * mask;
+        std::memcpy(&chunky_[offset * 8], &pixels, sizeof pixels);
+    }
+    uint8_t read(int32_t offset) const
+    {
+        return offset >= 0 && offset < PLANE_BYTES ? planes_[read_plane_][offset] : 0;
+    }
 
     uint8_t plane_byte(int plane, int32_t offset) const { return planes_[plane][offset]; }
     // Colour index 0..15 of one pixel, from the chunky copy kept up to date by every write.
@@ -31,9 +78,14 @@ public:
     // All planes to 0; the mask and read plane are left as they were.
     void clear();
 
+    // How many writes and clears the memory has had: a display that remembers the count sees at
+    // once whether anything may have changed, without comparing 224000 pixels.
+    uint64_t writes() const { return writes_; }
+
 private:
     std::array<std::array<uint8_t, PLANE_BYTES>, 4> planes_{};
     std::array<uint8_t, WIDTH * LINES> chunky_{};
     uint8_t map_mask_ = 0x0F;
     uint8_t read_plane_ = 0;
+    uint64_t writes_ = 0;
 };

@@ -29,3 +29,15 @@ int picture_coordinate(int window_coordinate, int offset, int extent, int pictur
 }
 
 int whole_scale(int extent, int picture_size) { return std::max(1, (extent + picture_size - 1) / picture_size); }
+
+WindowSize first_window_size(int room_width, int room_height)
+{
+    constexpr int SHOWN_WIDTH = 640;
+    constexpr int SHOWN_HEIGHT = SHOWN_WIDTH * ASPECT_HEIGHT / ASPECT_WIDTH;
+    const int multiple = std::min(room_width / SHOWN_WIDTH, room_height / SHOWN_HEIGHT);
+    if (multiple >= 1) {
+        return {SHOWN_WIDTH * multiple, SHOWN_HEIGHT * multiple};
+    }
+    const int steps = std::max(1, std::min(room_width / ASPECT_WIDTH, room_height / ASPECT_HEIGHT));
+    return {ASPECT_WIDTH * steps, ASPECT_HEIGHT * steps};
+}

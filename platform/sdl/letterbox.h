@@ -18,3 +18,12 @@ int picture_coordinate(int window_coordinate, int offset, int extent, int pictur
 // The whole multiple of the picture size at least as large as the letterbox along one axis: the
 // picture is scaled up to it without smoothing, then filtered down to the letterbox.
 int whole_scale(int extent, int picture_size);
+
+// The window's first size in a room of the desktop: the largest whole multiple of 640 x 480 that
+// fits, where one does, so that the picture starts sharp; else the largest 4:3 size that fits.
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+WindowSize first_window_size(int room_width, int room_height);

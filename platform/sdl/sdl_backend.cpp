@@ -14,8 +14,11 @@
 
 namespace {
 
-// Empty polls in a row before poll starts to sleep.
-constexpr int IDLE_POLLS_BEFORE_SLEEP = 16;
+// Empty polls in a row before poll starts to sleep: enough for a loop that takes one key from its
+// slots a poll to work through all three. Each poll asks the window system for its events, a
+// system call, so a waiting program must not spin through many.
+constexpr int IDLE_POLLS_BEFORE_SLEEP = 4;
+constexpr uint64_t PUMP_INTERVAL_NS = 1'000'000;
 
 uint8_t button_bit(uint8_t sdl_button)
 {
@@ -47,7 +50,7 @@ SdlBackend::SdlBackend(const char* title, bool mouse_present)
       first_tick_(ticks_since_midnight()),
       title_(title),
       mouse_present_(mouse_present),
-      speaker_(std::make_unique<SdlSpeaker>(start_))
+      speaker_(std::make_unique<SdlSpeaker>(start_, title_))
 {
 }
 
@@ -89,7 +92,10 @@ Date SdlBackend::today()
 void SdlBackend::open_display()
 {
     if (display_ == nullptr) {
-        display_ = std::make_unique<SdlDisplay>(title_.c_str());
+        display_ = std::make_unique<SdlDisplay>(title_);
+        if (const std::optional<KeyRepeatRate> rate = display_->key_repeat()) {
+            typematic_.set_rate(rate->delay_ns, rate->interval_ns);
+        }
     }
 }
 
@@ -101,7 +107,9 @@ void SdlBackend::poll()
     const uint32_t tick = ticks_from_ns(now);
     const bool new_tick = tick != last_tick_;
     last_tick_ = tick;
-    if (present_if_due(now) || input || new_tick) {
+    const bool repeated = repeat_if_due(now);
+    speaker_->rest(now);
+    if (present_if_due(now) || input || new_tick || repeated) {
         idle_polls_ = 0;
         return;
     }
@@ -111,18 +119,29 @@ void SdlBackend::poll()
         return;
     }
     const uint64_t next_tick_ns = (now / TICK_NS + 1) * TICK_NS;
-    wait_for_input_until(std::min(next_tick_ns, next_frame_ns_));
+    wait_for_input_until(std::min(next_tick_ns, next_due_ns(now)));
 }
 
-// Nothing is due before the next tick or frame, unless the user does something: sleep until then,
-// and wake at once for input, so that a program polling the clock costs next to nothing and still
-// gets its keys without delay.
+uint64_t SdlBackend::next_due_ns(uint64_t now_ns) const
+{
+    const uint64_t picture_ns = display_->pending(*machine_, now_ns) ? next_frame_ns_ : next_blink_ns(*machine_, now_ns);
+    return std::min(picture_ns, typematic_.next_repeat_ns());
+}
+
+// Nothing is due before then, unless the user does something: sleep until then, and wake at once
+// for input, so that a waiting program costs next to nothing and still gets its keys without delay.
+// SDL waits in whole milliseconds; the rest of a shorter wait is slept exactly.
 void SdlBackend::wait_for_input_until(uint64_t wake_ns)
 {
     const uint64_t now = elapsed_ns();
-    if (wake_ns > now) {
-        const uint64_t ms = (wake_ns - now + 999'999) / 1'000'000;
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    if (wake_ns <= now) {
+        return;
+    }
+    const uint64_t ms = (wake_ns - now) / 1'000'000;
+    if (ms > 0) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
+    } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wake_ns - now));
     }
 }
 
@@ -135,22 +154,26 @@ void SdlBackend::pass_time_ns(uint64_t ns)
     for (;;) {
         handle_events();
         const uint64_t now = elapsed_ns();
+        repeat_if_due(now);
+        speaker_->rest(now);
         present_if_due(now);
         if (now >= end_ns) {
             // A stall longer than a tick (the window dragged, the machine busy) is not repaid.
             overslept_ns_ = std::min(overslept_ns_ + (now - end_ns), TICK_NS);
             return;
         }
-        sleep_until(std::min(end_ns, next_frame_ns_));
+        wait_for_input_until(std::min(end_ns, next_due_ns(now)));
     }
 }
 
-void SdlBackend::sleep_until(uint64_t wake_ns)
+bool SdlBackend::repeat_if_due(uint64_t now_ns)
 {
-    const uint64_t now = elapsed_ns();
-    if (wake_ns > now) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(wake_ns - now));
+    const uint16_t usage = typematic_.take_due(now_ns);
+    if (usage == 0) {
+        return false;
     }
+    key_repeated(*machine_, usage, (SDL_GetModState() & KMOD_SHIFT) != 0);
+    return true;
 }
 
 bool SdlBackend::present_if_due(uint64_t now_ns)
@@ -158,18 +181,28 @@ bool SdlBackend::present_if_due(uint64_t now_ns)
     if (now_ns < next_frame_ns_) {
         return false;
     }
+    update_cursor();
+    // Only a frame sent takes the display's time: a change that comes to a still screen (a key
+    // pressed in a menu) is shown at once, not when the next refresh would have been.
+    if (!display_->show(*machine_, now_ns)) {
+        return false;
+    }
     const uint64_t period = display_->frame_period_ns();
     // After a long stall the next frame is one period away, not a burst of missed ones.
     next_frame_ns_ = std::max(next_frame_ns_ + period, now_ns + period / 2);
-    update_cursor();
-    display_->show(*machine_, now_ns);
     return true;
 }
 
 bool SdlBackend::handle_events()
 {
+    // Asking the window system for its events takes system calls; a poll right after the last one
+    // takes what has arrived, and input is at most a millisecond late.
+    const uint64_t now = elapsed_ns();
+    if (now - last_pump_ns_ >= PUMP_INTERVAL_NS) {
+        SDL_PumpEvents();
+        last_pump_ns_ = now;
+    }
     bool any = false;
-    SDL_PumpEvents();
     SDL_Event event{};
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (holds_back(event)) {
@@ -249,12 +282,19 @@ void SdlBackend::handle_key(const SDL_Event& event)
     const auto usage = static_cast<uint16_t>(key.keysym.scancode);
     const bool enter = key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (event.type == SDL_KEYUP) {
+        typematic_.released(usage);
         if (usage == swallowed_key_) {
             swallowed_key_ = 0;
         } else {
             key_released(*machine_, usage);
         }
         text_key_ = 0;
+        return;
+    }
+    if (key.repeat == 0) {
+        typematic_.pressed(usage, elapsed_ns());
+    } else if (!typematic_.desktop_repeat(usage)) {
+        text_key_ = NO_TEXT_KEY;
         return;
     }
     if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
@@ -268,7 +308,11 @@ void SdlBackend::handle_key(const SDL_Event& event)
     // SDL repeats a held key with repeat set: the keyboard's auto-repeat, a make code again.
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     if (machine_->keyboard_line.installed() || !key_types_text(usage)) {
-        key_pressed(*machine_, usage, shift);
+        if (key.repeat == 0) {
+            key_pressed(*machine_, usage, shift);
+        } else {
+            key_repeated(*machine_, usage, shift);
+        }
         text_key_ = NO_TEXT_KEY;
     } else {
         text_key_ = usage;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/typematic.h"
 
 class SdlDisplay;
 class SdlSpeaker;
@@ -34,13 +35,16 @@ private:
     void open_display();
     bool handle_events();
     bool present_if_due(uint64_t now_ns);
+    bool repeat_if_due(uint64_t now_ns);
+    // The next moment something is due without input: a frame with a changed picture, the next
+    // blink phase, the next repeat of a held key.
+    uint64_t next_due_ns(uint64_t now_ns) const;
     enum class Pause : uint8_t { NONE, AFTER_THIS };
     Pause handle(const SDL_Event& event);
     bool holds_back(const SDL_Event& event) const;
     void handle_key(const SDL_Event& event);
     void handle_mouse(int window_x, int window_y);
     void update_cursor();
-    void sleep_until(uint64_t wake_ns);
     void wait_for_input_until(uint64_t wake_ns);
 
     std::chrono::steady_clock::time_point start_;
@@ -57,6 +61,8 @@ private:
     // Polls in a row in which nothing happened: no input, no new tick, no frame.
     int idle_polls_ = 0;
     uint32_t last_tick_ = 0;
+    uint64_t last_pump_ns_ = 0;
+    Typematic typematic_;
     // The key whose character the next typed text is, or NO_TEXT_KEY when that key already gave
     // its BIOS word.
     static constexpr uint32_t NO_TEXT_KEY = 0x10000;

@@ -1,84 +1,157 @@
 #include "platform/sdl/sdl_display.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/frame.h"
+#include "platform/sdl/quiet_stderr.h"
 
 namespace {
 
 constexpr int DEFAULT_REFRESH_HZ = 60;
-// The picture as a monitor shows it: 640 x 350 on a 4:3 screen.
-constexpr int SHOWN_HEIGHT = FRAME_WIDTH * 3 / 4;
-// Room the window manager's frame and panels take around a window.
-constexpr int DESKTOP_MARGIN = 96;
+// Room the window manager's title bar and borders take around a window, and a little more.
+constexpr int WINDOW_FRAME_ROOM = 64;
+// The drivers SDL falls back to that show nothing to anyone.
+constexpr std::array<const char*, 3> INVISIBLE_DRIVERS = {"offscreen", "dummy", "evdev"};
 
-[[noreturn]] void fail(const char* what)
+[[noreturn]] void cannot_open(const std::string& program, const std::string& why)
 {
-    std::fprintf(stderr, "%s: %s\n", what, SDL_GetError());
-    std::exit(1);
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", program.c_str(), why.c_str());
+    std::exit(EXIT_FAILURE);
 }
 
-// A rasteriser that runs on the processor (Mesa's llvmpipe, as under Xvfb or without a graphics
-// driver) spends many times more processor time on the two scaling passes than SDL's own software
-// renderer, and with many threads.
-bool rasterises_in_software(SDL_Renderer* renderer)
+bool invisible(const char* driver)
+{
+    return std::any_of(INVISIBLE_DRIVERS.begin(), INVISIBLE_DRIVERS.end(),
+                       [driver](const char* name) { return std::strcmp(driver, name) == 0; });
+}
+
+// SDL only says that a driver is "not available"; the environment says why.
+std::string why_no_display()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return std::string("no display answers at ") + variable + "=" + value;
+        }
+    }
+    return "DISPLAY is not set";
+}
+
+// The window system the user chose with SDL_VIDEODRIVER, else the first of SDL's that works,
+// where one that shows nothing does not count.
+void start_video(const std::string& program)
+{
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    int started = 0;
+    {
+        // The Wayland client library complains on standard error when it finds no compositor.
+        const QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
+        cannot_open(program, SDL_GetError());
+    }
+    if ((chosen == nullptr || *chosen == '\0') && invisible(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        cannot_open(program, why_no_display());
+    }
+}
+
+WindowSize first_size()
+{
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return first_window_size(FRAME_WIDTH, FRAME_WIDTH * 3 / 4);
+    }
+    return first_window_size(usable.w - WINDOW_FRAME_ROOM, usable.h - WINDOW_FRAME_ROOM);
+}
+
+// OpenGL on the processor (Mesa's llvmpipe, as under Xvfb or without a graphics driver) spends
+// many times more processor time on the two scaling passes than PictureScaler, and with many
+// threads; SDL's own software renderer scales in two full passes too.
+bool renders_on_graphics_card(SDL_Renderer* renderer)
 {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0) {
         return false;
+    }
+    if (std::strncmp(info.name, "opengl", 6) != 0) {
+        return true;
     }
     using GetString = const unsigned char* (*)(unsigned name);
     constexpr unsigned GL_RENDERER = 0x1F01;
     const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const auto* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
-    return name != nullptr && (std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
-                               std::strstr(name, "Software") != nullptr);
+    return name != nullptr && std::strstr(name, "llvmpipe") == nullptr && std::strstr(name, "softpipe") == nullptr &&
+           std::strstr(name, "Software") == nullptr;
 }
 
-// The largest whole multiple of 640 x 480 that fits the desktop, so that the first picture is sharp.
-int initial_scale()
+// The first and last picture lines where two pictures differ; first > last when none does.
+std::pair<int, int> changed_lines(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return 1;
+    auto line_differs = [&](int line) {
+        const size_t at = static_cast<size_t>(line) * FRAME_WIDTH;
+        return std::memcmp(&a[at], &b[at], FRAME_WIDTH * sizeof(uint32_t)) != 0;
+    };
+    int first = 0;
+    while (first < FRAME_HEIGHT && !line_differs(first)) {
+        ++first;
     }
-    return std::max(1, std::min((usable.w - DESKTOP_MARGIN) / FRAME_WIDTH, (usable.h - DESKTOP_MARGIN) / SHOWN_HEIGHT));
+    int last = FRAME_HEIGHT - 1;
+    while (last > first && !line_differs(last)) {
+        --last;
+    }
+    return {first, first < FRAME_HEIGHT ? last : -1};
 }
 
 }  // namespace
 
-SdlDisplay::SdlDisplay(const char* title)
-    : frame_(FRAME_WIDTH * FRAME_HEIGHT), shown_(FRAME_WIDTH * FRAME_HEIGHT)
+SdlDisplay::SdlDisplay(const std::string& title)
+    : title_(title), frame_(FRAME_WIDTH * FRAME_HEIGHT), shown_(FRAME_WIDTH * FRAME_HEIGHT)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        fail("Can't start the display");
-    }
-    const int scale = initial_scale();
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, FRAME_WIDTH * scale, SHOWN_HEIGHT * scale,
+    start_video(title_);
+    const WindowSize size = first_size();
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
-        fail("Can't open a window");
+        cannot_open(title_, SDL_GetError());
     }
-    // No vsync: presenting must never hold up a program that polls the clock.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ != nullptr && rasterises_in_software(renderer_)) {
-        SDL_DestroyRenderer(renderer_);
-        // The window's pixels go straight to the X server, not through OpenGL again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    choose_renderer();
+    SDL_StartTextInput();
+}
+
+void SdlDisplay::choose_renderer()
+{
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool software_chosen = driver != nullptr && std::strcmp(driver, "software") == 0;
+    if (!software_chosen && !x_server_without_direct_rendering(window_)) {
+        // No vsync: presenting must never hold up a program that polls the clock.
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ != nullptr && !renders_on_graphics_card(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
     }
     if (renderer_ == nullptr) {
-        fail("Can't draw into the window");
+        // The window's pixels go straight to the X server, not through OpenGL again. Other window
+        // systems have no surface of their own and lend SDL a texture for it.
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+        if (SDL_GetWindowSurface(window_) == nullptr) {
+            cannot_open(title_, SDL_GetError());
+        }
+        return;
     }
     picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, FRAME_WIDTH, FRAME_HEIGHT);
     if (picture_ == nullptr) {
-        fail("Can't make the picture texture");
+        cannot_open(title_, SDL_GetError());
     }
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-    SDL_StartTextInput();
 }
 
 SdlDisplay::~SdlDisplay()
@@ -86,8 +159,10 @@ SdlDisplay::~SdlDisplay()
     if (scaled_ != nullptr) {
         SDL_DestroyTexture(scaled_);
     }
-    SDL_DestroyTexture(picture_);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) {
+        SDL_DestroyTexture(picture_);
+        SDL_DestroyRenderer(renderer_);
+    }
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -125,6 +200,64 @@ void SdlDisplay::show_cursor(bool shown)
     }
 }
 
+bool SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
+{
+    if (!watch_.changed(machine, elapsed_ns) && !redraw_) {
+        return false;
+    }
+    render_frame(machine, elapsed_ns, frame_.data());
+    const auto [first_line, last_line] = redraw_ ? std::pair{0, FRAME_HEIGHT - 1} : changed_lines(frame_, shown_);
+    if (first_line > last_line) {
+        return false;
+    }
+    frame_.swap(shown_);
+    redraw_ = false;
+    if (renderer_ != nullptr) {
+        present_with_renderer();
+    } else {
+        present_scaled(first_line, last_line);
+    }
+    return true;
+}
+
+void SdlDisplay::present_scaled(int first_line, int last_line)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const Letterbox box = surface != nullptr ? fit_letterbox(surface->w, surface->h) : Letterbox{};
+    if (box.width <= 0 || box.height <= 0) {
+        // Nothing to draw into (the window minimised): the scaler's lines are behind now.
+        redraw_ = true;
+        return;
+    }
+    // A new size brings a new surface with nothing on it: the bars and the whole picture.
+    const bool whole = redraw_ || box.width != scaler_.width() || box.height != scaler_.height();
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        first_line = 0;
+        last_line = FRAME_HEIGHT - 1;
+    }
+    scaler_.fit(box.width, box.height);
+    const PictureScaler::Rows rows = scaler_.rows_reached(first_line, last_line);
+    const uint32_t format = surface->format->format;
+    const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && surface->pitch % 4 == 0;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    if (direct) {
+        auto* box_pixels = reinterpret_cast<uint32_t*>(pixels + box.y * surface->pitch) + box.x;
+        scaler_.scale(shown_.data(), first_line, last_line, box_pixels, surface->pitch / 4);
+    } else {
+        staging_.resize(static_cast<size_t>(box.width) * static_cast<size_t>(box.height));
+        scaler_.scale(shown_.data(), first_line, last_line, staging_.data(), box.width);
+        const int row_bytes = box.width * static_cast<int>(sizeof(uint32_t));
+        SDL_ConvertPixels(box.width, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
+                          &staging_[static_cast<size_t>(rows.first) * static_cast<size_t>(box.width)], row_bytes, format,
+                          pixels + (box.y + rows.first) * surface->pitch + box.x * surface->format->BytesPerPixel,
+                          surface->pitch);
+    }
+    const SDL_Rect changed = whole ? SDL_Rect{0, 0, surface->w, surface->h}
+                                   : SDL_Rect{box.x, box.y + rows.first, box.width, rows.end - rows.first};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+}
+
 void SdlDisplay::fit_scaled_texture(int width, int height)
 {
     const int wanted_width = FRAME_WIDTH * whole_scale(width, FRAME_WIDTH);
@@ -147,19 +280,9 @@ void SdlDisplay::fit_scaled_texture(int width, int height)
     }
 }
 
-void SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
+void SdlDisplay::present_with_renderer()
 {
-    if (!watch_.changed(machine, elapsed_ns) && !redraw_) {
-        return;
-    }
-    render_frame(machine, elapsed_ns, frame_.data());
-    if (!redraw_ && frame_ == shown_) {
-        return;
-    }
-    redraw_ = false;
-    frame_.swap(shown_);
     SDL_UpdateTexture(picture_, nullptr, shown_.data(), FRAME_WIDTH * static_cast<int>(sizeof(uint32_t)));
-
     int output_width = 0;
     int output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);

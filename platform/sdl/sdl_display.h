@@ -2,25 +2,35 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/x11_desktop.h"
 
 // The monitor: a resizable window showing the 640 x 350 picture at 4:3. The picture is scaled up by
-// whole numbers without smoothing into a texture at least as large as the letterbox, then filtered
-// down to it, which keeps the pixels sharp and even without the shimmer of uneven nearest scaling.
+// whole numbers without smoothing to at least the letterbox's size, then filtered down to it, which
+// keeps the pixels sharp and even without the shimmer of uneven nearest scaling. A graphics card does
+// both passes in textures; without one the processor does them in one pass (PictureScaler) straight
+// into the window's pixels, for the lines that changed.
 class SdlDisplay {
 public:
-    explicit SdlDisplay(const char* title);
+    // Opens the window, or says in one line on standard error why it cannot and ends the program
+    // with a failure status: a program that nobody can see must not run on unseen.
+    explicit SdlDisplay(const std::string& title);
     ~SdlDisplay();
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;
 
     // Shows what the adapter shows now; a picture equal to the one on the screen is not sent again
-    // unless the window asked for a redraw.
-    void show(const Machine& machine, uint64_t elapsed_ns);
+    // unless the window asked for a redraw. Whether a picture was sent.
+    bool show(const Machine& machine, uint64_t elapsed_ns);
+    // Whether show would have something to send now.
+    bool pending(const Machine& machine, uint64_t elapsed_ns) const { return redraw_ || watch_.differs(machine, elapsed_ns); }
     void redraw() { redraw_ = true; }
     void toggle_fullscreen();
 
@@ -30,16 +40,24 @@ public:
     Letterbox window_letterbox() const;
     // Shows the system cursor, or hides it while the program draws its own pointer.
     void show_cursor(bool shown);
+    std::optional<KeyRepeatRate> key_repeat() const { return desktop_key_repeat(window_); }
 
 private:
+    void choose_renderer();
+    void present_with_renderer();
+    void present_scaled(int first_line, int last_line);
     void fit_scaled_texture(int width, int height);
 
+    std::string title_;
     SDL_Window* window_ = nullptr;
+    // Null where the processor scales into the window surface.
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* scaled_ = nullptr;   // null where the renderer cannot draw into textures
     int scaled_width_ = 0;
     int scaled_height_ = 0;
+    PictureScaler scaler_;
+    std::vector<uint32_t> staging_;   // for a window surface in a pixel format of its own
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
     bool redraw_ = true;

@@ -1,283 +1,92 @@
 // The level checker: the shipped level.dat holds a set that is well formed, covers every bonus
-// kind and speed, rises in difficulty, starts with a level that teaches, and can be won level by
-// level, which a simple player proves by winning each level with several piece sequences.
+// kind and speed, shows on a black screen, starts with a level that teaches, and plays as it was
+// designed: two simulated players, over a fixed set of piece sequences, never win a level in a few
+// pieces, set off every bonus square of every level, mostly end a level by clearing a well, and
+// need more pieces as the levels go on, within the tolerance of the curve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <set>
+#include <vector>
 
 #include "common/level_record.h"
+#include "common/video_services.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/art/test_files.h"
+#include "tools/levelplay/level_summary.h"
 
 namespace {
 
-constexpr int COLUMNS = LEVEL_COLUMNS;
-constexpr int ROWS = LEVEL_ROWS;
 constexpr int CLEAR_ZONE_ROWS = 21;
-// Pieces enter in rows 0..2; a player whose stack reaches row 3 is counted as lost.
+// Pieces enter in rows 0..2; a design that reaches row 3 leaves a player no room to steer.
 constexpr int ENTRY_ROWS = 4;
+// Colour 1 turns black while the game is paused, and colour 8 hardly shows on black.
+constexpr std::array<uint8_t, 2> COLOURS_LOST_ON_BLACK = {1, 8};
 
-using Well = std::array<std::array<uint8_t, ROWS>, COLUMNS>;   // [column][row], row 0 the top
+// The fixed piece sequences: the first seeds of the game's generator. docs/levels.md holds the
+// same measures over many more.
+constexpr int FIRST_SEED = 1;
+constexpr int PLAYS = 8;
+// No level is won in fewer pieces than this, whatever the sequence.
+constexpr int FEWEST_PIECES_TO_WIN = 4;
+// The curve, with the tolerance that eight sequences a level can hold: each level needs more
+// pieces to win than the level four before it (the median of its plays), and not a wall of them.
+constexpr int CURVE_SPAN = 4;
+constexpr double SMALLEST_RISE = 1.2;
+constexpr double LARGEST_RISE = 4;
 
-struct Level {
-    Well well{};
-    int fall_ticks = 0;
-};
-
-std::vector<Level> shipped_levels()
+std::vector<LevelBytes> shipped_levels()
 {
     const std::vector<uint8_t> file = read_bytes(std::string(PAIRFALL_DATA_DIR) + "/level.dat");
-    std::vector<Level> levels(file.size() / LEVEL_RECORD_SIZE);
+    std::vector<LevelBytes> levels(file.size() / LEVEL_RECORD_SIZE);
     for (size_t k = 0; k < levels.size(); ++k) {
-        const uint8_t* record = &file[k * LEVEL_RECORD_SIZE];
-        for (int r = 0; r < ROWS; ++r) {
-            for (int c = 0; c < COLUMNS; ++c) {
-                levels[k].well[c][well_row_of_record_row(r)] = record[level_cell_index(r, c)];
-            }
-        }
-        levels[k].fall_ticks = record[LEVEL_FALL_TICKS_OFFSET];
+        std::copy_n(file.begin() + static_cast<long>(k * LEVEL_RECORD_SIZE), LEVEL_RECORD_SIZE, levels[k].begin());
     }
     return levels;
 }
 
-bool is_bonus(uint8_t value) { return value >= BONUS_CUT_ROW && value <= BONUS_INDEFINITE; }
-bool row_full(const Well& well, int row)
+// Well row 0 is the top.
+uint8_t cell(const LevelBytes& level, int column, int row)
 {
-    return std::all_of(well.begin(), well.end(), [row](const auto& column) { return column[row] != 0; });
+    return level[level_cell_index(well_row_of_record_row(row), column)];
 }
-int squares_in_clear_zone(const Well& well)
+bool is_bonus(uint8_t value) { return value >= BONUS_CUT_ROW && value <= BONUS_INDEFINITE; }
+bool row_full(const LevelBytes& level, int row)
+{
+    for (int column = 0; column < LEVEL_COLUMNS; ++column) {
+        if (cell(level, column, row) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+int squares_in_clear_zone(const LevelBytes& level)
 {
     int count = 0;
-    for (const auto& column : well) {
-        count += static_cast<int>(std::count_if(column.begin(), column.begin() + CLEAR_ZONE_ROWS,
-                                                [](uint8_t v) { return v != 0; }));
+    for (int row = 0; row < CLEAR_ZONE_ROWS; ++row) {
+        for (int column = 0; column < LEVEL_COLUMNS; ++column) {
+            count += cell(level, column, row) != 0;
+        }
     }
     return count;
 }
-
-// ---- A simple player: drops each piece straight down where a board evaluation likes it best, and
-// aims each bomb at the square whose loss helps most. It never steers a piece under an overhang and
-// never sets off a bonus that acts on both wells, so whatever it wins a real player can win too.
-
-using Cells = std::array<std::array<int, 2>, 4>;   // (column, row) offsets
-// The seven shapes in all their distinct turns, each turn with its cells' top row at 0.
-const std::vector<Cells>& piece_turns(int shape)
+bool entry_taken(const LevelBytes& level)
 {
-    static const std::array<std::vector<Cells>, 7> TURNS = [] {
-        constexpr std::array<Cells, 7> BASE = {{
-            {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}},   // I
-            {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}},   // O
-            {{{0, 0}, {1, 0}, {2, 0}, {1, 1}}},   // T
-            {{{0, 0}, {1, 0}, {2, 0}, {2, 1}}},   // J
-            {{{0, 0}, {1, 0}, {2, 0}, {0, 1}}},   // L
-            {{{0, 0}, {1, 0}, {1, 1}, {2, 1}}},   // Z
-            {{{1, 0}, {2, 0}, {0, 1}, {1, 1}}},   // S
-        }};
-        std::array<std::vector<Cells>, 7> turns;
-        for (int shape = 0; shape < 7; ++shape) {
-            Cells cells = BASE[shape];
-            for (int turn = 0; turn < 4; ++turn) {
-                int min_c = 9, min_r = 9;
-                for (const auto& cell : cells) {
-                    min_c = std::min(min_c, cell[0]);
-                    min_r = std::min(min_r, cell[1]);
-                }
-                Cells placed = cells;
-                for (auto& cell : placed) {
-                    cell = {cell[0] - min_c, cell[1] - min_r};
-                }
-                std::sort(placed.begin(), placed.end());
-                if (std::find(turns[shape].begin(), turns[shape].end(), placed) == turns[shape].end()) {
-                    turns[shape].push_back(placed);
-                }
-                for (auto& cell : cells) {
-                    cell = {cell[1], -cell[0]};
-                }
-            }
-        }
-        return turns;
-    }();
-    return TURNS[shape];
-}
-
-bool free_cell(const Well& well, int c, int r) { return c >= 0 && c < COLUMNS && r < ROWS && (r < 0 || well[c][r] == 0); }
-
-int remove_full_rows(Well& well)
-{
-    int removed = 0;
-    for (int row = ROWS - 1; row >= 0; --row) {
-        while (row_full(well, row)) {
-            for (auto& column : well) {
-                std::copy_backward(column.begin(), column.begin() + row, column.begin() + row + 1);
-                column[0] = 0;
-            }
-            ++removed;
-        }
-    }
-    return removed;
-}
-
-double evaluate(const Well& well, int rows_removed)
-{
-    if (squares_in_clear_zone(well) == 0) {
-        return 1e9;
-    }
-    int aggregate = 0, holes = 0, bumpiness = 0, previous = -1;
-    for (const auto& column : well) {
-        int top = 0;
-        while (top < ROWS && column[top] == 0) {
-            ++top;
-        }
-        const int height = ROWS - top;
-        for (int r = top; r < ROWS; ++r) {
-            holes += column[r] == 0;
-        }
-        aggregate += height;
-        bumpiness += previous < 0 ? 0 : std::abs(height - previous);
-        previous = height;
-    }
-    return -0.51 * aggregate + 0.76 * rows_removed - 0.36 * holes - 0.18 * bumpiness -
-           0.2 * squares_in_clear_zone(well);
-}
-
-bool topped(const Well& well)
-{
-    for (const auto& column : well) {
-        for (int r = 0; r < ENTRY_ROWS; ++r) {
-            if (column[r] != 0) {
+    for (int row = 0; row < ENTRY_ROWS; ++row) {
+        for (int column = 0; column < LEVEL_COLUMNS; ++column) {
+            if (cell(level, column, row) != 0) {
                 return true;
             }
         }
     }
     return false;
 }
-
-// Every well that dropping a piece of the shape straight down can leave, with the rows it removed.
-template <typename Visit>
-void for_each_drop(const Well& well, int shape, Visit&& visit)
+bool holds(const LevelBytes& level, uint8_t value)
 {
-    for (const Cells& turn : piece_turns(shape)) {
-        for (int left = 0; left < COLUMNS; ++left) {
-            const auto fits = [&](int down) {
-                return std::all_of(turn.begin(), turn.end(),
-                                   [&](const auto& cell) { return free_cell(well, left + cell[0], down + cell[1]); });
-            };
-            if (!fits(0)) {
-                continue;
-            }
-            int down = 0;
-            while (fits(down + 1)) {
-                ++down;
-            }
-            Well after = well;
-            for (const auto& cell : turn) {
-                after[left + cell[0]][down + cell[1]] = 1;
-            }
-            const int removed = remove_full_rows(after);
-            if (!topped(after)) {
-                visit(after, removed);
-            }
-        }
-    }
+    return std::find(level.begin(), level.begin() + LEVEL_CELL_BYTES, value) != level.begin() + LEVEL_CELL_BYTES;
 }
-
-// Drops a piece at the place that is best with the next piece (shown in the box) placed well too;
-// false when no place is left.
-bool play_piece(Well& well, int shape, int next_shape, int& bombs)
-{
-    double best_score = -1e18;
-    Well best{};
-    int best_removed = -1;
-    for_each_drop(well, shape, [&](const Well& after, int removed) {
-        double score = evaluate(after, removed);
-        if (score < 1e9) {
-            double next_best = -1e18;
-            for_each_drop(after, next_shape, [&](const Well& then, int then_removed) {
-                next_best = std::max(next_best, evaluate(then, removed + then_removed));
-            });
-            score = std::max(score - 5, next_best);
-        }
-        if (score > best_score) {
-            best_score = score;
-            best = after;
-            best_removed = removed;
-        }
-    });
-    if (best_removed < 0) {
-        return false;
-    }
-    well = best;
-    bombs += best_removed;
-    return true;
-}
-
-// A bomb falls down its column and destroys the first square it meets.
-void play_bomb(Well& well, int& bombs)
-{
-    --bombs;
-    double best_score = -1e18;
-    Well best = well;
-    int best_gain = 0;
-    for (int c = 0; c < COLUMNS; ++c) {
-        int r = 0;
-        while (r < ROWS && well[c][r] == 0) {
-            ++r;
-        }
-        const uint8_t hit = r < ROWS ? well[c][r] : 0;
-        if (hit == 0 || hit == BONUS_LOTTERY || hit == BONUS_BARTER || hit == BONUS_INDEFINITE) {
-            continue;
-        }
-        Well after = well;
-        after[c][r] = 0;
-        int gain = 0;
-        if (hit == BONUS_CUT_ROW) {
-            for (auto& column : after) {
-                std::copy_backward(column.begin(), column.begin() + r, column.begin() + r + 1);
-                column[0] = 0;
-            }
-        } else if (hit == BONUS_THREE_BOMBS) {
-            gain = 3;
-        }
-        const double score = evaluate(after, 0) + gain;
-        if (score > best_score) {
-            best_score = score;
-            best = after;
-            best_gain = gain;
-        }
-    }
-    well = best;
-    bombs += best_gain;
-}
-
-// Pieces played until the clear zone is empty, or 0 when the player lost or gave up.
-int pieces_to_win(Well well, uint32_t seed)
-{
-    constexpr int MOST_PIECES = 1500;
-    const auto random_shape = [&seed] {
-        seed = seed * 214013 + 2531011;
-        return static_cast<int>(((seed >> 16) & 0x7FFF) * 7 / 32768);
-    };
-    int bombs = 0;
-    int next_shape = random_shape();
-    for (int piece = 1; piece <= MOST_PIECES; ++piece) {
-        if (bombs > 0) {
-            play_bomb(well, bombs);
-        } else {
-            const int shape = next_shape;
-            next_shape = random_shape();
-            if (!play_piece(well, shape, next_shape, bombs)) {
-                return 0;
-            }
-        }
-        if (squares_in_clear_zone(well) == 0) {
-            return piece;
-        }
-    }
-    return 0;
-}
-
-constexpr uint32_t SEQUENCES = 8;
+int fall_ticks(const LevelBytes& level) { return level[LEVEL_FALL_TICKS_OFFSET]; }
 
 class LevelSetTest : public testing::Test {
 protected:
@@ -286,7 +95,7 @@ protected:
         levels = shipped_levels();
         ASSERT_GE(levels.size(), 15u);
     }
-    std::vector<Level> levels;
+    std::vector<LevelBytes> levels;
 };
 
 TEST_F(LevelSetTest, FileIsWholeRecordsOfKnownCellValuesAndSpeeds)
@@ -295,12 +104,11 @@ TEST_F(LevelSetTest, FileIsWholeRecordsOfKnownCellValuesAndSpeeds)
     EXPECT_EQ(size % LEVEL_RECORD_SIZE, 0u);
     EXPECT_LE(levels.size(), static_cast<size_t>(MAX_LEVELS));
     for (size_t k = 0; k < levels.size(); ++k) {
-        EXPECT_GE(levels[k].fall_ticks, 1) << "level " << k + 1;
-        EXPECT_LE(levels[k].fall_ticks, 9) << "level " << k + 1;
-        for (const auto& column : levels[k].well) {
-            for (const uint8_t value : column) {
-                EXPECT_TRUE(value <= 15 || is_bonus(value)) << "level " << k + 1 << " holds " << int{value};
-            }
+        EXPECT_GE(fall_ticks(levels[k]), 1) << "level " << k + 1;
+        EXPECT_LE(fall_ticks(levels[k]), 9) << "level " << k + 1;
+        for (int i = 0; i < LEVEL_CELL_BYTES; ++i) {
+            const uint8_t value = levels[k][i];
+            EXPECT_TRUE(value <= 15 || is_bonus(value)) << "level " << k + 1 << " holds " << int{value};
         }
     }
 }
@@ -308,23 +116,30 @@ TEST_F(LevelSetTest, FileIsWholeRecordsOfKnownCellValuesAndSpeeds)
 TEST_F(LevelSetTest, NoLevelHoldsAFullRowOrBlocksTheEntry)
 {
     for (size_t k = 0; k < levels.size(); ++k) {
-        for (int row = 0; row < ROWS; ++row) {
-            EXPECT_FALSE(row_full(levels[k].well, row)) << "level " << k + 1 << " row " << row;
+        for (int row = 0; row < LEVEL_ROWS; ++row) {
+            EXPECT_FALSE(row_full(levels[k], row)) << "level " << k + 1 << " row " << row;
         }
-        EXPECT_FALSE(topped(levels[k].well)) << "level " << k + 1;
+        EXPECT_FALSE(entry_taken(levels[k])) << "level " << k + 1;
+    }
+}
+
+TEST_F(LevelSetTest, NoLevelUsesAColourLostOnBlack)
+{
+    for (size_t k = 0; k < levels.size(); ++k) {
+        for (const uint8_t colour : COLOURS_LOST_ON_BLACK) {
+            EXPECT_FALSE(holds(levels[k], colour)) << "level " << k + 1 << " uses colour " << int{colour};
+        }
     }
 }
 
 TEST_F(LevelSetTest, EveryBonusKindAndEverySpeedAppears)
 {
     std::set<int> bonuses, speeds;
-    for (const Level& level : levels) {
-        speeds.insert(10 - level.fall_ticks);
-        for (const auto& column : level.well) {
-            for (const uint8_t value : column) {
-                if (is_bonus(value)) {
-                    bonuses.insert(value);
-                }
+    for (const LevelBytes& level : levels) {
+        speeds.insert(10 - fall_ticks(level));
+        for (int i = 0; i < LEVEL_CELL_BYTES; ++i) {
+            if (is_bonus(level[i])) {
+                bonuses.insert(level[i]);
             }
         }
     }
@@ -332,53 +147,77 @@ TEST_F(LevelSetTest, EveryBonusKindAndEverySpeedAppears)
     EXPECT_EQ(speeds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-TEST_F(LevelSetTest, DifficultyRises)
+TEST_F(LevelSetTest, LotteryAndIndefiniteComeBack)
+{
+    const auto levels_holding = [&](uint8_t value) {
+        return std::count_if(levels.begin(), levels.end(), [value](const LevelBytes& level) { return holds(level, value); });
+    };
+    EXPECT_GE(levels_holding(BONUS_LOTTERY), 3);
+    EXPECT_GE(levels_holding(BONUS_INDEFINITE), 2);
+}
+
+TEST_F(LevelSetTest, SpeedNeverFalls)
 {
     for (size_t k = 1; k < levels.size(); ++k) {
-        EXPECT_LE(levels[k].fall_ticks, levels[k - 1].fall_ticks) << "level " << k + 1 << " is slower";
+        EXPECT_LE(fall_ticks(levels[k]), fall_ticks(levels[k - 1])) << "level " << k + 1 << " is slower";
     }
-    // Both the squares to clear and the pieces the simple player needs to win grow from third to
-    // third of the set.
-    const size_t third = levels.size() / 3;
-    std::array<int, 3> squares{}, pieces{};
-    for (size_t k = 0; k < 3 * third; ++k) {
-        squares[k / third] += squares_in_clear_zone(levels[k].well);
-        for (uint32_t seed = 1; seed <= SEQUENCES; ++seed) {
-            pieces[k / third] += pieces_to_win(levels[k].well, seed);
-        }
-    }
-    EXPECT_LT(squares[0], squares[1]);
-    EXPECT_LT(squares[1], squares[2]);
-    EXPECT_LT(pieces[0], pieces[1]);
-    EXPECT_LT(pieces[1], pieces[2]);
 }
 
 TEST_F(LevelSetTest, FirstLevelTeaches)
 {
-    const Well& well = levels[0].well;
-    EXPECT_LE(squares_in_clear_zone(well), 12);
+    const LevelBytes& level = levels[0];
+    EXPECT_LE(squares_in_clear_zone(level), 12);
     int bonuses = 0;
-    for (int c = 0; c < COLUMNS; ++c) {
-        for (int r = 0; r < ROWS; ++r) {
-            if (is_bonus(well[c][r])) {
+    for (int column = 0; column < LEVEL_COLUMNS; ++column) {
+        for (int row = 0; row < LEVEL_ROWS; ++row) {
+            if (is_bonus(cell(level, column, row))) {
                 ++bonuses;
                 // within easy reach: the first bomb dropped down that column meets it
-                EXPECT_TRUE(std::all_of(well[c].begin(), well[c].begin() + r, [](uint8_t v) { return v == 0; }));
+                for (int above = 0; above < row; ++above) {
+                    EXPECT_EQ(cell(level, column, above), 0) << "column " << column << " row " << above;
+                }
             }
         }
     }
     EXPECT_GE(bonuses, 1);
     EXPECT_LE(bonuses, 2);
-    EXPECT_GT(pieces_to_win(well, 1), 0);
 }
 
-TEST_F(LevelSetTest, EveryLevelCanBeWon)
+// Each level is played in a test of its own, so that the levels play side by side.
+class LevelPlayTest : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        boot_machine(backend);
+        set_video_mode(MODE_GRAPHICS);
+        levels = shipped_levels();
+    }
+    HeadlessBackend backend;
+    std::vector<LevelBytes> levels;
+};
+
+TEST_P(LevelPlayTest, PlaysAsDesigned)
 {
-    for (size_t k = 0; k < levels.size(); ++k) {
-        for (uint32_t seed = 1; seed <= SEQUENCES; ++seed) {
-            EXPECT_GT(pieces_to_win(levels[k].well, seed), 0) << "level " << k + 1 << ", piece sequence " << seed;
-        }
+    const int k = GetParam();
+    const LevelSummary summary = summarise_level(levels[k], FIRST_SEED, PLAYS);
+    ASSERT_FALSE(summary.win_pieces.empty());
+    EXPECT_GE(summary.win_pieces.front(), FEWEST_PIECES_TO_WIN) << summary.shortest_win;
+    const std::vector<LevelSquare> squares = level_bonus_squares(levels[k]);
+    for (size_t i = 0; i < squares.size(); ++i) {
+        EXPECT_GT(summary.square_plays[i], 0) << "bonus square " << squares[i].column << "," << squares[i].row;
+    }
+    EXPECT_GE(2 * static_cast<int>(summary.win_pieces.size()), PLAYS) << "too many plays end with a top-out";
+    EXPECT_EQ(summary.undecided, 0);
+    if (k >= CURVE_SPAN) {
+        const LevelSummary before = summarise_level(levels[k - CURVE_SPAN], FIRST_SEED, PLAYS);
+        ASSERT_FALSE(before.win_pieces.empty());
+        const double rise = static_cast<double>(summary.win_percentile(50)) / before.win_percentile(50);
+        EXPECT_GE(rise, SMALLEST_RISE) << "against level " << k + 1 - CURVE_SPAN;
+        EXPECT_LE(rise, LARGEST_RISE) << "against level " << k + 1 - CURVE_SPAN;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelPlayTest, testing::Range(0, static_cast<int>(shipped_levels().size())),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param + 1); });
 
 }  // namespace

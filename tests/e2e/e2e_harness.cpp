@@ -22,8 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The environment of a child: ours, with these variables set.
-std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& variables)
+// The environment of a child: ours, with these variables set, or removed where the value is empty.
+std::vector<std::string> environment_with(const Environment& variables)
 {
     std::vector<std::string> out;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -36,29 +36,27 @@ std::vector<std::string> environment_with(const std::vector<std::pair<std::strin
         }
     }
     for (const auto& [name, value] : variables) {
-        out.push_back(name + "=" + value);
+        if (!value.empty()) {
+            out.push_back(name + "=" + value);
+        }
     }
     return out;
 }
 
 // Xvfb has no graphics card: SDL's own software renderer, which the backend would choose there
 // anyway, without trying Mesa's first (whose libraries leak when unloaded, to the sanitizers).
-std::vector<std::string> program_environment(const VirtualDisplay& display, const std::string& audio_file = "")
+// The variables given last win. The sanitizers' statistics stay off standard error, which the
+// tests read.
+std::vector<std::string> program_environment(const VirtualDisplay& display, const Environment& changes = {})
 {
-    std::vector<std::pair<std::string, std::string>> variables = {
-        {"DISPLAY", display.name()},
-        {"SDL_RENDER_DRIVER", "software"},
-        {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-        {"LSAN_OPTIONS", "suppressions=" E2E_LSAN_SUPPRESSIONS}};
-    if (audio_file.empty()) {
-        variables.emplace_back("SDL_AUDIODRIVER", "dummy");
-    } else {
-        variables.emplace_back("SDL_AUDIODRIVER", "disk");
-        variables.emplace_back("SDL_DISKAUDIOFILE", audio_file);
-        // The disk driver asks for the next buffer (10.7 ms of sound) after sleeping this long. A
-        // stream behind the clock is set back on time by dropping what it has not yet played, one
-        // ahead only runs slow: so it sleeps well under a buffer's length, also on a busy machine.
-        variables.emplace_back("SDL_DISKAUDIODELAY", "8");
+    Environment variables{{"DISPLAY", display.name()},
+                          {"SDL_AUDIODRIVER", "dummy"},
+                          {"SDL_RENDER_DRIVER", "software"},
+                          {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                          {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" E2E_LSAN_SUPPRESSIONS}};
+    for (const auto& change : changes) {
+        std::erase_if(variables, [&change](const auto& variable) { return variable.first == change.first; });
+        variables.push_back(change);
     }
     return environment_with(variables);
 }
@@ -73,9 +71,9 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     return out;
 }
 
-// fork and exec; output_fd, when not -1, becomes the child's standard output.
+// fork and exec; output_fd and error_fd, when not -1, become the child's standard output and error.
 pid_t spawn(std::vector<std::string> command, std::vector<std::string> environment, const std::string& directory,
-            int output_fd, int keep_fd = -1)
+            int output_fd, int keep_fd = -1, int error_fd = -1)
 {
     std::vector<char*> argv = c_strings(command);
     std::vector<char*> envp = c_strings(environment);
@@ -86,7 +84,7 @@ pid_t spawn(std::vector<std::string> command, std::vector<std::string> environme
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, STDIN_FILENO);
     dup2(output_fd != -1 ? output_fd : null_fd, STDOUT_FILENO);
-    dup2(null_fd, STDERR_FILENO);
+    dup2(error_fd != -1 ? error_fd : null_fd, STDERR_FILENO);
     for (int fd = 3; fd < 1024; ++fd) {
         if (fd != keep_fd) {
             close(fd);
@@ -142,14 +140,24 @@ VirtualDisplay::VirtualDisplay(int width, int height)
 VirtualDisplay::~VirtualDisplay() { stop(pid_); }
 
 Program::Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-                 const std::string& working_directory, const std::string& audio_file)
+                 const std::string& working_directory, const Environment& changes)
 {
     std::vector<std::string> command{binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    pid_ = spawn(command, program_environment(display, audio_file), working_directory, -1);
+    pid_ = spawn(command, program_environment(display, changes), working_directory, -1);
 }
 
 Program::~Program() { stop(pid_); }
+
+Environment recording_audio_to(const std::string& audio_file)
+{
+    return {{"SDL_AUDIODRIVER", "disk"},
+            {"SDL_DISKAUDIOFILE", audio_file},
+            // The disk driver asks for the next buffer (10.7 ms of sound) after sleeping this long. A
+            // stream behind the clock is set back on time by dropping what it has not yet played, one
+            // ahead only runs slow: so it sleeps well under a buffer's length, also on a busy machine.
+            {"SDL_DISKAUDIODELAY", "8"}};
+}
 
 bool Program::wait_end(int timeout_ms, int& status)
 {
@@ -171,32 +179,49 @@ bool Program::wait_end(int timeout_ms, int& status)
 
 namespace {
 
-// Runs a command to its end and collects its standard output.
+// Runs a command to its end and collects its standard output and error.
 ToolResult run_collecting(const std::vector<std::string>& command, std::vector<std::string> environment,
                           const std::string& directory, int timeout_ms)
 {
     ToolResult result;
-    int fds[2];
-    if (pipe(fds) != 0) {
+    int out_fds[2];
+    int err_fds[2];
+    if (pipe(out_fds) != 0) {
         return result;
     }
-    const pid_t pid = spawn(command, std::move(environment), directory, fds[1]);
-    close(fds[1]);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    pollfd output{fds[0], POLLIN, 0};
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || poll(&output, 1, static_cast<int>(left)) != 1) {
-            break;
-        }
-        char buffer[4096];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        result.output.append(buffer, static_cast<size_t>(got));
+    if (pipe(err_fds) != 0) {
+        close(out_fds[0]);
+        close(out_fds[1]);
+        return result;
     }
-    close(fds[0]);
+    const pid_t pid = spawn(command, std::move(environment), directory, out_fds[1], -1, err_fds[1]);
+    close(out_fds[1]);
+    close(err_fds[1]);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    pollfd outputs[2] = {{out_fds[0], POLLIN, 0}, {err_fds[0], POLLIN, 0}};
+    std::string* texts[2] = {&result.output, &result.errors};
+    int open_outputs = 2;
+    while (open_outputs > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || poll(outputs, 2, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (outputs[i].fd < 0 || outputs[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(outputs[i].fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                outputs[i].fd = -1;   // poll skips it from now on
+                --open_outputs;
+            } else {
+                texts[i]->append(buffer, static_cast<size_t>(got));
+            }
+        }
+    }
+    close(out_fds[0]);
+    close(err_fds[0]);
     int wait_status = 0;
     while (waitpid(pid, &wait_status, WNOHANG) == 0) {
         if (Clock::now() > deadline) {
@@ -218,9 +243,9 @@ ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string
 }
 
 ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
-                       int timeout_ms)
+                       int timeout_ms, const Environment& changes)
 {
-    return run_collecting({binary}, program_environment(display), working_directory, timeout_ms);
+    return run_collecting({binary}, program_environment(display, changes), working_directory, timeout_ms);
 }
 
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms)

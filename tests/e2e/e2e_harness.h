@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/screenshot.h"
@@ -12,6 +13,9 @@
 // xdotool for keys and clicks, ImageMagick's import for screenshots, SDL's disk audio driver for
 // what it plays.
 namespace e2e {
+
+// Environment variables for a child; an empty value removes the variable.
+using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // An Xvfb on the first free display, for as long as the object lives.
 class VirtualDisplay {
@@ -30,12 +34,12 @@ private:
 };
 
 // A program started on the display in a working directory, with no sound device needed: what it
-// plays goes nowhere, or into audio_file as raw samples (read_audio). It is killed when the object
-// goes, unless it has ended.
+// plays goes nowhere, unless the changes to its environment record it (recording_audio_to). It is
+// killed when the object goes, unless it has ended.
 class Program {
 public:
     Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-            const std::string& working_directory, const std::string& audio_file = "");
+            const std::string& working_directory, const Environment& changes = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -47,18 +51,22 @@ private:
     pid_t pid_ = -1;
 };
 
+// What the program plays goes into this file as raw samples (read_audio), through SDL's disk driver.
+Environment recording_audio_to(const std::string& audio_file);
+
 struct ToolResult {
     bool ended = false;   // false: killed at the time limit
     int status = -1;
     std::string output;
+    std::string errors;   // its standard error
 };
 // Runs a tool (xdotool, import) on the display and returns its standard output.
 ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms = 20000);
 
-// Runs a program of ours to its end in a working directory, set up as Program starts it, and
-// returns its standard output.
+// Runs a program of ours to its end in a working directory, set up as Program starts it with these
+// variables changed, and returns its standard output and error.
 ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
-                       int timeout_ms = 20000);
+                       int timeout_ms = 20000, const Environment& changes = {});
 
 // The first window whose title is exactly this, waiting for it to appear; "" when none came.
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -227,6 +228,17 @@ void write_one_empty_level(const fs::path& play)
     std::fclose(file);
 }
 
+// Once the level has started, the left player drops his first piece ("s") and wins the one level;
+// the end picture shows and Return goes on from it.
+bool win_by_a_drop_and_pass_the_end_picture(const e2e::VirtualDisplay& display, const std::string& window,
+                                             const fs::path& play)
+{
+    return wait_for_first_pieces(display, window, play) && e2e::press_keys(display, {"s"}) &&
+           window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE), outside_end_picture,
+                        300) &&
+           e2e::press_keys(display, {"Return"});
+}
+
 constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
 constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52;
 
@@ -238,7 +250,7 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     write_one_empty_level(play);
     // What the speaker plays goes into a file: with SOUND OFF, nothing.
     const std::string audio = (play / "sound.raw").string();
-    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), audio);
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), e2e::recording_audio_to(audio));
     const std::string window = e2e::find_window(display, "pairfall");
     ASSERT_FALSE(window.empty()) << "no pairfall window";
     ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
@@ -261,12 +273,7 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
 
     // The opening, the level's start, then the left player drops his first piece and wins.
     EXPECT_TRUE(window_shows(display, window, play, reference_furniture(), drawn_by_the_level)) << "the play screen";
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    ASSERT_TRUE(e2e::press_keys(display, {"s"}));
-    EXPECT_TRUE(window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE),
-                             outside_end_picture, 300))
-        << "the end picture";
-    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    ASSERT_TRUE(win_by_a_drop_and_pass_the_end_picture(display, window, play));
     // Back in the menu with START GAME highlighted and SIGHT still on.
     EXPECT_TRUE(window_shows(display, window, play,
                              headless_text_screen(play, {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_UP})))
@@ -349,12 +356,7 @@ TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
 
     // The left player drops his first piece and clears his well: 12 points to 0 for the four
     // squares of the right player's piece. With ratings equal, t = -12 / 10 - 10 = -11.
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    ASSERT_TRUE(e2e::press_keys(display, {"s"}));
-    EXPECT_TRUE(window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE),
-                             outside_end_picture, 300))
-        << "the end picture";
-    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    ASSERT_TRUE(win_by_a_drop_and_pass_the_end_picture(display, window, play));
     EXPECT_TRUE(wait_for_file(play / "ratings.dat", rating_entry(ivan, year + 11) + rating_entry("PETR", year - 11)))
         << "the new ratings stored";
     // The list after the counters and two seconds; Esc leaves it for the menu.
@@ -390,6 +392,66 @@ TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusZero)
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");
+}
+
+// Without a display nobody could see the game: it says why in one line and fails, rather than
+// run on unseen. A video driver that shows nothing is the user's own choice only.
+TEST(Pairfall, WithoutAUsableDisplaySaysWhyInOneLineAndFails)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_no_display", true);
+    struct DisplayCase {
+        const char* display;
+        const char* errors;
+    };
+    const DisplayCase cases[] = {
+        {"", "pairfall: cannot open a window: DISPLAY is not set\n"},
+        {":987", "pairfall: cannot open a window: no display answers at DISPLAY=:987\n"},
+    };
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(c.display);
+        const e2e::ToolResult result =
+            e2e::run_program(display, PAIRFALL_BINARY, play.string(), 20000, {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", ""}});
+        ASSERT_TRUE(result.ended);
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.errors, c.errors);
+        EXPECT_EQ(result.output, "");
+    }
+    // Chosen by the user, the offscreen driver is taken: the game starts and waits for its keys.
+    const e2e::ToolResult chosen = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 1500,
+                                                    {{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}});
+    EXPECT_FALSE(chosen.ended) << chosen.errors;
+}
+
+TEST(Pairfall, WithoutASoundDevicePlaysSilentlyAndSaysSoInOneLine)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_no_sound", false);
+    // SDL picks its sound driver itself; on a machine without a sound device ALSA has its say.
+    const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 20000, {{"SDL_AUDIODRIVER", ""}});
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "Can't open file level.dat\n");
+    if (!result.errors.empty()) {
+        EXPECT_EQ(result.errors.rfind("pairfall: playing without sound: ", 0), 0u) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    }
+}
+
+// On a 1920 x 1050 desktop (a 1080-line screen less a panel) two times 640 x 480 fits with room
+// for the window's frame.
+TEST(Pairfall, OpensAtTheLargestWholeMultipleThatFitsTheScreen)
+{
+    e2e::VirtualDisplay display(1920, 1050);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_first_size", true);
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    const e2e::ToolResult geometry = e2e::run_tool(display, {"xdotool", "getwindowgeometry", window});
+    EXPECT_NE(geometry.output.find("Geometry: 1280x960"), std::string::npos) << geometry.output;
 }
 
 }  // namespace

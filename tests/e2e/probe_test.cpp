@@ -143,18 +143,43 @@ TEST_F(Probe, ARussianLayoutTypesItsLettersInCodePage866)
     EXPECT_EQ(phase_lines("bios"), bios);
 }
 
+// A held key repeats its make code and is released once; desktops do not repeat the modifiers,
+// but a player may have chosen one for a move and hold it to slide.
 TEST_F(Probe, AHeldKeyRepeatsItsMakeCodeAndIsReleasedOnce)
 {
-    ASSERT_TRUE(e2e::hold_key(display_, "a", 1200));
+    struct HeldCase {
+        const char* key;
+        const char* make;
+        const char* release;
+    };
+    const HeldCase cases[] = {{"a", "raw 1E", "raw 9E"}, {"Control_L", "raw 1D", "raw 9D"}};
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::vector<std::string> raw_before = phase_lines("raw");
+        ASSERT_TRUE(e2e::hold_key(display_, c.key, 1500));
+        // The release is the last thing of the hold.
+        std::vector<std::string> raw = phase_lines("raw");
+        for (int attempt = 0; attempt < 100 && (raw.size() == raw_before.size() || raw.back() != c.release); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            raw = phase_lines("raw");
+        }
+        raw.erase(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(raw_before.size()));
+        ASSERT_GE(raw.size(), 4u);
+        EXPECT_EQ(raw.back(), c.release);
+        for (size_t i = 0; i + 1 < raw.size(); ++i) {
+            EXPECT_EQ(raw[i], c.make) << "line " << i;
+        }
+    }
+}
+
+// A pause key held down must not end the pause it started: Pause is sent once a press.
+TEST_F(Probe, AHeldPauseKeySendsItsSequenceOnce)
+{
+    ASSERT_TRUE(e2e::hold_key(display_, "Pause", 1500));
     keys({"F10"});
     ASSERT_TRUE(e2e::wait_for_line(log_, "phase bios"));
-    const std::vector<std::string> raw = phase_lines("raw");
-    ASSERT_GE(raw.size(), 5u);
-    EXPECT_EQ(raw[raw.size() - 2], "raw 9E");
-    EXPECT_EQ(raw.back(), "raw 44");
-    for (size_t i = 0; i + 2 < raw.size(); ++i) {
-        EXPECT_EQ(raw[i], "raw 1E") << "line " << i;
-    }
+    const std::vector<std::string> raw = {"raw E1", "raw 1D", "raw 45", "raw E1", "raw 9D", "raw C5", "raw 44"};
+    EXPECT_EQ(phase_lines("raw"), raw);
 }
 
 TEST_F(Probe, TheWindowShowsThePictureAt4To3)

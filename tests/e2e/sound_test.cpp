@@ -139,7 +139,7 @@ TEST(Sound, TheFanfareTheLevelEndSignalAndTheSweepAreHeardAtTheirFrequencies)
     const std::string audio = ::testing::TempDir() + "sound_probe.raw";
     std::remove(audio.c_str());
     {
-        e2e::Program probe(display, E2E_SOUND_PROBE, {}, ::testing::TempDir(), audio);
+        e2e::Program probe(display, E2E_SOUND_PROBE, {}, ::testing::TempDir(), e2e::recording_audio_to(audio));
         int status = -1;
         ASSERT_TRUE(probe.wait_end(60000, status));
         EXPECT_EQ(status, 0);

@@ -148,9 +148,10 @@ TEST_F(KeyEvents, EveryKeySendsItsScanCodesWhileTheHandlerIsInstalled)
         ASSERT_NE(usage, 0) << "SDL does not know the name";
         key_pressed(machine(), usage, false);
         EXPECT_EQ(take_bytes(), key.press);
-        // The keyboard's auto-repeat sends the make code again, with no release between.
-        key_pressed(machine(), usage, true);
-        EXPECT_EQ(take_bytes(), key.press);
+        // The keyboard's auto-repeat sends the make code again, with no release between; Pause,
+        // whose release is in its make sequence, is sent once however long it is held.
+        key_repeated(machine(), usage, true);
+        EXPECT_EQ(take_bytes(), std::string(key.name) == "Pause" ? "" : key.press);
         key_released(machine(), usage);
         EXPECT_EQ(take_bytes(), key.release);
     }

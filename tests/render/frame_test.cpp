@@ -226,3 +226,40 @@ TEST(FrameWatchTest, SeesEveryChangeOfWhatThePictureIsMadeFrom)
 }
 
 }  // namespace
+
+namespace {
+
+// A screen whose cursor is out of sight and where nothing blinks is still: no phase wakes the
+// display for it. The cursor phase is 16 EGA frames, the characters' 32.
+TEST(FrameWatchTest, OnlyWhatIsOnTheScreenBlinksTheTimeIn)
+{
+    constexpr uint64_t CURSOR_NS = 16 * (1'000'000'000 / 60);
+    struct BlinkCase {
+        const char* screen;
+        bool graphics;
+        int cursor_row;
+        uint8_t attribute;
+        uint64_t next_ns;   // from 300 ms
+    };
+    const BlinkCase cases[] = {
+        {"menu, cursor below the last row", false, 25, 0x1E, NO_BLINK},
+        {"cursor on the screen", false, 24, 0x1E, 2 * CURSOR_NS},
+        {"a blinking character", false, 25, 0x9E, 2 * CURSOR_NS},
+        {"graphics", true, 24, 0x9E, NO_BLINK},
+    };
+    for (const BlinkCase& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Machine machine{};
+        machine.video.text.put(3, 4, 'A', c.attribute);
+        machine.video.text.set_cursor(0, c.cursor_row);
+        if (c.graphics) {
+            machine.video.set_mode(static_cast<uint8_t>(VideoMode::GRAPHICS));
+        }
+        EXPECT_EQ(next_blink_ns(machine, 300 * MS), c.next_ns);
+        FrameWatch watch;
+        watch.changed(machine, 300 * MS);
+        EXPECT_EQ(watch.differs(machine, 3000 * MS), c.next_ns != NO_BLINK);
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -39,7 +40,9 @@ void sound(uint32_t hz, uint64_t ns)
 // play into a file of raw samples, and returns those samples.
 std::vector<float> record(void (*program)())
 {
-    const std::string path = ::testing::TempDir() + "speaker_output.raw";
+    // A file for each test, since the tests run side by side.
+    const std::string path =
+        ::testing::TempDir() + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -53,6 +56,20 @@ std::vector<float> record(void (*program)())
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
+}
+
+// The first and the last sample that is not silence; first is the size when all is silent.
+std::pair<size_t, size_t> sounding(const std::vector<float>& samples)
+{
+    size_t first = 0;
+    while (first < samples.size() && samples[first] == 0.0f) {
+        ++first;
+    }
+    size_t last = samples.empty() ? 0 : samples.size() - 1;
+    while (last > first && samples[last] == 0.0f) {
+        --last;
+    }
+    return {first, last};
 }
 
 TEST(SpeakerOutput, An880HzToneSoundsAt880HzAndThe30000HzGapIsSilent)
@@ -69,14 +86,7 @@ TEST(SpeakerOutput, An880HzToneSoundsAt880HzAndThe30000HzGapIsSilent)
     });
     ASSERT_GT(samples.size(), size_t(SdlSpeaker::SAMPLE_RATE_HZ));
 
-    size_t first = 0;
-    while (first < samples.size() && samples[first] == 0.0f) {
-        ++first;
-    }
-    size_t last = samples.size() - 1;
-    while (last > first && samples[last] == 0.0f) {
-        --last;
-    }
+    const auto [first, last] = sounding(samples);
     ASSERT_LT(first, samples.size()) << "no sound at all";
     EXPECT_GT(first, size_t(SdlSpeaker::SAMPLE_RATE_HZ / 10)) << "the speaker was off at first";
     // One second of tone; the rest, the 30000 Hz tone included, is silence.
@@ -91,6 +101,27 @@ TEST(SpeakerOutput, An880HzToneSoundsAt880HzAndThe30000HzGapIsSilent)
     }
     const double measured_hz = crossings / 2.0 / tone_seconds;
     EXPECT_NEAR(measured_hz, 880.0, 8.8);
+}
+
+// After two seconds of silence the device is closed (so the sound thread stops waking), and the
+// next note opens it again: SDL's disk driver starts its file anew then, and the file's stream
+// begins with the whole note, as a stream a buffer behind the clock does.
+TEST(SpeakerOutput, ALongSilenceClosesTheDeviceAndTheNextNoteOpensItWhole)
+{
+    if (!disk_audio_available()) {
+        GTEST_SKIP() << "SDL has no disk audio driver";
+    }
+    const std::vector<float> samples = record([] {
+        machine().backend->pass_time_ns(2500 * MS);
+        sound(440, 300 * MS);
+        machine().backend->pass_time_ns(200 * MS);
+    });
+    ASSERT_FALSE(samples.empty());
+    const auto [first, last] = sounding(samples);
+    EXPECT_LE(first, size_t(2 * SdlSpeaker::BUFFER_SAMPLES)) << "the silence before the note was kept";
+    const double tone_seconds = double(last - first) / SdlSpeaker::SAMPLE_RATE_HZ;
+    EXPECT_GT(tone_seconds, 0.25);
+    EXPECT_LT(tone_seconds, 0.4);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tools/levelplay/simulated_match.h"
+
+// What many plays of one level come to.
+struct LevelSummary {
+    int plays = 0;
+    std::vector<int> win_pieces;        // of every play someone won by clearing his well, ascending
+    int topped_out = 0;                 // plays that ended with a player left without room
+    int undecided = 0;                  // plays that ran out of time
+    std::string shortest_win;           // the pieces of the shortest win
+    std::vector<int> square_plays;      // per bonus square of the level: the plays it was set off in
+    std::array<int, BONUS_KIND_COUNT> kind_fires{};   // bonuses set off, the lottery's included
+
+    // The pieces to win below which the given percentage of the wins lie; 0 without wins.
+    int win_percentile(int percent) const;
+};
+
+// The level played from the seeds first_seed, first_seed + 1, ... in turn.
+LevelSummary summarise_level(const LevelBytes& level, int first_seed, int plays);

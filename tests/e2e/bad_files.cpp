@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
-
-#include "e2e_harness.h"
+#include <thread>
 
 namespace bad_files {
 
@@ -19,7 +19,8 @@ namespace {
 constexpr size_t RANDOM_FILE_BYTES = 1 << 20;
 constexpr uintmax_t PAGE_BYTES = 4096;
 // Under the file-size limit no file grows past this; every data file is larger.
-constexpr int FILE_SIZE_LIMIT = 100;
+constexpr int FILE_SIZE_LIMIT = 16;
+constexpr int LEVEL_LIMIT_S = 30;
 constexpr const char* FAULT_NAMES[] = {"Missing", "Empty", "OneByteShort", "OneByteLong", "RandomMiB", "Directory"};
 
 }  // namespace
@@ -121,24 +122,42 @@ FullDisk::~FullDisk()
     }
 }
 
-std::vector<std::string> FullDisk::command(const std::string& binary, const std::vector<std::string>& arguments) const
+std::unique_ptr<e2e::Program> start_program(const e2e::VirtualDisplay& display, const std::string& binary,
+                                            const std::vector<std::string>& arguments, const fs::path& play,
+                                            const FullDisk* full_disk)
 {
-    std::vector<std::string> command;
-    if (!mounted_) {
-        command = {"prlimit", "--fsize=" + std::to_string(FILE_SIZE_LIMIT), "--"};
+    if (full_disk == nullptr || full_disk->mounted()) {
+        return std::make_unique<e2e::Program>(display, binary, arguments, play.string());
     }
-    command.push_back(binary);
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
+    std::vector<std::string> limited = {"--fsize=" + std::to_string(FILE_SIZE_LIMIT), "--", binary};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
+    return std::make_unique<e2e::Program>(display, "prlimit", limited, play.string());
 }
+
+void make_read_only(const fs::path& file)
+{
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+std::string open_window(const e2e::VirtualDisplay& display, const std::string& title)
+{
+    const std::string window = e2e::find_window(display, title);
+    if (window.empty() || !e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT) ||
+        !e2e::focus_window(display, window)) {
+        return "";
+    }
+    return window;
+}
+
+namespace {
 
 bool shows_well_frame(const Picture& picture)
 {
-    constexpr int width = 1280, height = 960;
-    if (picture.width != width || picture.height != height) {
+    if (picture.width != WINDOW_WIDTH || picture.height != WINDOW_HEIGHT) {
         return false;
     }
-    const e2e::Region frame = {8 * width / 640, 20 * height / 350, 8 * width / 640, 300 * height / 350};
+    const e2e::Region frame = {8 * WINDOW_WIDTH / 640, 20 * WINDOW_HEIGHT / 350, 8 * WINDOW_WIDTH / 640,
+                               300 * WINDOW_HEIGHT / 350};
     int blue = 0;
     for (int y = frame.y; y < frame.y + frame.height; ++y) {
         for (int x = frame.x; x < frame.x + frame.width; ++x) {
@@ -149,6 +168,21 @@ bool shows_well_frame(const Picture& picture)
     }
     // Every other pixel is a dot; scaling blends them with the black between.
     return blue > frame.width * frame.height / 4;
+}
+
+}  // namespace
+
+bool level_shown(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& capture_path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LEVEL_LIMIT_S);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Picture picture;
+        if (e2e::capture_window(display, window, capture_path.string(), picture) && shows_well_frame(picture)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 }  // namespace bad_files

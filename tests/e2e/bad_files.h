@@ -2,10 +2,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/screenshot.h"
+#include "e2e_harness.h"
 
 // What the bad-input tables of both programs share: files spoilt in the ways a copy from another
 // machine, a hand edit or a full disk spoils them, a look at everything a play directory holds,
@@ -39,25 +40,35 @@ std::filesystem::path play_directory(const std::string& name, const std::vector<
 // The play directory on a file system of its own that its files fill, so that writing anything more
 // finds the disk full, for as long as the object lives. Where this machine allows no mount, the
 // programs run under a file-size limit instead, which makes their writes fail part-way alike:
-// start them through command().
+// start them through start_program().
 class FullDisk {
 public:
     explicit FullDisk(const std::filesystem::path& play);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
-
-    // The program and its arguments as they must be started.
-    std::vector<std::string> command(const std::string& binary, const std::vector<std::string>& arguments) const;
+    bool mounted() const { return mounted_; }
 
 private:
     std::filesystem::path play_;
     bool mounted_ = false;
 };
 
-// A level of the game on the screen: the dotted light blue frame left of the left well (x 8..15),
-// drawn at every level start, where the background and every text screen are black or magenta.
-// The window is 1280 x 960.
-bool shows_well_frame(const Picture& picture);
+// A program in the play directory, under the full disk's file-size limit where it has one.
+std::unique_ptr<e2e::Program> start_program(const e2e::VirtualDisplay& display, const std::string& binary,
+                                            const std::vector<std::string>& arguments, const std::filesystem::path& play,
+                                            const FullDisk* full_disk = nullptr);
+
+// Nobody may write it.
+void make_read_only(const std::filesystem::path& file);
+
+// The program's window by its title, 1280 x 960 and with the keyboard focus; "" when it did not come.
+inline constexpr int WINDOW_WIDTH = 1280;
+inline constexpr int WINDOW_HEIGHT = 960;
+std::string open_window(const e2e::VirtualDisplay& display, const std::string& title);
+// Waits up to half a minute for a level of the game on the screen: the dotted light blue frame left
+// of the left well (x 8..15), drawn at every level start, where the background and every text
+// screen are black or magenta. Screenshots go to capture_path.
+bool level_shown(const e2e::VirtualDisplay& display, const std::string& window, const std::filesystem::path& capture_path);
 
 }  // namespace bad_files

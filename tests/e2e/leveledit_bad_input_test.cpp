@@ -23,8 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bad_files;
 
-constexpr int WINDOW_WIDTH = 1280;
-constexpr int WINDOW_HEIGHT = 960;
 constexpr size_t RECORD_BYTES = 241;
 constexpr size_t SET_BYTES = 99 * RECORD_BYTES;
 
@@ -118,7 +116,7 @@ TEST_P(LeveleditBadInputTest, NeitherCrashesNorHangsAndASaveGivesTheOldFileOrIts
         spoil(play / c.file, c.fault);
     }
     if (c.read_only) {
-        fs::permissions(play / c.file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        make_read_only(play / c.file);
     }
     std::unique_ptr<FullDisk> full;
     if (c.full_disk) {
@@ -134,13 +132,8 @@ TEST_P(LeveleditBadInputTest, NeitherCrashesNorHangsAndASaveGivesTheOldFileOrIts
         EXPECT_TRUE(directory_contents(play) == before) << "a file was changed, added or removed";
         return;
     }
-    const std::vector<std::string> command =
-        full ? full->command(LEVELEDIT_BINARY, {"--no-mouse"}) : std::vector<std::string>{LEVELEDIT_BINARY, "--no-mouse"};
-    e2e::Program editor(display, command[0], {command.begin() + 1, command.end()}, play.string());
-    const std::string window = e2e::find_window(display, "leveledit");
-    ASSERT_FALSE(window.empty()) << "no leveledit window";
-    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-    ASSERT_TRUE(e2e::focus_window(display, window));
+    const std::unique_ptr<e2e::Program> editor = start_program(display, LEVELEDIT_BINARY, {"--no-mouse"}, play, full.get());
+    ASSERT_FALSE(open_window(display, "leveledit").empty()) << "no leveledit window";
     // EDIT LEVEL 1 (a new one when there is none), leave the grid, any speed, the level not kept;
     // then Esc and Enter: EXIT WITH SAVE. Where the save fails the menu stays: EXIT WITHOUT SAVE.
     for (const char* key : {"Return", "Return", "Escape", "Return", "n", "Escape", "Return", "Down", "Return"}) {
@@ -148,7 +141,7 @@ TEST_P(LeveleditBadInputTest, NeitherCrashesNorHangsAndASaveGivesTheOldFileOrIts
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     int status = -1;
-    ASSERT_TRUE(editor.wait_end(20000, status)) << "still running at the time limit";
+    ASSERT_TRUE(editor->wait_end(20000, status)) << "still running at the time limit";
     EXPECT_EQ(status, 0) << "-1 is a signal: the program crashed";
 
     if (fs::is_regular_file(play / "level.dat")) {

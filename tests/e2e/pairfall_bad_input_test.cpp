@@ -5,11 +5,9 @@
 // every file as it found it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bad_files.h"
@@ -24,9 +22,6 @@ const std::vector<std::string> DATA_FILES = {"level.dat", "prim.pic", "fone.dat"
 // The game cannot start without these; the background is optional.
 constexpr const char* NEEDED_FILES[] = {"level.dat", "prim.pic", "font.dat"};
 constexpr int PLAYING_LIMIT_MS = 60000;
-constexpr int LEVEL_LIMIT_S = 30;
-constexpr int WINDOW_WIDTH = 1280;
-constexpr int WINDOW_HEIGHT = 960;
 
 // Two levels of every value from first to last, one value a cell, at the slowest speed.
 std::vector<uint8_t> levels_of_values(int first, int last)
@@ -81,23 +76,9 @@ fs::path prepare_play_directory(const BadInput& input)
         spoil(directory / input.file, input.fault);
     }
     if (input.read_only) {
-        fs::permissions(directory / input.file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        make_read_only(directory / input.file);
     }
     return directory;
-}
-
-bool level_shown(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
-{
-    const fs::path capture = play.string() + ".png";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LEVEL_LIMIT_S);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Picture picture;
-        if (e2e::capture_window(display, window, capture.string(), picture) && shows_well_frame(picture)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
 }
 
 // SIGHT on (an unrated match), START GAME, the ten keys, a level on the screen when the file has
@@ -106,16 +87,15 @@ bool level_shown(const e2e::VirtualDisplay& display, const std::string& window, 
 bool play_and_leave(const e2e::VirtualDisplay& display, e2e::Program& game, const fs::path& play, bool has_level,
                     int& status)
 {
-    const std::string window = e2e::find_window(display, "pairfall");
-    if (window.empty() || !e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT) ||
-        !e2e::focus_window(display, window)) {
+    const std::string window = open_window(display, "pairfall");
+    if (window.empty()) {
         ADD_FAILURE() << "no pairfall window";
         return game.wait_end(1000, status);
     }
     e2e::press_keys(display, {"Down", "Down", "Return", "Up", "Up", "Return"});
     e2e::press_keys(display, {"q", "a", "w", "d", "s", "Left", "Up", "Right", "Down", "p"});
     if (has_level) {
-        EXPECT_TRUE(level_shown(display, window, play)) << "no level came on the screen";
+        EXPECT_TRUE(level_shown(display, window, play.string() + ".png")) << "no level came on the screen";
     }
     for (int waited_ms = 0; waited_ms < PLAYING_LIMIT_MS; waited_ms += 1000) {
         e2e::press_keys(display, {"q"});

@@ -21,9 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bad_files;
 
-constexpr int WINDOW_WIDTH = 1280;
-constexpr int WINDOW_HEIGHT = 960;
-constexpr int LEVEL_LIMIT_S = 30;
 constexpr int MATCH_END_LIMIT_MS = 60000;
 
 std::vector<uint8_t> rating_entry(const std::string& name, int16_t rating)
@@ -70,20 +67,6 @@ std::vector<RatingsCase> ratings_cases()
     };
 }
 
-bool level_shown(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
-{
-    const fs::path capture = play.string() + ".png";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(LEVEL_LIMIT_S);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Picture picture;
-        if (e2e::capture_window(display, window, capture.string(), picture) && shows_well_frame(picture)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 class RatingsBadInputTest : public ::testing::TestWithParam<RatingsCase> {};
 
 TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoilsTheFile)
@@ -98,20 +81,16 @@ TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoil
     write_bytes(play / "level.dat", level);
     write_bytes(play / "ratings.dat", c.ratings);
     if (c.read_only) {
-        fs::permissions(play / "ratings.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        make_read_only(play / "ratings.dat");
     }
     std::unique_ptr<FullDisk> full;
     if (c.full_disk) {
         full = std::make_unique<FullDisk>(play);
     }
     auto before = directory_contents(play);
-    const std::vector<std::string> command =
-        full ? full->command(PAIRFALL_BINARY, {}) : std::vector<std::string>{PAIRFALL_BINARY};
-    e2e::Program game(display, command[0], {command.begin() + 1, command.end()}, play.string());
-    const std::string window = e2e::find_window(display, "pairfall");
+    const std::unique_ptr<e2e::Program> game = start_program(display, PAIRFALL_BINARY, {}, play, full.get());
+    const std::string window = open_window(display, "pairfall");
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-    ASSERT_TRUE(e2e::focus_window(display, window));
 
     // START GAME, rated: the left player takes the first entry, the right one the second.
     for (const std::vector<std::string>& keys :
@@ -121,14 +100,14 @@ TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoil
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     ASSERT_TRUE(e2e::press_keys(display, {"q", "a", "w", "d", "s", "Left", "Up", "Right", "Down", "p"}));
-    ASSERT_TRUE(level_shown(display, window, play)) << "the match did not start";
+    ASSERT_TRUE(level_shown(display, window, play.string() + ".png")) << "the match did not start";
     ASSERT_TRUE(e2e::press_keys(display, {"s"}));
     // Esc goes on from the end picture, leaves the list after the stores, and leaves the menu.
     int status = -1;
     bool ended = false;
     for (int waited_ms = 0; waited_ms < MATCH_END_LIMIT_MS && !ended; waited_ms += 1000) {
         e2e::press_keys(display, {"Escape"});
-        ended = game.wait_end(1000, status);
+        ended = game->wait_end(1000, status);
     }
     ASSERT_TRUE(ended) << "still running at the time limit";
     EXPECT_EQ(status, 0) << "-1 is a signal: the program crashed";

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using namespace bad_files;
 
 constexpr size_t RECORD_BYTES = 241;
+constexpr int KEY_SETTLE_MS = 3000;
 constexpr size_t SET_BYTES = 99 * RECORD_BYTES;
 
 // What the save leaves in level.dat.
@@ -136,12 +137,19 @@ TEST_P(LeveleditBadInputTest, NeitherCrashesNorHangsAndASaveGivesTheOldFileOrIts
     ASSERT_FALSE(open_window(display, "leveledit").empty()) << "no leveledit window";
     // EDIT LEVEL 1 (a new one when there is none), leave the grid, any speed, the level not kept;
     // then Esc and Enter: EXIT WITH SAVE. Where the save fails the menu stays: EXIT WITHOUT SAVE.
-    for (const char* key : {"Return", "Return", "Escape", "Return", "n", "Escape", "Return", "Down", "Return"}) {
+    // No key follows one that may end the program before it has had time to: a key that reaches
+    // the window while it is being closed can end it with an X error instead of status 0.
+    for (const char* key : {"Return", "Return", "Escape", "Return", "n", "Escape", "Return"}) {
         ASSERT_TRUE(e2e::press_keys(display, {key}));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     int status = -1;
-    ASSERT_TRUE(editor->wait_end(20000, status)) << "still running at the time limit";
+    if (!editor->wait_end(KEY_SETTLE_MS, status)) {
+        ASSERT_TRUE(e2e::press_keys(display, {"Down"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+        ASSERT_TRUE(editor->wait_end(20000, status)) << "still running at the time limit";
+    }
     EXPECT_EQ(status, 0) << "-1 is a signal: the program crashed";
 
     if (fs::is_regular_file(play / "level.dat")) {

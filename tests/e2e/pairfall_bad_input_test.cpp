@@ -22,6 +22,7 @@ const std::vector<std::string> DATA_FILES = {"level.dat", "prim.pic", "fone.dat"
 // The game cannot start without these; the background is optional.
 constexpr const char* NEEDED_FILES[] = {"level.dat", "prim.pic", "font.dat"};
 constexpr int PLAYING_LIMIT_MS = 60000;
+constexpr int KEY_SETTLE_MS = 3000;
 
 // Two levels of every value from first to last, one value a cell, at the slowest speed.
 std::vector<uint8_t> levels_of_values(int first, int last)
@@ -97,14 +98,14 @@ bool play_and_leave(const e2e::VirtualDisplay& display, e2e::Program& game, cons
     if (has_level) {
         EXPECT_TRUE(level_shown(display, window, play.string() + ".png")) << "no level came on the screen";
     }
-    for (int waited_ms = 0; waited_ms < PLAYING_LIMIT_MS; waited_ms += 1000) {
-        e2e::press_keys(display, {"q"});
-        if (game.wait_end(500, status)) {
-            return true;
-        }
-        e2e::press_keys(display, {"Escape"});
-        if (game.wait_end(500, status)) {
-            return true;
+    // A key that reaches the window while it is being closed can end the program with an X error
+    // instead of status 0: each key gets time to end it before the next one.
+    for (int waited_ms = 0; waited_ms < PLAYING_LIMIT_MS; waited_ms += 2 * KEY_SETTLE_MS) {
+        for (const char* key : {"q", "Escape"}) {
+            e2e::press_keys(display, {key});
+            if (game.wait_end(KEY_SETTLE_MS, status)) {
+                return true;
+            }
         }
     }
     return false;

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using namespace bad_files;
 
 constexpr int MATCH_END_LIMIT_MS = 60000;
+constexpr int KEY_SETTLE_MS = 3000;
 
 std::vector<uint8_t> rating_entry(const std::string& name, int16_t rating)
 {
@@ -105,9 +106,11 @@ TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoil
     // Esc goes on from the end picture, leaves the list after the stores, and leaves the menu.
     int status = -1;
     bool ended = false;
-    for (int waited_ms = 0; waited_ms < MATCH_END_LIMIT_MS && !ended; waited_ms += 1000) {
+    // Each key gets time to end the program before the next one: a key that reaches the window
+    // while it is being closed can end the program with an X error instead of status 0.
+    for (int waited_ms = 0; waited_ms < MATCH_END_LIMIT_MS && !ended; waited_ms += KEY_SETTLE_MS) {
         e2e::press_keys(display, {"Escape"});
-        ended = game->wait_end(1000, status);
+        ended = game->wait_end(KEY_SETTLE_MS, status);
     }
     ASSERT_TRUE(ended) << "still running at the time limit";
     EXPECT_EQ(status, 0) << "-1 is a signal: the program crashed";

@@ -24,6 +24,13 @@ void keyboard_handler(GameState& gs, uint8_t port_60h_byte)
     }
 }
 
+void empty_key_slots(GameState& gs)
+{
+    gs.key_slot_1 = 0;
+    gs.key_slot_2 = 0;
+    gs.key_slot_3 = 0;
+}
+
 void install_keyboard_handler(GameState& gs)
 {
     machine().keyboard_line.install([&gs](uint8_t byte) { keyboard_handler(gs, byte); });

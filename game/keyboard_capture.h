@@ -10,6 +10,8 @@ void install_keyboard_handler(GameState& gs);
 void remove_keyboard_handler();
 // The one byte a key interrupt carries, as the installed routine takes it.
 void keyboard_handler(GameState& gs, uint8_t port_60h_byte);
+// Keys that reached the slots so far are thrown away.
+void empty_key_slots(GameState& gs);
 // Keys typed into the BIOS buffer so far are thrown away.
 void flush_bios_keyboard();
 // The way out of the program from inside a match: text mode back, the keyboard given back, status 0.

@@ -139,9 +139,8 @@ void start_level(GameState& gs, MatchState& ms)
     spawn_piece_or_top_out(gs, 0);
     spawn_piece_or_top_out(gs, 1);
     ms.level_outcome = OUTCOME_NONE;
-    gs.key_slot_1 = 0;
-    gs.key_slot_2 = 0;
-    gs.key_slot_3 = 0;
+    // What was pressed during the opening, the level start or the counting is thrown away.
+    empty_key_slots(gs);
     const int32_t now = static_cast<int32_t>(tick_count());
     for (int player = 0; player < 2; ++player) {
         ms.fall_deadline[player] = now + gs.fall_ticks[player];

@@ -22,13 +22,6 @@ constexpr uint8_t PAUSE_DIMMED_REGISTER = 1;
 // Compared as the signed 32-bit numbers the deadlines are.
 int32_t now() { return static_cast<int32_t>(tick_count()); }
 
-void empty_key_slots(GameState& gs)
-{
-    gs.key_slot_1 = 0;
-    gs.key_slot_2 = 0;
-    gs.key_slot_3 = 0;
-}
-
 // Keys move forward one slot at a time. The keyboard routine runs only inside platform calls, so
 // no key can arrive between reading a slot and emptying it.
 void shift_key_slots(GameState& gs)

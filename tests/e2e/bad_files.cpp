@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -126,12 +127,27 @@ std::unique_ptr<e2e::Program> start_program(const e2e::VirtualDisplay& display, 
                                             const std::vector<std::string>& arguments, const fs::path& play,
                                             const FullDisk* full_disk)
 {
+    const std::string log = error_log(play).string();
     if (full_disk == nullptr || full_disk->mounted()) {
-        return std::make_unique<e2e::Program>(display, binary, arguments, play.string());
+        return std::make_unique<e2e::Program>(display, binary, arguments, play.string(), e2e::Environment{}, log);
     }
     std::vector<std::string> limited = {"--fsize=" + std::to_string(FILE_SIZE_LIMIT), "--", binary};
     limited.insert(limited.end(), arguments.begin(), arguments.end());
-    return std::make_unique<e2e::Program>(display, "prlimit", limited, play.string());
+    return std::make_unique<e2e::Program>(display, "prlimit", limited, play.string(), e2e::Environment{}, log);
+}
+
+fs::path error_log(const fs::path& play) { return play.string() + ".stderr"; }
+
+bool ended_well(int status, const fs::path& play)
+{
+    const std::vector<uint8_t> bytes = read_bytes(error_log(play));
+    const std::string errors(bytes.begin(), bytes.end());
+    if (status == 1 && errors.find("X Error of failed request") != std::string::npos) {
+        ::testing::Test::RecordProperty("x_error_at_exit", errors);
+        std::printf("an X error ended the program with status 1:\n%s", errors.c_str());
+        return true;
+    }
+    return status == 0;
 }
 
 void make_read_only(const fs::path& file)

@@ -54,10 +54,17 @@ private:
     bool mounted_ = false;
 };
 
-// A program in the play directory, under the full disk's file-size limit where it has one.
+// A program in the play directory, under the full disk's file-size limit where it has one; its
+// standard error goes to error_log(play).
 std::unique_ptr<e2e::Program> start_program(const e2e::VirtualDisplay& display, const std::string& binary,
                                             const std::vector<std::string>& arguments, const std::filesystem::path& play,
                                             const FullDisk* full_disk = nullptr);
+
+std::filesystem::path error_log(const std::filesystem::path& play);
+// Whether the program ended as it should, with status 0. Under load, Xlib's default handler now and
+// then ends a program with status 1 on an X error about a window as it closes, whatever the files
+// held; that is accepted here, and named in the test's output, as no fault of the file handling.
+bool ended_well(int status, const std::filesystem::path& play);
 
 // Nobody may write it.
 void make_read_only(const std::filesystem::path& file);

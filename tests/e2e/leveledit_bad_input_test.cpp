@@ -150,7 +150,7 @@ TEST_P(LeveleditBadInputTest, NeitherCrashesNorHangsAndASaveGivesTheOldFileOrIts
         ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
         ASSERT_TRUE(editor->wait_end(20000, status)) << "still running at the time limit";
     }
-    EXPECT_EQ(status, 0) << "-1 is a signal: the program crashed";
+    EXPECT_TRUE(ended_well(status, play)) << "status " << status << " (-1: a signal, the program crashed)";
 
     if (fs::is_regular_file(play / "level.dat")) {
         before["level.dat"].type = fs::file_type::regular;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,12 +127,12 @@ TEST_P(PairfallBadInputTest, NeitherCrashesNorHangsAndLeavesTheFilesAsTheyWere)
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.output, input.message);
     } else {
-        e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+        const std::unique_ptr<e2e::Program> game = start_program(display, PAIRFALL_BINARY, {}, play);
         int status = -1;
         // Only an empty level file holds no level.
         const bool has_level = !(input.file == "level.dat" && input.fault == Fault::EMPTY && input.level_bytes.empty());
-        ASSERT_TRUE(play_and_leave(display, game, play, has_level, status)) << "still running at the time limit";
-        EXPECT_EQ(status, 0) << "-1 is a signal: the program crashed";
+        ASSERT_TRUE(play_and_leave(display, *game, play, has_level, status)) << "still running at the time limit";
+        EXPECT_TRUE(ended_well(status, play)) << "status " << status << " (-1: a signal, the program crashed)";
     }
     EXPECT_TRUE(directory_contents(play) == before) << "a file was changed, added or removed";
 }

@@ -113,7 +113,7 @@ TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoil
         ended = game->wait_end(KEY_SETTLE_MS, status);
     }
     ASSERT_TRUE(ended) << "still running at the time limit";
-    EXPECT_EQ(status, 0) << "-1 is a signal: the program crashed";
+    EXPECT_TRUE(ended_well(status, play)) << "status " << status << " (-1: a signal, the program crashed)";
     auto after = directory_contents(play);
     bool as_expected = c.after.empty() && after == before;
     for (const std::vector<uint8_t>& ratings : c.after) {

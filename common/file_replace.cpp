@@ -46,15 +46,23 @@ void sync_directory(const std::string& path)
 
 bool replace_file(const char* path, const uint8_t* bytes, size_t size)
 {
+    // A file that nobody may write is kept so on purpose (a level set or a list someone wants to
+    // keep as it is); a rename would replace it all the same, even for a user without the right.
+    struct stat old_file {};
+    const bool exists = ::stat(path, &old_file) == 0;
+    if (exists && (old_file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return false;
+    }
     std::string temporary = std::string(path) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         return false;
     }
-    // mkstemp makes the file readable by its owner only; a data file is as readable as any other.
+    // mkstemp makes the file readable by its owner only. The new file gets the old one's
+    // permissions; a new data file is as readable as any other.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0644 & ~mask);
+    ::fchmod(fd, exists ? old_file.st_mode & 07777 : 0644 & ~mask);
     const bool written = write_all(fd, bytes, size) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path) != 0) {

@@ -53,6 +53,12 @@ constexpr uint8_t PICTURE_PLANES = 14;   // planes 1..3: white over the tile, ye
 // A blank picture for bonus values that have no picture of their own: the tile still shows.
 constexpr uint8_t NO_PICTURE[28] = {};
 
+// Values 16..99 are squares no editor makes: they show in the colour of their low four bits, and
+// those whose low bits are all 0 in white, so that no taken cell looks empty.
+constexpr uint8_t COLOURLESS_SQUARE = 15;
+constexpr uint8_t square_colour(uint8_t value) { return (value & 0x0F) != 0 ? value & 0x0F : COLOURLESS_SQUARE; }
+static_assert(square_colour(7) == 7 && square_colour(23) == 7 && square_colour(32) == COLOURLESS_SQUARE);
+
 const uint8_t* bonus_picture(uint8_t value)
 {
     const int kind = value - BONUS_FIRST;
@@ -83,7 +89,7 @@ void draw_cell_picture(int32_t origin, int column, int row, uint8_t value)
     } else if (value < BONUS_FIRST) {
         // Only the colour's own planes are written, and only inside the one-pixel border: every
         // caller clears the cell first, so the border stays black and colours never mix.
-        select_planes(value);
+        select_planes(square_colour(value));
         write_lines(base, 1, CELL_HEIGHT - 2, SQUARE_LEFT, SQUARE_RIGHT);
     } else {
         select_planes(BONUS_TILE_PLANE);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/data_file.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
@@ -9,7 +10,7 @@
 
 bool start_editor(EditorState& state)
 {
-    std::FILE* font_file = std::fopen("font.dat", "rb");
+    std::FILE* font_file = open_data_file("font.dat", "rb");
     if (font_file == nullptr) {
         print_line("Can't open file font.dat");
         return false;

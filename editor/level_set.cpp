@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/data_file.h"
 #include "common/file_replace.h"
 
 LevelFileStatus read_level_set(LevelSet& set)
 {
     set.records.fill(0);
     set.level_count = 0;
-    // Raw bytes: 10, 13 and 26 are ordinary cell values.
-    std::FILE* file = std::fopen(LEVEL_FILE, "rb");
+    // Raw bytes: 10, 13 and 26 are ordinary cell values. A directory or a pipe of that name is
+    // unreadable, not an empty set nor a wait for a writer.
+    std::FILE* file = open_data_file(LEVEL_FILE, "rb");
     if (file == nullptr) {
         return errno == ENOENT ? LevelFileStatus::MISSING : LevelFileStatus::UNREADABLE;
     }

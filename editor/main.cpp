@@ -2,6 +2,7 @@
 //
 //   leveledit             with the mouse, as on a PC with a mouse driver
 //   leveledit --no-mouse  as on a PC without one: squares are placed with the keyboard
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // Under a file-size limit a write that goes past it fails as on a full disk, and the program
+    // says so, instead of being ended by the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     SdlBackend backend("leveledit", mouse_present);
     boot_machine(backend);
     auto state = std::make_unique<EditorState>();

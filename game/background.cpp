@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/data_file.h"
 #include "common/screen.h"
 #include "common/video_services.h"
 
@@ -94,7 +95,7 @@ void load_background(const char* file_name)
 {
     // The mode set also leaves write mode 0, which is all our screen knows.
     set_video_mode(MODE_GRAPHICS);
-    std::FILE* file = std::fopen(file_name, "rb");
+    std::FILE* file = open_data_file(file_name, "rb");
     if (file == nullptr) {
         return;
     }

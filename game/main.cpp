@@ -1,4 +1,5 @@
 // pairfall: start-up, then the main menu until the players leave.
+#include <csignal>
 #include <memory>
 
 #include "common/video_services.h"
@@ -11,6 +12,9 @@
 
 int main()
 {
+    // Under a file-size limit a write that goes past it fails as on a full disk, and the program
+    // says so, instead of being ended by the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     SdlBackend backend("pairfall");
     boot_machine(backend);
     auto gs = std::make_unique<GameState>();

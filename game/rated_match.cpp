@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "common/glyph_text.h"
@@ -111,6 +112,13 @@ int16_t rating_change(int16_t left_rating, int16_t right_rating, int32_t left_sc
     return change;
 }
 
+int16_t bounded_change(int16_t left_rating, int16_t right_rating, int16_t change)
+{
+    const int lowest = std::max(left_rating - INT16_MAX, INT16_MIN - right_rating);
+    const int highest = std::min(left_rating - INT16_MIN, INT16_MAX - right_rating);
+    return static_cast<int16_t>(std::clamp(int{change}, lowest, highest));
+}
+
 bool choose_players(GameState& gs)
 {
     for (;;) {
@@ -134,7 +142,8 @@ void change_ratings(GameState& gs, const MatchState& ms)
 {
     const int16_t left_rating = gs.players[0].rating;
     const int16_t right_rating = gs.players[1].rating;
-    const int16_t change = rating_change(left_rating, right_rating, ms.score[0], ms.score[1]);
+    const int16_t change =
+        bounded_change(left_rating, right_rating, rating_change(left_rating, right_rating, ms.score[0], ms.score[1]));
     fill_score_panels();
     if (change != 0) {
         show_transfer(gs, left_rating, right_rating, change);

@@ -187,7 +187,9 @@ int rating_entry_count(const char* file_name)
 
 int add_player(RatingList& list, const uint8_t* name)
 {
-    if (list.entry_count == MAX_RATING_ENTRIES) {
+    // A list longer than a full one (not made by this program) loses its last entry as a full one
+    // does, so its count never grows past what a 16-bit count holds.
+    if (list.entry_count >= MAX_RATING_ENTRIES) {
         --list.entry_count;
     }
     int position = 0;

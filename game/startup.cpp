@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/data_file.h"
 #include "common/system_services.h"
 #include "game/game_state.h"
 #include "game/random.h"
@@ -13,18 +14,19 @@ bool start_up(GameState& gs)
     gs.speed_text[1][1] = 0;
     gs.keys.fill(0);
 
-    // The files are opened for raw bytes: 10, 13 and 26 are ordinary cell and picture values.
-    gs.level_file = std::fopen("level.dat", "rb");
+    // The files are opened for raw bytes: 10, 13 and 26 are ordinary cell and picture values. A
+    // directory or a pipe in a file's place is named as missing, not read as an endless file.
+    gs.level_file = open_data_file("level.dat", "rb");
     if (gs.level_file == nullptr) {
         print_line("Can't open file level.dat");
         return false;
     }
-    gs.prim_file = std::fopen("prim.pic", "rb");
+    gs.prim_file = open_data_file("prim.pic", "rb");
     if (gs.prim_file == nullptr) {
         print_line("Can't open file prim.pic");
         return false;
     }
-    std::FILE* font_file = std::fopen("font.dat", "rb");
+    std::FILE* font_file = open_data_file("font.dat", "rb");
     if (font_file == nullptr) {
         print_line("Can't open file font.dat");
         return false;

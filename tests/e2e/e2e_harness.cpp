@@ -140,11 +140,15 @@ VirtualDisplay::VirtualDisplay(int width, int height)
 VirtualDisplay::~VirtualDisplay() { stop(pid_); }
 
 Program::Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-                 const std::string& working_directory, const Environment& changes)
+                 const std::string& working_directory, const Environment& changes, const std::string& error_log)
 {
     std::vector<std::string> command{binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    pid_ = spawn(command, program_environment(display, changes), working_directory, -1);
+    const int error_fd = error_log.empty() ? -1 : ::open(error_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = spawn(command, program_environment(display, changes), working_directory, -1, -1, error_fd);
+    if (error_fd >= 0) {
+        ::close(error_fd);
+    }
 }
 
 Program::~Program() { stop(pid_); }

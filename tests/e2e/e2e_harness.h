@@ -38,8 +38,9 @@ private:
 // killed when the object goes, unless it has ended.
 class Program {
 public:
+    // Its standard error goes to error_log when one is named.
     Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-            const std::string& working_directory, const Environment& changes = {});
+            const std::string& working_directory, const Environment& changes = {}, const std::string& error_log = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -1,6 +1,7 @@
 #include "editor/level_set.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,12 @@ TEST_F(EditorLevelSetTest, AFileThatCannotBeReadIsToldApartFromAMissingOne)
     EXPECT_EQ(set.level_count, 0);
     EXPECT_FALSE(write_level_set(set));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / LEVEL_FILE));
+
+    // A pipe would hold the reader until something writes into it.
+    std::filesystem::remove(dir.path() / LEVEL_FILE);
+    ASSERT_EQ(mkfifo((dir.path() / LEVEL_FILE).c_str(), 0644), 0);
+    EXPECT_EQ(read_level_set(set), LevelFileStatus::UNREADABLE);
+    EXPECT_EQ(set.level_count, 0);
 }
 
 TEST_F(EditorLevelSetTest, DeletingRecord0Of3MovesTheOthersForward)

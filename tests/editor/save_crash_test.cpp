@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "common/level_record.h"
+#include "tests/game/crash_runs.h"
 #include "tests/game/temp_dir.h"
 
 namespace {
@@ -37,7 +39,8 @@ TEST(EditorSaveCrash, KilledWhileSavingLeavesTheOldFileOrTheNew)
     std::mt19937 random(20261223);
     std::uniform_int_distribution<int> delay_us(0, 20000);
     int kills = 0;
-    for (int round = 0; round < 40; ++round) {
+    const int rounds = crash_runs(40);
+    for (int round = 0; round < rounds; ++round) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -53,7 +56,45 @@ TEST(EditorSaveCrash, KilledWhileSavingLeavesTheOldFileOrTheNew)
         const std::vector<uint8_t> now = read_all(dir.path() / "level.dat");
         ASSERT_TRUE(now == levels || now == other) << "round " << round << ": " << now.size() << " bytes";
     }
-    EXPECT_EQ(kills, 40);
+    EXPECT_EQ(kills, rounds);
+    RecordProperty("kills", std::to_string(kills));
+}
+
+// The same program under a file-size limit below the file's size: its save stops part-way, as on a
+// full disk, and fails (the limit's signal ignored) or ends the program (the signal's default).
+// Either way the file is the old one, and a failed save leaves no temporary file behind.
+TEST(EditorSaveCrash, AWriteThatFailsPartWayLeavesTheOldFile)
+{
+    std::vector<uint8_t> levels(3 * LEVEL_RECORD_SIZE, 7);
+    levels[LEVEL_FALL_TICKS_OFFSET] = 1;
+    for (const bool signal_ignored : {true, false}) {
+        for (const rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{LEVEL_RECORD_SIZE}, rlim_t{levels.size() - 1}}) {
+            SCOPED_TRACE(std::to_string(limit) + (signal_ignored ? " bytes, signal ignored" : " bytes"));
+            TempDir dir;
+            dir.write("level.dat", levels);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                signal(SIGXFSZ, signal_ignored ? SIG_IGN : SIG_DFL);
+                const rlimit small = {limit, limit};
+                setrlimit(RLIMIT_FSIZE, &small);
+                execl(SAVE_LOOP_BINARY, SAVE_LOOP_BINARY, dir.path().c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (signal_ignored) {
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), 1) << "the save did not fail";
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+                    << "a temporary file was left";
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(status));
+                EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+            }
+            EXPECT_EQ(read_all(dir.path() / "level.dat"), levels);
+        }
+    }
 }
 
 }  // namespace

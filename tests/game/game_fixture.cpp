@@ -220,9 +220,12 @@ std::vector<uint8_t> GameTest::expected_cell_colours(uint8_t value)
             if (value == 0) {
                 colours.push_back(0);
             } else if (value < BONUS_FIRST) {
-                colours.push_back(inside ? value & 15 : 0);   // only the low four bits are planes
+                // Only the low four bits are planes; none at all shows white.
+                colours.push_back(inside ? ((value & 15) != 0 ? value & 15 : 15) : 0);
             } else {
-                const uint8_t* sprite = BONUS_SPRITES[value - BONUS_FIRST];
+                static constexpr uint8_t NO_SPRITE[28] = {};
+                const int kind = value - BONUS_FIRST;
+                const uint8_t* sprite = kind < BONUS_KIND_COUNT ? BONUS_SPRITES[kind] : NO_SPRITE;
                 const uint8_t byte = x < 8 ? sprite[y] : sprite[14 + y];
                 const bool ink = (byte >> (7 - x % 8)) & 1;
                 const bool tile = y >= 1 && y <= 12 && x % 8 != 0;

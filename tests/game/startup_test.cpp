@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -56,9 +58,12 @@ protected:
 
 TEST_F(StartUpTest, AMissingFileIsNamedAndNothingIsDrawn)
 {
+    enum class Stand : uint8_t { DIRECTORY = 0, PIPE = 1 };
     struct Case {
         std::vector<std::string> present;
         const char* message;
+        const char* stand_in = nullptr;   // a file of this name that is no ordinary file
+        Stand stand = Stand::DIRECTORY;
     };
     const Case cases[] = {
         {{}, "Can't open file level.dat\n"},
@@ -66,13 +71,28 @@ TEST_F(StartUpTest, AMissingFileIsNamedAndNothingIsDrawn)
         {{"level.dat"}, "Can't open file prim.pic\n"},
         {{"level.dat", "font.dat"}, "Can't open file prim.pic\n"},
         {{"level.dat", "prim.pic"}, "Can't open file font.dat\n"},
+        // A directory reads as nothing with an endless length, a pipe blocks the open: both are
+        // taken as missing.
+        {{"prim.pic", "font.dat"}, "Can't open file level.dat\n", "level.dat", Stand::DIRECTORY},
+        {{"prim.pic", "font.dat"}, "Can't open file level.dat\n", "level.dat", Stand::PIPE},
+        {{"level.dat", "font.dat"}, "Can't open file prim.pic\n", "prim.pic", Stand::DIRECTORY},
+        {{"level.dat", "prim.pic"}, "Can't open file font.dat\n", "font.dat", Stand::DIRECTORY},
+        {{"level.dat", "prim.pic"}, "Can't open file font.dat\n", "font.dat", Stand::PIPE},
     };
     for (const Case& c : cases) {
         for (const char* name : {"level.dat", "prim.pic", "font.dat"}) {
-            std::filesystem::remove(dir.path() / name);
+            std::filesystem::remove_all(dir.path() / name);
         }
         for (const std::string& name : c.present) {
             dir.write(name, {1, 2, 3});
+        }
+        if (c.stand_in != nullptr) {
+            const std::filesystem::path path = dir.path() / c.stand_in;
+            if (c.stand == Stand::DIRECTORY) {
+                std::filesystem::create_directory(path);
+            } else {
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            }
         }
         boot_machine(backend);
         machine().video.text.put(0, 0, 'C', 0x1F);

@@ -30,6 +30,9 @@ TEST_F(WellGridTest, CellsOfEveryKindLookAsDrawnOnAClearedCell)
         {0, 2, 3, 100}, {0, 3, 3, 101}, {0, 4, 3, 102}, {0, 5, 3, 103},
         {1, 2, 20, 104}, {1, 3, 20, 105}, {1, 4, 20, 106}, {1, 5, 20, 107},
         {PREVIEW_BOARD, 3, 1, 10}, {PREVIEW_BOARD, 0, 0, 103},
+        // Values no editor writes: squares in the colour of the low four bits (white for none),
+        // bonus tiles without a picture.
+        {0, 6, 3, 16}, {0, 7, 3, 96}, {0, 8, 3, 99}, {1, 6, 20, 109}, {1, 7, 20, 255},
     };
     for (const Case& c : cases) {
         draw_cell(gs, c.board, c.column, c.row, 0);

@@ -76,6 +76,32 @@ TEST_F(FileReplaceTest, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(names(), (std::vector<std::string>{"level.dat", "taken"}));
 }
 
+TEST_F(FileReplaceTest, AReadOnlyFileIsKeptAndAnotherKeepsItsPermissions)
+{
+    struct Case {
+        fs::perms permissions;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+        {fs::perms::owner_read, false},
+        {fs::perms::owner_read | fs::perms::owner_write, true},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write, true},
+    };
+    const uint8_t byte = 'n';
+    for (const Case& c : cases) {
+        const std::string file = path("level.dat");
+        fs::remove(file);
+        put(file, "old contents");
+        fs::permissions(file, c.permissions);
+        // Root may write any file; a rename replaces even one that nobody may write.
+        EXPECT_EQ(replace_file(file.c_str(), &byte, 1), c.replaced);
+        EXPECT_EQ(contents(file), c.replaced ? "n" : "old contents");
+        EXPECT_EQ(fs::status(file).permissions(), c.permissions);
+        EXPECT_EQ(names(), std::vector<std::string>{"level.dat"});
+    }
+}
+
 TEST_F(FileReplaceTest, BackupsNeverOverwriteEarlierOnes)
 {
     const std::string file = path("ratings.dat");

@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <thread>
 
+#include "crash_runs.h"
 #include "ratings_fixture.h"
 
 namespace {
@@ -87,9 +89,11 @@ TEST(RatingsCrash, AStoreKilledAtAnyMomentLeavesTheOldFileOrTheNewOne)
     std::uniform_int_distribution<int> run_us(0, 15000);
     long stores = 0;
     int rounds = 0;
+    const int most_rounds = crash_runs(250);
     // Each run is killed at a random moment of its storing, until thousands of stores were done,
-    // within a bounded number of runs.
-    for (; rounds < 250 && stores < 2000; ++rounds) {
+    // within a bounded number of runs; a long run kills every one of its runs.
+    const long enough_stores = most_rounds > 250 ? LONG_MAX : 2000;
+    for (; rounds < most_rounds && stores < enough_stores; ++rounds) {
         Driver driver(dir.path());
         ASSERT_TRUE(driver.first_store_done()) << "the driver did not store";
         std::this_thread::sleep_for(std::chrono::microseconds(run_us(random)));

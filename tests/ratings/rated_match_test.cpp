@@ -34,6 +34,28 @@ TEST(RatingRule, WeighsTheScoreAgainstTheRatingDifference)
     }
 }
 
+TEST(RatingRule, NoRatingTurnsOverAtTheEndsOfTheScale)
+{
+    struct Case {
+        int16_t left_rating, right_rating, change, moved;
+    };
+    const Case cases[] = {
+        {100, 100, -13, -13},
+        {32767, 0, -10, 0},          // the top rating gains nothing more
+        {32760, 0, -10, -7},
+        {-32768, 0, 10, 0},          // the bottom rating loses nothing more
+        {0, 32767, 10, 0},
+        {0, 32767, -10, -10},
+        {-32768, 32767, 10, 0},
+        {32767, -32768, 10, 10},
+        {-32760, 32760, 3276, 7},    // as far as the nearer end: 32767 for the right player
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bounded_change(c.left_rating, c.right_rating, c.change), c.moved)
+            << c.left_rating << "/" << c.right_rating << " " << c.change;
+    }
+}
+
 constexpr uint8_t PANEL_BLUE = 9;
 
 // The number a score panel shows, read off its six digit places: ' ' for a plain place.

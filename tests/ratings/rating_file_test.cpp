@@ -210,6 +210,21 @@ TEST_F(RatingFileTest, AFullListLosesItsLastEntryToANewPlayer)
     EXPECT_EQ(ratings_bytes(), expected);
 }
 
+TEST_F(RatingFileTest, ALongerListThanAFullOneAlsoLosesItsLastEntryAndItsCountNeverTurnsOver)
+{
+    // As many entries as a 16-bit count holds: one more would make it negative.
+    RatingList list;
+    list.start_rating = 2026;
+    list.entry_count = INT16_MAX;
+    list.entries = entries_rated(std::vector<int16_t>(INT16_MAX, 100));
+    const uint8_t name[RATING_NAME_SIZE] = {'N', 'E', 'W'};
+    EXPECT_EQ(add_player(list, name), 0);
+    EXPECT_EQ(list.entry_count, INT16_MAX);
+    EXPECT_EQ(list.entries.size(), size_t{INT16_MAX} * RATING_ENTRY_SIZE);
+    EXPECT_EQ(entry_rating(list, 0), 2026);
+    EXPECT_EQ(entry_rating(list, INT16_MAX - 1), 100);
+}
+
 // Writes beyond a few bytes fail, as on a full disk; root passes over file permissions, not this.
 class FullDisk {
 public:

@@ -120,6 +120,7 @@ SdlDisplay::SdlDisplay(const std::string& title)
     if (window_ == nullptr) {
         cannot_open(title_, SDL_GetError());
     }
+    survive_x_errors(window_, title_);
     choose_renderer();
     SDL_StartTextInput();
 }

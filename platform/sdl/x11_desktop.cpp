@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr uint64_t NS_PER_MS = 1'000'000;
@@ -15,6 +17,21 @@ Display* x_display(SDL_Window* window)
         return nullptr;
     }
     return info.info.x11.display;
+}
+
+std::string x_error_program;   // named in the one line an ignored error prints
+bool x_error_reported = false;
+
+int report_x_error(Display* display, XErrorEvent* error)
+{
+    if (!x_error_reported) {
+        x_error_reported = true;
+        char text[128] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "%s: passed over an X error: %s (request %d)\n", x_error_program.c_str(), text,
+                     error->request_code);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -39,4 +56,12 @@ bool x_server_without_direct_rendering(SDL_Window* window)
     int error = 0;
     return display != nullptr && XQueryExtension(display, "DRI3", &opcode, &event, &error) == False &&
            XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
+}
+
+void survive_x_errors(SDL_Window* window, const std::string& program)
+{
+    if (x_display(window) != nullptr) {
+        x_error_program = program;
+        XSetErrorHandler(report_x_error);
+    }
 }

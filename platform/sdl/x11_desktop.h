@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // What the X server behind a window says about the desktop; nothing under other window systems.
 struct KeyRepeatRate {
@@ -15,3 +16,8 @@ std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window);
 // Knowing it before any OpenGL renderer is made keeps the rasteriser, its threads and its memory
 // out of the process altogether.
 bool x_server_without_direct_rendering(SDL_Window* window);
+
+// Xlib ends the program on any protocol error it is not told to expect. A request that names a
+// window gone a moment earlier (as the window closes, or after a desktop's own window) is no reason
+// for a game to die with status 1: such errors are reported once on standard error and passed over.
+void survive_x_errors(SDL_Window* window, const std::string& program);

@@ -140,12 +140,10 @@ fs::path error_log(const fs::path& play) { return play.string() + ".stderr"; }
 
 bool ended_well(int status, const fs::path& play)
 {
-    const std::vector<uint8_t> bytes = read_bytes(error_log(play));
-    const std::string errors(bytes.begin(), bytes.end());
-    if (status == 1 && errors.find("X Error of failed request") != std::string::npos) {
-        ::testing::Test::RecordProperty("x_error_at_exit", errors);
-        std::printf("an X error ended the program with status 1:\n%s", errors.c_str());
-        return true;
+    if (status != 0) {
+        const std::vector<uint8_t> bytes = read_bytes(error_log(play));
+        std::printf("the program ended with status %d; its standard error:\n%s", status,
+                    std::string(bytes.begin(), bytes.end()).c_str());
     }
     return status == 0;
 }

@@ -61,9 +61,8 @@ std::unique_ptr<e2e::Program> start_program(const e2e::VirtualDisplay& display, 
                                             const FullDisk* full_disk = nullptr);
 
 std::filesystem::path error_log(const std::filesystem::path& play);
-// Whether the program ended as it should, with status 0. Under load, Xlib's default handler now and
-// then ends a program with status 1 on an X error about a window as it closes, whatever the files
-// held; that is accepted here, and named in the test's output, as no fault of the file handling.
+// Whether the program ended as it should, with status 0; otherwise what it wrote on standard error
+// goes into the test's output.
 bool ended_well(int status, const std::filesystem::path& play);
 
 // Nobody may write it.

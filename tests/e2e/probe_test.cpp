@@ -239,3 +239,20 @@ TEST_F(Probe, ClosingTheWindowEndsTheProgram)
 }
 
 }  // namespace
+
+namespace {
+
+// Xlib's own handler would end the program with status 1 on an X error about a window that is gone.
+TEST(XErrors, AnErrorAboutAWindowThatIsGoneIsPassedOverWithOneLine)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const e2e::ToolResult result = e2e::run_program(display, E2E_X_ERROR_PROBE, ::testing::TempDir());
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.output, "went on\n");
+    EXPECT_NE(result.errors.find("x error probe: passed over an X error: BadWindow"), std::string::npos)
+        << result.errors;
+}
+
+}  // namespace

@@ -113,6 +113,7 @@ std::pair<int, int> changed_lines(const std::vector<uint32_t>& a, const std::vec
 SdlDisplay::SdlDisplay(const std::string& title)
     : title_(title), frame_(FRAME_WIDTH * FRAME_HEIGHT), shown_(FRAME_WIDTH * FRAME_HEIGHT)
 {
+    survive_x_errors(title_);
     start_video(title_);
     const WindowSize size = first_size();
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
@@ -120,7 +121,6 @@ SdlDisplay::SdlDisplay(const std::string& title)
     if (window_ == nullptr) {
         cannot_open(title_, SDL_GetError());
     }
-    survive_x_errors(window_, title_);
     choose_renderer();
     SDL_StartTextInput();
 }

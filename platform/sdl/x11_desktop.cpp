@@ -58,10 +58,8 @@ bool x_server_without_direct_rendering(SDL_Window* window)
            XQueryExtension(display, "DRI2", &opcode, &event, &error) == False;
 }
 
-void survive_x_errors(SDL_Window* window, const std::string& program)
+void survive_x_errors(const std::string& program)
 {
-    if (x_display(window) != nullptr) {
-        x_error_program = program;
-        XSetErrorHandler(report_x_error);
-    }
+    x_error_program = program;
+    XSetErrorHandler(report_x_error);
 }

@@ -18,6 +18,8 @@ std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window);
 bool x_server_without_direct_rendering(SDL_Window* window);
 
 // Xlib ends the program on any protocol error it is not told to expect. A request that names a
-// window gone a moment earlier (as the window closes, or after a desktop's own window) is no reason
-// for a game to die with status 1: such errors are reported once on standard error and passed over.
-void survive_x_errors(SDL_Window* window, const std::string& program);
+// window gone a moment earlier (as the window closes) is no reason for a game to die with status 1:
+// such errors are reported once on standard error and passed over. Set before SDL starts its video,
+// since SDL passes the errors it does not expect on to the handler it found, and puts that handler
+// back when it ends, before its last requests have been answered.
+void survive_x_errors(const std::string& program);

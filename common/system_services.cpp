@@ -42,6 +42,13 @@ void sleep_seconds(int seconds)
     }
 }
 
+void wait_ticks(int32_t ticks)
+{
+    const uint32_t start = tick_count();
+    while (static_cast<int64_t>(tick_count() - start) < ticks) {
+    }
+}
+
 void busy_wait(uint32_t iterations) { machine().backend->pass_time_ns(busy_iterations_ns(iterations)); }
 
 void print_line(std::string_view text)

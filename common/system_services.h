@@ -21,6 +21,9 @@ uint32_t tick_count();
 // DOS date.
 Date today();
 void sleep_seconds(int seconds);
+// Waits, polling the clock, until the tick count has moved on by this many ticks (at once for 0 or
+// fewer). The first tick may be short: the wait starts somewhere inside the current one.
+void wait_ticks(int32_t ticks);
 // Counts an empty loop: the duration of the programs' busy waits.
 void busy_wait(uint32_t iterations);
 // One line and a line end on standard output.

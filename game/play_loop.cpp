@@ -40,9 +40,7 @@ void shift_key_slots(GameState& gs)
 // auto-repeat included.
 void pause_guard(GameState& gs)
 {
-    const int32_t start = now();
-    while (now() < start + PAUSE_GUARD_TICKS) {
-    }
+    wait_ticks(PAUSE_GUARD_TICKS);
     empty_key_slots(gs);
 }
 

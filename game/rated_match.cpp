@@ -48,7 +48,7 @@ struct NameLook {
 };
 constexpr NameLook LOSER_NAME = {1, 1};
 constexpr NameLook GAINER_NAME = {2, 0};
-constexpr uint32_t TRANSFER_STEP_TICKS = 2;
+constexpr int32_t TRANSFER_STEP_TICKS = 2;
 constexpr int SHOW_SECONDS = 2;
 
 bool pair_confirmed(GameState& gs)
@@ -73,13 +73,6 @@ bool follow_left_entry(GameState& gs)
         ++left.entry_index;
     }
     return left.entry_index < rating_entry_count(RATINGS_FILE);
-}
-
-void wait_ticks(uint32_t ticks)
-{
-    const uint32_t start = tick_count();
-    while (tick_count() - start < ticks) {
-    }
 }
 
 // The ratings run on the score panels, one point every 2 ticks, from their old to their new values.

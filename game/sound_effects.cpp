@@ -98,14 +98,6 @@ private:
     uint8_t saved_;
 };
 
-// Each poll of the clock keeps the window alive and lets keys arrive.
-void wait_ticks(int32_t ticks)
-{
-    const uint32_t start = tick_count();
-    while (static_cast<int64_t>(tick_count() - start) < ticks) {
-    }
-}
-
 void busy_count(int32_t iterations) { busy_wait(static_cast<uint32_t>(std::max(iterations, int32_t{0}))); }
 
 void play_tune(std::span<const Note> notes)

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/data_file.h"
+#include "common/font_file.h"
 #include "common/system_services.h"
 #include "game/game_state.h"
 #include "game/random.h"
@@ -26,14 +27,9 @@ bool start_up(GameState& gs)
         print_line("Can't open file prim.pic");
         return false;
     }
-    std::FILE* font_file = open_data_file("font.dat", "rb");
-    if (font_file == nullptr) {
-        print_line("Can't open file font.dat");
+    if (!load_font_file(gs.glyph_buffer)) {
         return false;
     }
-    // A short font.dat leaves the rest of the glyphs as they were; nothing is reported.
-    [[maybe_unused]] const size_t font_bytes = std::fread(gs.glyph_buffer.data(), 1, gs.glyph_buffer.size(), font_file);
-    std::fclose(font_file);
 
     // Two runs started within the same tick play the same pieces.
     seed_random(gs, static_cast<uint16_t>(tick_count() & 0xFFFF));

@@ -1,8 +1,5 @@
 #include "match_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "game/main_menu.h"
 #include "game/startup.h"
 
@@ -41,29 +38,19 @@ std::vector<uint8_t> level_record(const std::vector<std::string>& top_rows, int 
 
 MatchTest::MatchTest(HeadlessBackend::Options options) : backend(options)
 {
-    std::string pattern = (fs::temp_directory_path() / "pairfall-match-XXXXXX").string();
-    directory = mkdtemp(pattern.data());
-    previous_directory_ = fs::current_path();
     for (const char* file : {"prim.pic", "fone.dat", "font.dat"}) {
-        fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / file, directory / file);
+        fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / file, play_directory.path() / file);
     }
-    fs::current_path(directory);
     boot_machine(backend);
-}
-
-MatchTest::~MatchTest()
-{
-    fs::current_path(previous_directory_);
-    fs::remove_all(directory);
 }
 
 void MatchTest::write_levels(const std::vector<std::vector<uint8_t>>& records)
 {
-    std::FILE* file = std::fopen("level.dat", "wb");
+    std::vector<uint8_t> bytes;
     for (const std::vector<uint8_t>& record : records) {
-        std::fwrite(record.data(), 1, record.size(), file);
+        bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    std::fclose(file);
+    play_directory.write("level.dat", bytes);
 }
 
 void MatchTest::start_up_game() { ASSERT_TRUE(start_up(*gs)); }

@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/match_state.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/game/temp_dir.h"
 
 // Keys by their USB HID usage ids, and the make codes the game sees of them.
 namespace usage {
@@ -37,7 +38,6 @@ std::vector<uint8_t> level_record(const std::vector<std::string>& top_rows, int 
 class MatchTest : public ::testing::Test {
 protected:
     explicit MatchTest(HeadlessBackend::Options options = {});
-    ~MatchTest() override;
 
     void write_levels(const std::vector<std::vector<uint8_t>>& records);
     // Start-up as the program makes it; the level file must have been written.
@@ -58,11 +58,9 @@ protected:
     std::string text_row(int row, int column, int width) const { return text_row(text(), row, column, width); }
     static std::string text_row(const TextScreen& screen, int row, int column, int width);
 
+    // First, so that the case runs in its own directory from the start and leaves it last.
+    TempDir play_directory;
     HeadlessBackend backend;
     std::unique_ptr<GameState> gs = std::make_unique<GameState>();
     MatchState ms;
-    std::filesystem::path directory;
-
-private:
-    std::filesystem::path previous_directory_;
 };

@@ -1,4 +1,5 @@
 #include "common/file_replace.h"
+#include "tests/game/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,14 +17,7 @@ namespace {
 
 class FileReplaceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "pairfall-replace-XXXXXX").string();
-        dir = mkdtemp(pattern.data());
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::string path(const std::string& name) const { return (dir.path() / name).string(); }
     static std::string contents(const std::string& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -33,14 +27,14 @@ protected:
     std::vector<std::string> names() const
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(dir)) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
             found.push_back(entry.path().filename().string());
         }
         std::sort(found.begin(), found.end());
         return found;
     }
 
-    fs::path dir;
+    TempDir dir;
 };
 
 TEST_F(FileReplaceTest, ReplacesWholeAndLeavesNoTemporaryFile)

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "common/video_services.h"
-#include "game/game_state.h"
-#include "game/keyboard_capture.h"
-#include "game/main_menu.h"
-#include "game/match_state.h"
-#include "game/startup.h"
+#include "game/match/keyboard_capture.h"
+#include "game/match/main_menu.h"
+#include "game/match/match_state.h"
+#include "game/match/startup.h"
+#include "game/rules/game_state.h"
 #include "platform/sdl/sdl_backend.h"
 
 int main()

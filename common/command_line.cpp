@@ -7,8 +7,10 @@ void print_command_line_help(std::string_view program, std::string_view summary,
 {
     std::printf("usage: %.*s [OPTION]...\n%.*s\n\n", int(program.size()), program.data(), int(summary.size()),
                 summary.data());
+    // An optional value is shown in brackets: "--host [PORT]".
     const auto width_of = [](const FlagText& flag) {
-        return flag.name.size() + (flag.value_name.empty() ? 0 : flag.value_name.size() + 1);
+        return flag.name.size() + (flag.value_name.empty() ? 0 : flag.value_name.size() + 1) +
+               (flag.value_optional ? 2 : 0);
     };
     const FlagText common[] = {{"--help", "", "this list"}, {"--version", "", "the version"}};
     size_t width = 0;
@@ -19,9 +21,10 @@ void print_command_line_help(std::string_view program, std::string_view summary,
         width = std::max(width, width_of(flag));
     }
     const auto row = [width, &width_of](const FlagText& flag) {
-        std::printf("  %.*s%s%.*s%*s  %.*s\n", int(flag.name.size()), flag.name.data(),
-                    flag.value_name.empty() ? "" : " ", int(flag.value_name.size()), flag.value_name.data(),
-                    int(width - width_of(flag)), "", int(flag.help.size()), flag.help.data());
+        std::printf("  %.*s%s%s%.*s%s%*s  %.*s\n", int(flag.name.size()), flag.name.data(),
+                    flag.value_name.empty() ? "" : " ", flag.value_optional ? "[" : "", int(flag.value_name.size()),
+                    flag.value_name.data(), flag.value_optional ? "]" : "", int(width - width_of(flag)), "",
+                    int(flag.help.size()), flag.help.data());
     };
     std::for_each(flags.begin(), flags.end(), row);
     std::for_each(std::begin(common), std::end(common), row);
@@ -31,6 +34,8 @@ void print_version(std::string_view program)
 {
     std::printf("%.*s %s\n", int(program.size()), program.data(), PAIRFALL_VERSION);
 }
+
+std::string_view program_version() { return PAIRFALL_VERSION; }
 
 void print_argument_error(std::string_view program, const std::string& text)
 {

@@ -13,21 +13,27 @@ struct Flag {
     std::string_view help;         // one line for --help
     // Takes the value (empty for a flag without one); false when the value is not one the flag takes.
     bool (*set)(Options& options, std::string_view value);
+    // The value may be left out: then set gets an empty value. It is taken from "--flag=value", or
+    // from the next argument unless that one is a flag itself.
+    bool value_optional = false;
 };
 
 enum class CommandLineResult : int { RUN = 0, ANSWERED = 1, BAD = 2 };
 
 struct FlagText {
     std::string_view name, value_name, help;
+    bool value_optional = false;
 };
 // The usage line and one line a flag, on standard output.
 void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags);
 void print_version(std::string_view program);
+// The project's version, as --version prints it.
+std::string_view program_version();
 // "program: text" on standard error.
 void print_argument_error(std::string_view program, const std::string& text);
 
 // Fills options from argv. A flag that takes a value takes it from "--flag=value" or from the next
-// argument. --help prints the table, --version the version, and ANSWERED comes back; an unknown flag,
+// argument; one whose value is optional takes the next argument only when it is no flag. --help prints the table, --version the version, and ANSWERED comes back; an unknown flag,
 // a missing value or a value the flag refuses is named in one line on standard error, and BAD comes
 // back.
 template <typename Options>
@@ -39,7 +45,7 @@ CommandLineResult parse_command_line(std::string_view program, std::string_view 
         if (argument == "--help") {
             std::vector<FlagText> texts;
             for (const Flag<Options>& flag : flags) {
-                texts.push_back({flag.name, flag.value_name, flag.help});
+                texts.push_back({flag.name, flag.value_name, flag.help, flag.value_optional});
             }
             print_command_line_help(program, summary, texts);
             return CommandLineResult::ANSWERED;
@@ -68,6 +74,10 @@ CommandLineResult parse_command_line(std::string_view program, std::string_view 
             }
         } else if (equals != std::string_view::npos) {
             value = argument.substr(equals + 1);
+        } else if (flag->value_optional) {
+            if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("-")) {
+                value = argv[++i];
+            }
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {

@@ -7,6 +7,7 @@
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
+#include "game/net/net_session.h"
 #include "game/options/options.h"
 #include "game/rules/game_state.h"
 #include "platform/sdl/sdl_backend.h"
@@ -32,7 +33,13 @@ int main(int argc, char** argv)
     MatchState ms;
     int status = 0;
     try {
-        if (start_up(*gs)) {
+        if (options().net_role != NetRole::NONE) {
+            NetworkPlay play;
+            play.role = options().net_role;
+            play.host_name = options().net_host;
+            play.port = options().net_port;
+            play_network_game(backend, play, *gs, ms);
+        } else if (start_up(*gs)) {
             main_menu(*gs, ms);
         }
     } catch (const ProgramEnd& end) {

@@ -1,0 +1,154 @@
+#include "game/net/lockstep.h"
+
+#include <algorithm>
+
+namespace {
+
+// Hashes wait for their counterpart this long (in hash periods) before they are forgotten.
+constexpr size_t KEPT_HASHES = 16;
+
+}  // namespace
+
+Lockstep::Lockstep(Transport& link, int side, uint32_t delay_ticks) : link_(link), side_(side), delay_ticks_(1)
+{
+    set_delay_ticks(delay_ticks);
+}
+
+void Lockstep::add_local(uint32_t now_tick, InputKind kind, uint16_t value)
+{
+    // Never before an input already stamped: a delay that comes down must not reorder them.
+    uint32_t tick = std::max(now_tick + delay_ticks_, own_next_tick_);
+    if (!own_pending_.empty()) {
+        tick = std::max(tick, own_pending_.back().tick);
+    }
+    const auto same_tick = std::count_if(own_pending_.begin(), own_pending_.end(),
+                                         [tick](const StampedInput& event) { return event.tick == tick; });
+    // No keyboard sends this many in one tick; the bound keeps every bundle within its size.
+    if (same_tick < MAX_TICK_EVENTS) {
+        own_pending_.push_back({tick, kind, value});
+    }
+}
+
+void Lockstep::publish(uint32_t now_tick)
+{
+    const uint32_t through = now_tick + delay_ticks_ - 1;
+    while (fault_ == NetFault::NONE && through >= own_next_tick_) {
+        Inputs inputs;
+        inputs.first_tick = own_next_tick_;
+        inputs.last_tick = std::min(through, own_next_tick_ + MAX_BUNDLE_TICKS - 1);
+        while (!own_pending_.empty() && own_pending_.front().tick <= inputs.last_tick) {
+            inputs.events.push_back(own_pending_.front());
+            own_.push_back(own_pending_.front());
+            own_pending_.pop_front();
+        }
+        link_.send(encode(inputs));
+        own_next_tick_ = inputs.last_tick + 1;
+    }
+}
+
+void Lockstep::receive(uint32_t wait_ms)
+{
+    while (fault_ == NetFault::NONE) {
+        const std::optional<std::vector<uint8_t>> packet = link_.receive(wait_ms);
+        if (!packet) {
+            break;
+        }
+        wait_ms = 0;
+        const std::optional<Message> message = decode(*packet);
+        if (!message) {
+            end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);
+            return;
+        }
+        take(*message);
+    }
+    if (link_.state() == LinkState::LEFT) {
+        peer_left_ = true;
+    } else if (fault_ == NetFault::NONE && link_.state() == LinkState::TIMED_OUT) {
+        fault_ = NetFault::TIMED_OUT;
+    }
+}
+
+void Lockstep::take(const Message& message)
+{
+    if (const auto* inputs = std::get_if<Inputs>(&message)) {
+        if (inputs->first_tick != peer_next_tick_) {
+            end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);
+            return;
+        }
+        peer_.insert(peer_.end(), inputs->events.begin(), inputs->events.end());
+        peer_next_tick_ = inputs->last_tick + 1;
+    } else if (const auto* state = std::get_if<StateHash>(&message)) {
+        peer_hashes_.push_back(*state);
+        match_hashes();
+    } else if (const auto* bye = std::get_if<Bye>(&message)) {
+        // A side that leaves in the ordinary way has sent all its inputs first: this side plays
+        // on to the same end, and only a tick the other side never closed is a fault.
+        if (bye->reason == ByeReason::LEFT) {
+            peer_left_ = true;
+        } else {
+            fault_ = fault_of(bye->reason);
+        }
+        link_.close();
+    } else {
+        // Hello, settings and files belong to the start of the session.
+        end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);
+    }
+}
+
+void Lockstep::compare_state(uint32_t tick, uint64_t hash)
+{
+    own_hashes_.push_back({tick, hash});
+    link_.send(encode(StateHash{tick, hash}));
+    match_hashes();
+}
+
+void Lockstep::match_hashes()
+{
+    for (auto own = own_hashes_.begin(); own != own_hashes_.end();) {
+        const auto peer = std::find_if(peer_hashes_.begin(), peer_hashes_.end(),
+                                       [&own](const StateHash& state) { return state.tick == own->tick; });
+        if (peer == peer_hashes_.end()) {
+            ++own;
+            continue;
+        }
+        if (peer->hash != own->hash) {
+            end_with(NetFault::STATES_DISAGREE, ByeReason::STATES_DISAGREE);
+            return;
+        }
+        peer_hashes_.erase(peer);
+        own = own_hashes_.erase(own);
+    }
+    while (own_hashes_.size() > KEPT_HASHES) {
+        own_hashes_.pop_front();
+    }
+    while (peer_hashes_.size() > KEPT_HASHES) {
+        peer_hashes_.pop_front();
+    }
+}
+
+std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
+{
+    std::vector<SidedInput> out;
+    std::deque<StampedInput>& host = side_ == HOST_SIDE ? own_ : peer_;
+    std::deque<StampedInput>& guest = side_ == HOST_SIDE ? peer_ : own_;
+    while ((!host.empty() && host.front().tick <= tick) || (!guest.empty() && guest.front().tick <= tick)) {
+        const bool host_first =
+            !host.empty() && host.front().tick <= tick && (guest.empty() || host.front().tick <= guest.front().tick);
+        std::deque<StampedInput>& from = host_first ? host : guest;
+        out.push_back({host_first ? HOST_SIDE : GUEST_SIDE, from.front()});
+        from.pop_front();
+    }
+    return out;
+}
+
+void Lockstep::leave(ByeReason reason)
+{
+    link_.send(encode(Bye{reason}));
+    link_.close();
+}
+
+void Lockstep::end_with(NetFault fault, ByeReason reason)
+{
+    fault_ = fault;
+    leave(reason);
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "game/net/messages.h"
+#include "game/net/net_fault.h"
+#include "game/net/transport.h"
+
+inline constexpr int HOST_SIDE = 0;
+inline constexpr int GUEST_SIDE = 1;
+// Every this many ticks (about 3.5 s) both machines hash their game state and compare.
+inline constexpr uint32_t HASH_TICKS = 64;
+// One side's inputs in one tick are at most this many (a key and its repeats, a few keys at once).
+inline constexpr uint32_t MAX_TICK_EVENTS = 64;
+static_assert(MAX_TICK_EVENTS * MAX_BUNDLE_TICKS <= MAX_BUNDLE_EVENTS);
+
+struct SidedInput {
+    int side;
+    StampedInput input;
+};
+
+// Both machines run the same program on the same inputs. Each side stamps its own inputs with the
+// tick at which they take effect, a few ticks ahead of its clock (the input delay), and tells the
+// other side, tick by tick, that it has nothing more for a tick; a machine's clock may enter a tick
+// only when both sides have said so for it. Within one tick the host's inputs come first.
+class Lockstep {
+public:
+    Lockstep(Transport& link, int side, uint32_t delay_ticks);
+
+    // An input of this side, seen while the clock is at now_tick.
+    void add_local(uint32_t now_tick, InputKind kind, uint16_t value);
+    // Closes this side's inputs up to now_tick + delay - 1 and sends them.
+    void publish(uint32_t now_tick);
+    // Takes in what has arrived, waiting up to wait_ms for the first packet.
+    void receive(uint32_t wait_ms);
+    // The clock may enter the tick.
+    bool ready_for(uint32_t tick) const { return tick < peer_next_tick_; }
+    // Both sides' inputs up to the tick, in the order they take effect.
+    std::vector<SidedInput> take_through(uint32_t tick);
+    // This machine's state hash at the tick; a disagreement with the other side's is a fault.
+    void compare_state(uint32_t tick, uint64_t hash);
+
+    uint32_t delay_ticks() const { return delay_ticks_; }
+    // A smaller delay takes effect as the clock catches up with inputs already closed.
+    void set_delay_ticks(uint32_t ticks) { delay_ticks_ = ticks < 1 ? 1 : ticks; }
+
+    // What ends the match before the clock may enter the tick; NONE while it may still come.
+    NetFault fault_before(uint32_t tick) const
+    {
+        return fault_ == NetFault::NONE && peer_left_ && !ready_for(tick) ? NetFault::LEFT : fault_;
+    }
+    // Ends the match from this side: tells the other side why and closes the link.
+    void leave(ByeReason reason);
+    Transport& link() { return link_; }
+
+private:
+    void take(const Message& message);
+    void match_hashes();
+    void end_with(NetFault fault, ByeReason reason);
+
+    Transport& link_;
+    int side_;
+    uint32_t delay_ticks_;
+    uint32_t own_next_tick_ = 0;    // the first tick this side has not closed
+    uint32_t peer_next_tick_ = 0;   // the first tick the other side has not closed
+    std::deque<StampedInput> own_pending_;   // stamped, not yet sent
+    std::deque<StampedInput> own_;           // sent, not yet taken
+    std::deque<StampedInput> peer_;          // arrived, not yet taken
+    std::deque<StateHash> own_hashes_, peer_hashes_;
+    NetFault fault_ = NetFault::NONE;
+    bool peer_left_ = false;
+};

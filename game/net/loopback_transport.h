@@ -1,0 +1,38 @@
+#pragma once
+#include <deque>
+#include <memory>
+
+#include "game/net/transport.h"
+
+// Two ends of a connection in one process, for the tests: what one end sends the other receives,
+// with no wait. Closing one end is seen by the other as the other side leaving; cut() as it
+// stopping to answer.
+class LoopbackTransport : public Transport {
+public:
+    // A connected pair.
+    static std::pair<std::unique_ptr<LoopbackTransport>, std::unique_ptr<LoopbackTransport>> pair();
+
+    void send(std::span<const uint8_t> packet) override;
+    std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) override;
+    LinkState state() const override;
+    uint32_t round_trip_ms() const override { return link_->round_trip_ms; }
+    uint32_t round_trip_spread_ms() const override { return 0; }
+    void close() override;
+
+    // The round trip both ends report, as a real link measures it.
+    void set_round_trip_ms(uint32_t ms) { link_->round_trip_ms = ms; }
+    // The link goes silent in both directions.
+    void cut() { link_->cut = true; }
+
+private:
+    struct Link {
+        std::deque<std::vector<uint8_t>> to[2];
+        bool closed[2] = {false, false};
+        bool cut = false;
+        uint32_t round_trip_ms = 0;
+    };
+    LoopbackTransport(std::shared_ptr<Link> link, int end) : link_(std::move(link)), end_(end) {}
+
+    std::shared_ptr<Link> link_;
+    int end_;
+};

@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The messages of a network match. Every packet is one message: a type byte, then its fields.
+// The hello opens with a magic number, so that a stray datagram stream is told from a player, and
+// the protocol version, so that two programs that cannot play together say so.
+inline constexpr uint32_t NET_MAGIC = 0x4E464150;   // "PAFN" in the order it is sent
+inline constexpr uint16_t PROTOCOL_VERSION = 1;
+
+inline constexpr size_t MAX_VERSION_TEXT = 32;
+inline constexpr uint32_t MAX_FILE_BYTES = 1'000'000;
+inline constexpr uint32_t MAX_BUNDLE_TICKS = 16;
+inline constexpr uint32_t MAX_BUNDLE_EVENTS = 1024;
+
+enum class MessageType : uint8_t { HELLO = 1, SETTINGS = 2, FILE = 3, INPUTS = 4, STATE_HASH = 5, BYE = 6 };
+
+struct Hello {
+    uint16_t protocol = PROTOCOL_VERSION;
+    std::string program_version;   // at most MAX_VERSION_TEXT characters
+};
+
+// What the two machines must agree on before the first tick: the host's clock at its start, which
+// seeds the pieces, and its date. Everything after comes as input.
+struct Settings {
+    uint32_t first_tick = 0;
+    uint16_t year = 0;
+    uint8_t month = 1;
+    uint8_t day = 1;
+};
+
+enum class FileKind : uint8_t { LEVELS = 0, RATINGS = 1 };
+struct FileMessage {
+    FileKind kind = FileKind::LEVELS;
+    uint64_t hash = 0;   // file_hash of the bytes, checked on arrival
+    std::vector<uint8_t> bytes;
+};
+
+// One input to the machine: a byte on the keyboard line or a word for the BIOS keyboard.
+enum class InputKind : uint8_t { LINE_BYTE = 1, BIOS_WORD = 2 };
+struct StampedInput {
+    uint32_t tick;   // the tick at which it takes effect on both machines
+    InputKind kind;
+    uint16_t value;
+    bool operator==(const StampedInput&) const = default;
+};
+
+// One side's inputs for the ticks first_tick to last_tick, in the order they happen; after it
+// that side sends nothing more for these ticks.
+struct Inputs {
+    uint32_t first_tick = 0;
+    uint32_t last_tick = 0;
+    std::vector<StampedInput> events;
+};
+
+struct StateHash {
+    uint32_t tick = 0;
+    uint64_t hash = 0;
+};
+
+enum class ByeReason : uint8_t { LEFT = 0, OTHER_VERSION = 1, BAD_PACKET = 2, STATES_DISAGREE = 3, BAD_FILE = 4 };
+inline constexpr uint8_t LAST_BYE_REASON = 4;
+struct Bye {
+    ByeReason reason = ByeReason::LEFT;
+};
+
+using Message = std::variant<Hello, Settings, FileMessage, Inputs, StateHash, Bye>;
+
+std::vector<uint8_t> encode(const Message& message);
+// The message, or nothing for a packet that is not one: unknown type, a field short or out of
+// range, a count past its bound, events out of order or outside their ticks, bytes left over.
+std::optional<Message> decode(std::span<const uint8_t> packet);
+
+// 64-bit FNV-1a: a check that a file came over whole, not a seal against forgery.
+uint64_t file_hash(std::span<const uint8_t> bytes);
+// The same hash carried on over more bytes.
+uint64_t file_hash_continue(uint64_t hash, std::span<const uint8_t> bytes);

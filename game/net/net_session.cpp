@@ -1,0 +1,315 @@
+#include "game/net/net_session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "common/bios_keys.h"
+#include "common/command_line.h"
+#include "common/system_services.h"
+#include "common/text_cells.h"
+#include "common/video_services.h"
+#include "game/match/main_menu.h"
+#include "game/match/match_state.h"
+#include "game/match/startup.h"
+#include "game/net/enet_transport.h"
+#include "game/net/lockstep_backend.h"
+#include "game/net/state_hash.h"
+#include "game/rules/game_state.h"
+
+namespace {
+
+constexpr uint32_t ANSWER_MS = 5000;     // for each message of the start
+constexpr uint32_t CONNECT_MS = 5000;
+constexpr uint8_t LINE_ATTRIBUTE = 0x07;
+constexpr int LINE_ROW = 12;
+constexpr int FAULT_SECONDS = 3;
+
+// The files the guest plays with: the host's, that both play the same levels and rate the same
+// players, and its own pictures and font.
+constexpr const char* LEVEL_FILE = "level.dat";
+constexpr const char* RATING_FILE = "ratings.dat";
+constexpr const char* GUEST_OWN_FILES[] = {"prim.pic", "fone.dat", "font.dat"};
+
+namespace fs = std::filesystem;
+
+void show_line(std::string_view text)
+{
+    std::fprintf(stderr, "pairfall: %.*s\n", int(text.size()), text.data());
+    if (machine().video.mode != VideoMode::TEXT) {
+        set_video_mode(MODE_TEXT);
+    }
+    hide_cursor();
+    fill_text_screen(0, LINE_ATTRIBUTE);
+    write_text_characters(std::max(0, (TEXT_COLUMNS - int(text.size())) / 2), LINE_ROW,
+                          text.substr(0, TEXT_COLUMNS));
+}
+
+// The next message, or the fault that came instead within ANSWER_MS. The window stays alive.
+NetFault next_message(Transport& link, Message& message)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ANSWER_MS);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const auto packet = link.receive(EnetTransport::WAIT_MS)) {
+            const std::optional<Message> decoded = decode(*packet);
+            if (!decoded) {
+                return NetFault::BAD_PACKET;
+            }
+            message = *decoded;
+            return NetFault::NONE;
+        }
+        if (link.state() != LinkState::OPEN) {
+            return link.state() == LinkState::LEFT ? NetFault::LEFT : NetFault::TIMED_OUT;
+        }
+        poll_machine();
+    }
+    return NetFault::TIMED_OUT;
+}
+
+NetFault check_hello(const Message& message)
+{
+    const auto* hello = std::get_if<Hello>(&message);
+    if (hello == nullptr) {
+        return NetFault::BAD_PACKET;
+    }
+    return hello->protocol == PROTOCOL_VERSION && hello->program_version == program_version() ? NetFault::NONE
+                                                                                                : NetFault::OTHER_VERSION;
+}
+
+// A refusal is answered, so that the other side says why instead of waiting for its time-out.
+NetFault refuse(Transport& link, NetFault fault)
+{
+    link.send(encode(Bye{bye_reason(fault)}));
+    link.close();
+    return fault;
+}
+
+std::optional<std::vector<uint8_t>> read_file(const char* name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(MAX_FILE_BYTES + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+Hello own_hello() { return Hello{PROTOCOL_VERSION, std::string(program_version())}; }
+
+// The host's side of the start: the guest's hello answered with ours, then the files and the
+// settings.
+NetFault greet_guest(Transport& link, const Settings& settings)
+{
+    Message message;
+    NetFault fault = next_message(link, message);
+    if (fault == NetFault::NONE) {
+        fault = check_hello(message);
+    }
+    link.send(encode(own_hello()));
+    if (fault != NetFault::NONE) {
+        return refuse(link, fault);
+    }
+    const std::optional<std::vector<uint8_t>> levels = read_file(LEVEL_FILE);
+    if (!levels || levels->size() > MAX_FILE_BYTES) {
+        return refuse(link, NetFault::BAD_FILE);
+    }
+    link.send(encode(FileMessage{FileKind::LEVELS, file_hash(*levels), *levels}));
+    if (const auto ratings = read_file(RATING_FILE); ratings && ratings->size() <= MAX_FILE_BYTES) {
+        link.send(encode(FileMessage{FileKind::RATINGS, file_hash(*ratings), *ratings}));
+    }
+    link.send(encode(settings));
+    return NetFault::NONE;
+}
+
+// The guest's side: our hello, the host's, its files, its settings.
+NetFault meet_host(Transport& link, Settings& settings, std::vector<FileMessage>& files)
+{
+    link.send(encode(own_hello()));
+    Message message;
+    NetFault fault = next_message(link, message);
+    if (fault == NetFault::NONE) {
+        fault = check_hello(message);
+    }
+    while (fault == NetFault::NONE) {
+        fault = next_message(link, message);
+        if (fault != NetFault::NONE) {
+            break;
+        }
+        if (const auto* bye = std::get_if<Bye>(&message)) {
+            link.close();
+            return fault_of(bye->reason);
+        }
+        if (const auto* got = std::get_if<Settings>(&message)) {
+            settings = *got;
+            const bool has_levels = !files.empty() && files.front().kind == FileKind::LEVELS;
+            return has_levels ? NetFault::NONE : refuse(link, NetFault::BAD_FILE);
+        }
+        const auto* file = std::get_if<FileMessage>(&message);
+        if (file == nullptr) {
+            fault = NetFault::BAD_PACKET;
+        } else if (file_hash(file->bytes) != file->hash || files.size() > 1) {
+            fault = NetFault::BAD_FILE;
+        } else {
+            files.push_back(*file);
+        }
+    }
+    return refuse(link, fault);
+}
+
+// A directory of the guest's own for the match, holding the host's files beside links to its own
+// pictures and font, so that whatever the match writes (a rated match's ratings) never replaces a
+// file of the guest's. Gone, with the working directory back, when the match ends.
+class GuestDirectory {
+public:
+    explicit GuestDirectory(const std::vector<FileMessage>& files) : own_(fs::current_path())
+    {
+        std::string pattern = (fs::temp_directory_path() / "pairfall-guest-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        path_ = pattern;
+        for (const FileMessage& file : files) {
+            std::ofstream out(path_ / (file.kind == FileKind::LEVELS ? LEVEL_FILE : RATING_FILE), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+        }
+        for (const char* name : GUEST_OWN_FILES) {
+            std::error_code ignored;
+            fs::create_symlink(own_ / name, path_ / name, ignored);
+        }
+        ready_ = chdir(path_.c_str()) == 0;
+    }
+    ~GuestDirectory()
+    {
+        if (chdir(own_.c_str()) != 0) {
+            return;
+        }
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    fs::path own_;
+    fs::path path_;
+    bool ready_ = false;
+};
+
+// Start-up and the menu on both machines in lockstep, until the program ends (ProgramEnd passes
+// on) or a fault ends the match (returned; the machine is the backend's alone again).
+NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings, bool real_time,
+                          GameState& gs, MatchState& ms)
+{
+    Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
+    const LockstepBackend::Start start{settings.first_tick, {settings.year, settings.month, settings.day}, real_time};
+    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return state_hash(gs, ms); });
+    boot_machine(machine_backend);
+    try {
+        if (start_up(gs)) {
+            main_menu(gs, ms);
+        }
+    } catch (const NetworkEnd& end) {
+        boot_machine(backend);
+        return end.fault;
+    } catch (const ProgramEnd&) {
+        lockstep.leave(ByeReason::LEFT);
+        machine().backend = &backend;
+        throw;
+    }
+    lockstep.leave(ByeReason::LEFT);
+    machine().backend = &backend;
+    throw ProgramEnd{0};
+}
+
+void play_alone(GameState& gs, MatchState& ms, bool started)
+{
+    if (started || start_up(gs)) {
+        main_menu(gs, ms);
+    }
+    throw ProgramEnd{0};
+}
+
+// Waits for the guest; Esc plays alone instead.
+bool keep_waiting()
+{
+    poll_machine();
+    while (key_available()) {
+        if (key_character(read_key()) == CHAR_ESC) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
+{
+    const Settings settings{backend.first_tick(), static_cast<uint16_t>(backend.today().year),
+                            static_cast<uint8_t>(backend.today().month), static_cast<uint8_t>(backend.today().day)};
+    for (;;) {
+        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)");
+        std::string error;
+        std::unique_ptr<EnetTransport> link = EnetTransport::host(play.port, play.bind_address, keep_waiting, error);
+        if (link == nullptr) {
+            show_line("No match: " + error + ".");
+            sleep_seconds(FAULT_SECONDS);
+            play_alone(gs, ms, false);
+        }
+        NetFault fault = greet_guest(*link, settings);
+        if (fault == NetFault::NONE) {
+            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, play.real_time, gs, ms);
+            show_line(fault_text(fault));
+            sleep_seconds(FAULT_SECONDS);
+            play_alone(gs, ms, true);
+        }
+        // A caller that was no player of ours, or of another version: told so, and the next one
+        // may come.
+        show_line(fault_text(fault));
+        sleep_seconds(FAULT_SECONDS);
+    }
+}
+
+void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
+{
+    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port));
+    std::string error;
+    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, error);
+    NetFault fault = NetFault::NONE;
+    if (link == nullptr) {
+        show_line("No match: " + error + ".");
+    } else {
+        Settings settings;
+        std::vector<FileMessage> files;
+        fault = meet_host(*link, settings, files);
+        if (fault == NetFault::NONE) {
+            GuestDirectory directory(files);
+            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.real_time, gs, ms)
+                                      : refuse(*link, NetFault::BAD_FILE);
+            for (std::FILE* file : {gs.level_file, gs.prim_file}) {
+                if (file != nullptr) {
+                    std::fclose(file);
+                }
+            }
+        }
+        show_line(fault_text(fault));
+        gs = GameState{};
+        ms = MatchState{};
+    }
+    sleep_seconds(FAULT_SECONDS);
+    play_alone(gs, ms, false);
+}
+
+}  // namespace
+
+void play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
+{
+    if (play.role == NetRole::HOST) {
+        host(backend, play, gs, ms);
+    } else {
+        join(backend, play, gs, ms);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// One connection to the other machine: whole packets, delivered reliably and in the order they
+// were sent. The match's protocol runs on it and knows nothing of what carries the packets, so that
+// the tests can run it on a loopback pair in one process.
+enum class LinkState : uint8_t {
+    OPEN,
+    LEFT,          // the other side closed the connection
+    TIMED_OUT,     // the other side stopped answering
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    virtual void send(std::span<const uint8_t> packet) = 0;
+    // The next packet that has arrived, waiting up to wait_ms for one. Nothing once the link is
+    // down.
+    virtual std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) = 0;
+    virtual LinkState state() const = 0;
+    // The measured round trip and its spread; 0 where nothing is measured.
+    virtual uint32_t round_trip_ms() const = 0;
+    virtual uint32_t round_trip_spread_ms() const = 0;
+    // Closes the link after what was sent has gone out, as far as the other side still answers.
+    virtual void close() = 0;
+};

@@ -117,6 +117,8 @@ std::unique_ptr<EnetTransport> EnetTransport::join(const std::string& host_name,
     ENetEvent event{};
     if (enet_host_service(link->host, &event, timeout_ms) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
         enet_peer_timeout(link->peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
+        // The host sees the connection only once our acknowledgement has reached it.
+        enet_host_flush(link->host);
         return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(link)));
     }
     error = "no answer from " + host_name + ":" + std::to_string(port);
@@ -125,7 +127,7 @@ std::unique_ptr<EnetTransport> EnetTransport::join(const std::string& host_name,
 
 void EnetTransport::send(std::span<const uint8_t> packet)
 {
-    if (state_ != LinkState::OPEN) {
+    if (state_ != LinkState::OPEN || link_->peer == nullptr) {
         return;
     }
     ENetPacket* p = enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE);
@@ -160,6 +162,8 @@ std::optional<std::vector<uint8_t>> EnetTransport::receive(uint32_t wait_ms)
     return std::nullopt;
 }
 
+uint16_t EnetTransport::port() const { return link_->host->address.port; }
+
 uint32_t EnetTransport::round_trip_ms() const { return link_->peer == nullptr ? 0 : link_->peer->roundTripTime; }
 uint32_t EnetTransport::round_trip_spread_ms() const
 {
@@ -180,6 +184,11 @@ void EnetTransport::close()
             link_->peer = nullptr;
             break;
         }
+    }
+    // The other side did not take all in time: it is told at once, whatever is still on the way.
+    if (link_->peer != nullptr) {
+        enet_peer_disconnect(link_->peer, DISCONNECT_LEFT);
+        enet_host_flush(link_->host);
     }
     state_ = LinkState::LEFT;
 }

@@ -29,6 +29,12 @@ public:
         }
         return transport;
     }
+    // The two halves of host(): the port opened, then one wait of up to wait_ms for a player.
+    static std::unique_ptr<EnetTransport> listen(uint16_t port, const std::string& bind_address, std::string& error);
+    bool accept(uint32_t wait_ms);
+    // The port listened on: the one asked for, or the one the system chose for port 0.
+    uint16_t port() const;
+
     // Connects to a host, giving up after timeout_ms; nullptr with the reason in error.
     static std::unique_ptr<EnetTransport> join(const std::string& host_name, uint16_t port, uint32_t timeout_ms,
                                                std::string& error);
@@ -44,8 +50,6 @@ public:
 
 private:
     explicit EnetTransport(std::unique_ptr<EnetLink> link);
-    static std::unique_ptr<EnetTransport> listen(uint16_t port, const std::string& bind_address, std::string& error);
-    bool accept(uint32_t wait_ms);
 
     std::unique_ptr<EnetLink> link_;
     LinkState state_ = LinkState::OPEN;

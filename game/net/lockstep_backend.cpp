@@ -22,9 +22,8 @@ void LockstepBackend::attach(Machine& machine)
 {
     machine_ = &machine;
     inner_.attach(machine);
-    if (!start_.real_time) {
-        now_ns_ = inner_.elapsed_ns();
-    }
+    // Both clocks start at 0 with the lockstep, however long each side waited for the other.
+    inner_start_ns_ = inner_.elapsed_ns();
 }
 
 // The inner backend delivers into stand-ins for the program's keyboard handler and BIOS buffer;
@@ -69,7 +68,7 @@ void LockstepBackend::poll()
         hold_to_real_time();
     } else {
         run_inner([this] { inner_.poll(); });
-        move_clock(inner_.elapsed_ns());
+        move_clock(inner_.elapsed_ns() - inner_start_ns_);
     }
 }
 
@@ -80,7 +79,7 @@ void LockstepBackend::pass_time_ns(uint64_t ns)
         hold_to_real_time();
     } else {
         run_inner([this, ns] { inner_.pass_time_ns(ns); });
-        move_clock(inner_.elapsed_ns());
+        move_clock(inner_.elapsed_ns() - inner_start_ns_);
     }
 }
 
@@ -160,7 +159,7 @@ void LockstepBackend::follow_link()
 
 void LockstepBackend::hold_to_real_time()
 {
-    const uint64_t real_ns = inner_.elapsed_ns() - real_behind_ns_;
+    const uint64_t real_ns = inner_.elapsed_ns() - inner_start_ns_ - real_behind_ns_;
     if (now_ns_ > real_ns) {
         run_inner([this, real_ns] { inner_.pass_time_ns(now_ns_ - real_ns); });
         return;

@@ -40,6 +40,7 @@ public:
     // The most real time the clock stood waiting for the other side, and how often it waited.
     uint64_t longest_stall_ns() const { return longest_stall_ns_; }
     uint64_t stalls() const { return stalls_; }
+    uint32_t delay_ticks() const { return lockstep_.delay_ticks(); }
 
     static constexpr uint64_t POLL_NS = 1'000'000;
 
@@ -58,6 +59,7 @@ private:
     StateHash state_hash_;
     Machine* machine_ = nullptr;
     uint64_t now_ns_ = 0;
+    uint64_t inner_start_ns_ = 0;   // the headless machine's clock when the match began
     uint64_t real_behind_ns_ = 0;   // real time the clock has given up after stalls
     InputDelay delay_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

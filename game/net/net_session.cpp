@@ -37,9 +37,14 @@ constexpr const char* GUEST_OWN_FILES[] = {"prim.pic", "fone.dat", "font.dat"};
 
 namespace fs = std::filesystem;
 
-void show_line(std::string_view text)
+// A fault is said on standard error too, for a bug report; what the session is doing is only shown.
+enum class Said : uint8_t { SHOWN, ALSO_ON_STDERR };
+
+void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
 {
-    std::fprintf(stderr, "pairfall: %.*s\n", int(text.size()), text.data());
+    if (said == Said::ALSO_ON_STDERR) {
+        std::fprintf(stderr, "pairfall: %.*s\n", int(text.size()), text.data());
+    }
     if (machine().video.mode != VideoMode::TEXT) {
         set_video_mode(MODE_TEXT);
     }
@@ -251,7 +256,7 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     const Settings settings{backend.first_tick(), static_cast<uint16_t>(backend.today().year),
                             static_cast<uint8_t>(backend.today().month), static_cast<uint8_t>(backend.today().day)};
     for (;;) {
-        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)");
+        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
         std::string error;
         std::unique_ptr<EnetTransport> link = EnetTransport::host(play.port, play.bind_address, keep_waiting, error);
         if (link == nullptr) {
@@ -275,7 +280,7 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
 
 void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
 {
-    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port));
+    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port), Said::SHOWN);
     std::string error;
     std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, error);
     NetFault fault = NetFault::NONE;

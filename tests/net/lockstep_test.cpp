@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "game/net/lockstep.h"
+#include "game/net/loopback_transport.h"
+
+namespace {
+
+struct Pair {
+    std::unique_ptr<LoopbackTransport> host_link, guest_link;
+    Lockstep host, guest;
+    explicit Pair(uint32_t delay = 1, decltype(LoopbackTransport::pair()) links = LoopbackTransport::pair())
+        : host_link(std::move(links.first)),
+          guest_link(std::move(links.second)),
+          host(*host_link, HOST_SIDE, delay),
+          guest(*guest_link, GUEST_SIDE, delay)
+    {
+    }
+    // Both clocks at the tick: each closes its inputs and takes in the other's.
+    void both_at(uint32_t tick)
+    {
+        host.publish(tick);
+        guest.publish(tick);
+        host.receive(0);
+        guest.receive(0);
+    }
+};
+
+std::vector<uint16_t> values(const std::vector<SidedInput>& inputs)
+{
+    std::vector<uint16_t> out;
+    for (const SidedInput& input : inputs) {
+        out.push_back(static_cast<uint16_t>(input.side * 0x1000 + input.input.value));
+    }
+    return out;
+}
+
+TEST(Lockstep, AClockEntersATickOnlyOnceTheOtherSideHasClosedIt)
+{
+    Pair p(2);
+    EXPECT_FALSE(p.host.ready_for(0));
+    p.guest.publish(0);   // closes ticks 0 and 1
+    p.host.receive(0);
+    EXPECT_TRUE(p.host.ready_for(1));
+    EXPECT_FALSE(p.host.ready_for(2));
+    p.guest.publish(5);
+    p.host.receive(0);
+    EXPECT_TRUE(p.host.ready_for(6));
+    EXPECT_FALSE(p.host.ready_for(7));
+}
+
+TEST(Lockstep, BothMachinesGetTheSameInputsAtTheSameTicksTheHostsFirst)
+{
+    Pair p(2);
+    p.both_at(0);
+    p.guest.add_local(0, InputKind::LINE_BYTE, 0x48);   // takes effect at tick 2
+    p.host.add_local(0, InputKind::LINE_BYTE, 0x1E);
+    p.host.add_local(1, InputKind::LINE_BYTE, 0x20);    // tick 3
+    p.both_at(1);
+    p.both_at(2);
+    EXPECT_TRUE(p.host.take_through(1).empty());
+    const std::vector<uint16_t> at_two = {0x001E, 0x1048};
+    EXPECT_EQ(values(p.host.take_through(2)), at_two);
+    EXPECT_EQ(values(p.guest.take_through(2)), at_two);
+    p.both_at(3);
+    EXPECT_EQ(values(p.host.take_through(3)), (std::vector<uint16_t>{0x0020}));
+    EXPECT_EQ(values(p.guest.take_through(3)), (std::vector<uint16_t>{0x0020}));
+}
+
+TEST(Lockstep, ALowerDelayNeverStampsAnInputBeforeOnesAlreadySentOrStamped)
+{
+    Pair p(4);
+    p.host.publish(10);                                 // ticks up to 13 are closed
+    p.host.add_local(10, InputKind::LINE_BYTE, 1);      // tick 14
+    p.host.set_delay_ticks(1);
+    p.host.add_local(10, InputKind::LINE_BYTE, 2);      // would be 11: still 14
+    p.host.add_local(14, InputKind::LINE_BYTE, 3);      // tick 15
+    p.host.publish(14);
+    p.host.publish(15);
+    p.guest.receive(0);
+    EXPECT_TRUE(p.guest.ready_for(15));
+    const std::vector<SidedInput> got = p.guest.take_through(15);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].input.tick, 14u);
+    EXPECT_EQ(got[1].input.tick, 14u);
+    EXPECT_EQ(got[2].input.tick, 15u);
+    EXPECT_EQ(got[2].input.value, 3);
+}
+
+TEST(Lockstep, ALongJumpOfTheClockGoesOutInBundlesOfBoundedSize)
+{
+    Pair p(1);
+    for (uint16_t i = 0; i < 100; ++i) {
+        p.host.add_local(0, InputKind::LINE_BYTE, i);   // more than one tick may carry: kept to 64
+    }
+    p.host.publish(40);
+    p.guest.receive(0);
+    EXPECT_TRUE(p.guest.ready_for(40));
+    EXPECT_EQ(p.guest.fault_before(40), NetFault::NONE);
+    EXPECT_EQ(p.guest.take_through(40).size(), MAX_TICK_EVENTS);
+}
+
+TEST(Lockstep, StatesThatDisagreeEndTheMatchOnBothSides)
+{
+    Pair p;
+    p.host.compare_state(64, 111);
+    p.guest.receive(0);
+    p.guest.compare_state(64, 111);
+    p.host.receive(0);
+    EXPECT_EQ(p.host.fault_before(0), NetFault::NONE);
+    EXPECT_EQ(p.guest.fault_before(0), NetFault::NONE);
+    p.host.compare_state(128, 222);
+    p.guest.compare_state(128, 223);
+    p.guest.receive(0);
+    p.host.receive(0);
+    EXPECT_EQ(p.guest.fault_before(0), NetFault::STATES_DISAGREE);
+    EXPECT_EQ(p.host.fault_before(0), NetFault::STATES_DISAGREE);
+}
+
+TEST(Lockstep, ASideThatLeavesIsAFaultOnlyWhereItsInputsRunOut)
+{
+    Pair p(3);
+    p.host.publish(0);   // ticks 0 to 2
+    p.host.leave(ByeReason::LEFT);
+    p.guest.receive(0);
+    EXPECT_EQ(p.guest.fault_before(2), NetFault::NONE);
+    EXPECT_EQ(p.guest.fault_before(3), NetFault::LEFT);
+}
+
+TEST(Lockstep, SilenceIsATimeOutAndAPacketOfNoUseABadPacketForBoth)
+{
+    Pair quiet;
+    quiet.host_link->cut();
+    quiet.guest.receive(0);
+    EXPECT_EQ(quiet.guest.fault_before(0), NetFault::TIMED_OUT);
+
+    Pair p;
+    const std::vector<uint8_t> noise = {0x42, 0x13};
+    p.host_link->send(noise);
+    p.guest.receive(0);
+    EXPECT_EQ(p.guest.fault_before(0), NetFault::BAD_PACKET);
+    p.host.receive(0);
+    EXPECT_EQ(p.host.fault_before(0), NetFault::BAD_PACKET) << "the refusal is answered";
+
+    // Inputs that skip a tick, or a hello in the middle of play, are out of their place.
+    for (const Message& wrong : {Message{Inputs{5, 6, {}}}, Message{Hello{}}}) {
+        Pair q;
+        q.host_link->send(encode(wrong));
+        q.guest.receive(0);
+        EXPECT_EQ(q.guest.fault_before(0), NetFault::BAD_PACKET);
+    }
+}
+
+}  // namespace

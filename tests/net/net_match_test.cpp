@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "free_port.h"
+#include "net_peer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int MATCH_TIMEOUT_S = 60;
+
+std::vector<uint8_t> file_bytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two processes, each the headless machine with a scripted player for its own well, over ENet on
+// 127.0.0.1: the whole match of the bundled levels.
+TEST(NetworkMatch, BothMachinesPlayTheWholeMatchAndShowTheSameScreenAtEveryLevelEnd)
+{
+    TempDir directory;
+    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), 0, MATCH_TIMEOUT_S);
+    ASSERT_TRUE(match.ended) << match.host_errors << match.guest_errors;
+    EXPECT_TRUE(match.host.finished) << match.host_errors;
+    EXPECT_TRUE(match.guest.finished) << match.guest_errors;
+    EXPECT_EQ(match.host.levels, 16u) << "every level of the bundled file";
+    EXPECT_EQ(match.host.levels, match.guest.levels);
+    EXPECT_EQ(match.host.level_screens.size(), match.host.levels);
+    EXPECT_EQ(match.host.level_screens, match.guest.level_screens);
+    EXPECT_EQ(match.host.final_state, match.guest.final_state);
+    EXPECT_EQ(match.host_errors, "");
+    EXPECT_EQ(match.guest_errors, "");
+    // The guest played on the host's files, in a directory of its own: its own are as they were.
+    for (const char* file : {"level.dat", "prim.pic"}) {
+        EXPECT_EQ(file_bytes(directory.path() / "guest" / file), file_bytes(std::filesystem::path(PAIRFALL_DATA_DIR) / file));
+    }
+}
+
+// The guest's process ends without a word in the middle of the first level: the host says so
+// within the time-out and goes back to its menu, and its files are as they were.
+TEST(NetworkMatch, AGuestKilledMidMatchIsNamedByTheHostWhichGoesBackToItsMenu)
+{
+    TempDir directory;
+    const uint32_t mid_match_tick = 400;
+    const auto start = std::chrono::steady_clock::now();
+    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), mid_match_tick, MATCH_TIMEOUT_S);
+    ASSERT_TRUE(match.ended);
+    EXPECT_FALSE(match.host.finished) << "the host ended through its own menu";
+    EXPECT_NE(match.host_errors.find("stopped answering"), std::string::npos) << match.host_errors;
+    EXPECT_EQ(std::count(match.host_errors.begin(), match.host_errors.end(), '\n'), 1) << match.host_errors;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    for (const char* file : {"level.dat", "prim.pic", "fone.dat", "font.dat"}) {
+        EXPECT_EQ(file_bytes(directory.path() / "host" / file), file_bytes(std::filesystem::path(PAIRFALL_DATA_DIR) / file));
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "host" / "ratings.dat"));
+}
+
+}  // namespace

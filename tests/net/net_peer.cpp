@@ -1,0 +1,228 @@
+#include "net_peer.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "game/match/match_state.h"
+#include "game/net/lockstep.h"
+#include "game/net/lockstep_backend.h"
+#include "game/net/messages.h"
+#include "game/net/net_session.h"
+#include "game/net/state_hash.h"
+#include "game/rules/game_state.h"
+#include "platform/clock.h"
+#include "platform/frame.h"
+#include "platform/headless/headless_backend.h"
+#include "scripted_player.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace usage {
+constexpr uint16_t A = 0x04, D = 0x07, P = 0x13, Q = 0x14, S = 0x16, W = 0x1A;
+constexpr uint16_t RIGHT = 0x4F, LEFT = 0x50, DOWN = 0x51, UP = 0x52;
+}  // namespace usage
+constexpr uint16_t BIOS_DOWN = 0x5000, BIOS_UP = 0x4800, BIOS_ENTER = 0x1C0D, BIOS_ESC = 0x011B;
+
+uint64_t screen_hash(const Machine& m)
+{
+    static std::vector<uint32_t> pixels(FRAME_WIDTH * FRAME_HEIGHT);
+    render_frame(m, 0, pixels.data());
+    return file_hash({reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * sizeof(uint32_t)});
+}
+
+// The side's script, in ticks of the lockstep clock from its start: the same on both machines.
+void script(HeadlessBackend& b, int side, uint32_t start)
+{
+    if (side == HOST_SIDE) {
+        const uint16_t menu[] = {BIOS_DOWN, BIOS_DOWN, BIOS_ENTER, BIOS_UP, BIOS_UP, BIOS_ENTER};
+        for (uint32_t i = 0; i < std::size(menu); ++i) {
+            b.bios_key(start + 2 + i, menu[i]);
+        }
+        const uint16_t keys[] = {usage::Q, usage::A, usage::W, usage::D, usage::S};
+        for (uint32_t i = 0; i < std::size(keys); ++i) {
+            b.key_tap(start + 20 + 2 * i, keys[i]);
+        }
+        b.key_tap(start + 80, usage::P);
+    } else {
+        const uint16_t keys[] = {usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN};
+        for (uint32_t i = 0; i < std::size(keys); ++i) {
+            b.key_tap(start + 50 + 2 * i, keys[i]);
+        }
+    }
+}
+
+}  // namespace
+
+PeerResult run_peer(const PeerRun& run)
+{
+    fs::current_path(run.directory);
+    HeadlessBackend::Options options;
+    options.first_tick = run.side == HOST_SIDE ? 4321 : 99;   // the guest takes the host's
+    options.end_tick = 6 * 60 * 60 * 18;
+    HeadlessBackend backend(options);
+    boot_machine(backend);
+    auto gs = std::make_unique<GameState>();
+    MatchState ms;
+    PeerResult result;
+    const std::array<ScriptedPlayer::Keys, 2> none{};
+    std::array<ScriptedPlayer::Keys, 2> keys = none;
+    keys[run.side] = run.side == HOST_SIDE ? ScriptedPlayer::Keys{usage::A, usage::D, usage::S}
+                                           : ScriptedPlayer::Keys{usage::LEFT, usage::RIGHT, usage::DOWN};
+    ScriptedPlayer player(*gs, keys);
+    bool started = false, at_end = false, alone = false;
+    uint32_t start_tick = 0;
+    int16_t counted = 0;
+    backend.observe([&](HeadlessBackend& b) {
+        auto* lockstep = dynamic_cast<LockstepBackend*>(machine().backend);
+        if (lockstep == nullptr) {
+            // Back on its own after a fault: out through the menu's EXIT.
+            if (started && !alone) {
+                alone = true;
+                b.bios_key(b.ticks() + 100, BIOS_ESC);
+            }
+            return;
+        }
+        const uint32_t tick = static_cast<uint32_t>(lockstep->elapsed_ns() / TICK_NS);
+        if (!started) {
+            started = true;
+            start_tick = b.ticks();
+            script(b, run.side, start_tick);
+        }
+        if (run.die_at_tick != 0 && tick >= run.die_at_tick) {
+            _exit(3);
+        }
+        result.longest_stall_ns = lockstep->longest_stall_ns();
+        result.delay_ticks = std::max(result.delay_ticks, lockstep->delay_ticks());
+        player.watch(b);
+        if (ms.level_index > counted) {
+            counted = ms.level_index;
+            result.level_screens.push_back(screen_hash(machine()));
+        }
+        if (run.side == HOST_SIDE && !at_end && ms.level_count > 0 && ms.level_index == ms.level_count &&
+            !machine().keyboard_line.installed()) {
+            at_end = true;
+            b.bios_key(b.ticks() + 20, BIOS_ENTER);
+            b.bios_key(b.ticks() + 40, BIOS_ESC);
+        }
+    });
+    NetworkPlay play;
+    play.role = run.side == HOST_SIDE ? NetRole::HOST : NetRole::JOIN;
+    play.host_name = "127.0.0.1";
+    play.bind_address = "127.0.0.1";
+    play.port = run.port;
+    play.real_time = false;
+    try {
+        play_network_game(backend, play, *gs, ms);
+    } catch (const ProgramEnd&) {
+        result.finished = !alone;
+    }
+    result.levels = static_cast<uint32_t>(ms.level_index);
+    result.final_state = state_hash(*gs, ms);
+    return result;
+}
+
+void write_result(const fs::path& file, const PeerResult& r)
+{
+    std::ofstream out(file);
+    out << r.finished << ' ' << r.final_state << ' ' << r.levels << ' ' << r.longest_stall_ns << ' ' << r.delay_ticks
+        << ' ' << r.level_screens.size();
+    for (const uint64_t hash : r.level_screens) {
+        out << ' ' << hash;
+    }
+    out << '\n';
+}
+
+bool read_result(const fs::path& file, PeerResult& r)
+{
+    std::ifstream in(file);
+    size_t screens = 0;
+    if (!(in >> r.finished >> r.final_state >> r.levels >> r.longest_stall_ns >> r.delay_ticks >> screens) ||
+        screens > 1000) {
+        return false;
+    }
+    r.level_screens.resize(screens);
+    for (uint64_t& hash : r.level_screens) {
+        in >> hash;
+    }
+    return static_cast<bool>(in);
+}
+
+void make_play_directory(const fs::path& directory, const fs::path& data_directory)
+{
+    fs::create_directories(directory);
+    for (const char* file : {"level.dat", "prim.pic", "fone.dat", "font.dat"}) {
+        fs::copy_file(data_directory / file, directory / file, fs::copy_options::overwrite_existing);
+    }
+}
+
+namespace {
+
+pid_t start_peer(const PeerRun& run)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int errors = open((run.directory / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, 2);
+        const PeerResult result = run_peer(run);
+        write_result(run.directory / "result.txt", result);
+        _exit(0);
+    }
+    return pid;
+}
+
+std::string read_text(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+MatchRun run_match(const fs::path& directory, const fs::path& data_directory, uint16_t port, uint32_t guest_dies_at_tick,
+                   int timeout_s)
+{
+    MatchRun match;
+    const fs::path host_dir = directory / "host", guest_dir = directory / "guest";
+    make_play_directory(host_dir, data_directory);
+    make_play_directory(guest_dir, data_directory);
+    const pid_t host = start_peer({HOST_SIDE, port, host_dir, 0});
+    // The host listens before the guest knocks; a guest that comes too early is told no answer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const pid_t guest = start_peer({GUEST_SIDE, port, guest_dir, guest_dies_at_tick});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    int running = 2;
+    bool host_done = false, guest_done = false;
+    while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, WNOHANG);
+        if (done == host || done == guest) {
+            (done == host ? host_done : guest_done) = true;
+            --running;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    for (const auto& [pid, done] : {std::pair{host, host_done}, std::pair{guest, guest_done}}) {
+        if (!done) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    match.ended = running == 0;
+    read_result(host_dir / "result.txt", match.host);
+    read_result(guest_dir / "result.txt", match.guest);
+    match.host_errors = read_text(host_dir / "stderr.txt");
+    match.guest_errors = read_text(guest_dir / "stderr.txt");
+    return match;
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// One side of a network match on the headless machine, played by the scripted player: the host
+// chooses SIGHT (an unrated match) and START GAME, both define their keys on the definition
+// screen, each plays his own well, and after the end picture the host leaves through EXIT. Runs in
+// a process of its own (the machine is the process's), in its own play directory.
+struct PeerRun {
+    int side = 0;   // HOST_SIDE or GUEST_SIDE
+    uint16_t port = 0;
+    std::filesystem::path directory;
+    // The guest's process ends at once at this lockstep tick, as if it were killed; 0 for never.
+    uint32_t die_at_tick = 0;
+};
+
+// What a side saw, written by the peer's process into its directory and read back by the test.
+struct PeerResult {
+    bool finished = false;                  // the program ended through EXIT or the other side's end
+    std::vector<uint64_t> level_screens;    // the screen's hash as each level was counted
+    uint64_t final_state = 0;               // the game state's hash at the end
+    uint32_t levels = 0;
+    uint64_t longest_stall_ns = 0;
+    uint32_t delay_ticks = 0;               // the largest input delay of the match
+};
+
+// Runs the side to its end; for the child process of a fork.
+PeerResult run_peer(const PeerRun& run);
+void write_result(const std::filesystem::path& file, const PeerResult& result);
+bool read_result(const std::filesystem::path& file, PeerResult& result);
+
+// A play directory with the bundled data files.
+void make_play_directory(const std::filesystem::path& directory, const std::filesystem::path& data_directory);
+
+// Both sides in two processes, each with its standard error in its directory as stderr.txt; false
+// when either did not end within timeout_s (both are then killed).
+struct MatchRun {
+    bool ended = false;
+    PeerResult host, guest;
+    std::string host_errors, guest_errors;
+};
+MatchRun run_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory, uint16_t port,
+                   uint32_t guest_dies_at_tick, int timeout_s);

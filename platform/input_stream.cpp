@@ -17,6 +17,15 @@ void InputStream::begin(const StreamStart& start)
 
 void InputStream::push(const InputEvent& event)
 {
+    if (intercept) {
+        intercept(event);
+        return;
+    }
+    queue(event);
+}
+
+void InputStream::queue(const InputEvent& event)
+{
     auto earlier = [](const InputEvent& x, const InputEvent& y) { return x.at_ns < y.at_ns; };
     events_.insert(std::upper_bound(events_.begin(), events_.end(), event, earlier), event);
 }
@@ -79,5 +88,8 @@ void InputStream::apply(Machine& machine, const InputEvent& event)
         break;
     case InputKind::CLOSE:
         throw ProgramEnd{0};
+    case InputKind::REMOTE_KEY:
+        remote_key_pressed(machine, event.a);
+        break;
     }
 }

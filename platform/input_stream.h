@@ -18,8 +18,10 @@ enum class InputKind : uint8_t {
     DATE,            // a: year, b: month * 256 + day; the date changed (midnight passed)
     CATCH_UP,        // b: microseconds the machine stood still (a stall of the real computer)
     CLOSE,           // the window was closed: the program ends
+    REMOTE_KEY,      // a: key (USB HID usage) of the other machine in a network match, pressed or
+                     // repeated; it reaches the keyboard line as that key's remote code
 };
-inline constexpr uint8_t INPUT_KIND_LAST = static_cast<uint8_t>(InputKind::CLOSE);
+inline constexpr uint8_t INPUT_KIND_LAST = static_cast<uint8_t>(InputKind::REMOTE_KEY);
 
 struct InputEvent {
     uint64_t at_ns;   // on the machine's clock
@@ -70,8 +72,13 @@ public:
 
     void set_source(InputSource* source) { source_ = source; }
     // In the order of their times, the order given within a time; an event stamped before now is
-    // delivered at the next point.
+    // delivered at the next point. Sources push; while intercept is set, what they push goes there
+    // instead, and whoever took it puts events back with queue.
     void push(const InputEvent& event);
+    void queue(const InputEvent& event);
+    // A network match: both machines' events must reach both machines at the same points, so what
+    // this machine's sources produce is stamped and sent first.
+    std::function<void(const InputEvent&)> intercept;
     bool empty() const { return events_.empty(); }
 
     // A poll or a wait: the clock moves on by ns (more than 0), the source produces, and every event

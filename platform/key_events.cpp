@@ -1,6 +1,7 @@
 #include "platform/key_events.h"
 
 #include "platform/cp866.h"
+#include "platform/key_code_ranges.h"
 #include "platform/scan_codes.h"
 
 namespace {
@@ -42,6 +43,17 @@ void key_released(Machine& machine, uint16_t usage)
     const KeyCode* key = find_key(usage);
     if (key != nullptr && machine.keyboard_line.installed()) {
         send(machine, break_bytes(*key));
+    }
+}
+
+void remote_key_pressed(Machine& machine, uint16_t usage)
+{
+    const KeyCode* key = find_key(usage);
+    if (key == nullptr || !machine.keyboard_line.installed()) {
+        return;
+    }
+    if (const uint8_t code = remote_code(key->make); code != 0) {
+        machine.keyboard_line.interrupt(code);
     }
 }
 

@@ -16,6 +16,11 @@ void key_released(Machine& machine, uint16_t usage);
 // Pause, which a PC keyboard sends once a press however long it is held.
 void key_repeated(Machine& machine, uint16_t usage, bool shift);
 
+// A key of the other machine in a network match: while the program's handler is installed, its
+// remote code (platform/key_code_ranges.h) reaches the keyboard line, once, as a make code; the
+// BIOS keyboard never receives it, and a key the match does not carry does nothing.
+void remote_key_pressed(Machine& machine, uint16_t usage);
+
 // A window system types text in the user's layout. For the keys whose character depends on the
 // layout (and for keys this keyboard does not have) the BIOS word is then made from the typed text
 // and not by key_pressed, so that each key press gives one word.

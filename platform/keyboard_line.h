@@ -13,8 +13,6 @@ public:
     void install(Handler handler) { handler_ = std::move(handler); }
     void remove() { handler_ = nullptr; }
     bool installed() const { return static_cast<bool>(handler_); }
-    // The handler in force, for one that stands in for it a while and then puts it back.
-    const Handler& handler() const { return handler_; }
 
     // One interrupt: the controller latched this byte.
     void interrupt(uint8_t byte)

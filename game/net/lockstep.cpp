@@ -9,12 +9,44 @@ constexpr size_t KEPT_HASHES = 16;
 
 }  // namespace
 
+bool side_sends(int side, InputKind kind)
+{
+    switch (kind) {
+    case InputKind::KEY_DOWN:
+    case InputKind::KEY_UP:
+    case InputKind::KEY_REPEAT:
+    case InputKind::CHARACTER:
+    case InputKind::BIOS_KEY:
+        return side == HOST_SIDE;
+    case InputKind::REMOTE_KEY:
+        return side == GUEST_SIDE;
+    case InputKind::MOUSE_MOVE:
+    case InputKind::MOUSE_BUTTONS:
+    case InputKind::DATE:
+    case InputKind::CATCH_UP:
+    case InputKind::CLOSE:
+        return false;
+    }
+    return false;
+}
+
+std::optional<StampedInput> shared_form(int side, const InputEvent& event, uint32_t tick)
+{
+    if (side == GUEST_SIDE && (event.kind == InputKind::KEY_DOWN || event.kind == InputKind::KEY_REPEAT)) {
+        return StampedInput{tick, InputKind::REMOTE_KEY, event.a, 0};
+    }
+    if (!side_sends(side, event.kind)) {
+        return std::nullopt;
+    }
+    return StampedInput{tick, event.kind, event.a, event.b};
+}
+
 Lockstep::Lockstep(Transport& link, int side, uint32_t delay_ticks) : link_(link), side_(side), delay_ticks_(1)
 {
     set_delay_ticks(delay_ticks);
 }
 
-void Lockstep::add_local(uint32_t now_tick, InputKind kind, uint16_t value)
+void Lockstep::add_local(uint32_t now_tick, InputKind kind, uint16_t a, uint32_t b)
 {
     // Never before an input already stamped: a delay that comes down must not reorder them.
     uint32_t tick = std::max(now_tick + delay_ticks_, own_next_tick_);
@@ -25,7 +57,7 @@ void Lockstep::add_local(uint32_t now_tick, InputKind kind, uint16_t value)
                                          [tick](const StampedInput& event) { return event.tick == tick; });
     // No keyboard sends this many in one tick; the bound keeps every bundle within its size.
     if (same_tick < MAX_TICK_EVENTS) {
-        own_pending_.push_back({tick, kind, value});
+        own_pending_.push_back({tick, kind, a, b});
     }
 }
 
@@ -71,7 +103,12 @@ void Lockstep::receive(uint32_t wait_ms)
 void Lockstep::take(const Message& message)
 {
     if (const auto* inputs = std::get_if<Inputs>(&message)) {
-        if (inputs->first_tick != peer_next_tick_) {
+        const int peer_side = 1 - side_;
+        const bool in_place = inputs->first_tick == peer_next_tick_ &&
+                              std::all_of(inputs->events.begin(), inputs->events.end(), [peer_side](const StampedInput& e) {
+                                  return side_sends(peer_side, e.kind);
+                              });
+        if (!in_place) {
             end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);
             return;
         }
@@ -88,7 +125,6 @@ void Lockstep::take(const Message& message)
         } else {
             fault_ = fault_of(bye->reason);
         }
-        link_.close();
     } else {
         // Hello, settings and files belong to the start of the session.
         end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);

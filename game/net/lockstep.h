@@ -15,6 +15,15 @@ inline constexpr uint32_t HASH_TICKS = 64;
 inline constexpr uint32_t MAX_TICK_EVENTS = 64;
 static_assert(MAX_TICK_EVENTS * MAX_BUNDLE_TICKS <= MAX_BUNDLE_EVENTS);
 
+// What of a side's input the match carries, and as what: the host's keys, typed characters and
+// BIOS words as they are; the guest's key presses and repeats as the other machine's keys, so that
+// they are keys of their own on both machines and never reach the BIOS keyboard (the menus are the
+// host's). The rest (the mouse, the date, the window's catching up with real time) stays with the
+// machine it happened on; so does the window's closing, which ends only that side's program.
+std::optional<StampedInput> shared_form(int side, const InputEvent& event, uint32_t tick);
+// The kinds a side's bundles may hold; anything else from the other side is a bad packet.
+bool side_sends(int side, InputKind kind);
+
 struct SidedInput {
     int side;
     StampedInput input;
@@ -28,8 +37,9 @@ class Lockstep {
 public:
     Lockstep(Transport& link, int side, uint32_t delay_ticks);
 
-    // An input of this side, seen while the clock is at now_tick.
-    void add_local(uint32_t now_tick, InputKind kind, uint16_t value);
+    // An event of this side's sources, seen while the clock is at now_tick, in the form both
+    // machines receive it (shared_form).
+    void add_local(uint32_t now_tick, InputKind kind, uint16_t a, uint32_t b);
     // Closes this side's inputs up to now_tick + delay - 1 and sends them.
     void publish(uint32_t now_tick);
     // Takes in what has arrived, waiting up to wait_ms for the first packet.
@@ -53,6 +63,7 @@ public:
     // Ends the match from this side: tells the other side why and closes the link.
     void leave(ByeReason reason);
     Transport& link() { return link_; }
+    int side() const { return side_; }
 
 private:
     void take(const Message& message);

@@ -39,7 +39,8 @@ void write_body(PacketWriter& out, const Inputs& inputs)
     for (const StampedInput& event : inputs.events) {
         out.u16(static_cast<uint16_t>(event.tick - inputs.first_tick));
         out.u8(static_cast<uint8_t>(event.kind));
-        out.u16(event.value);
+        out.u16(event.a);
+        out.u32(event.b);
     }
 }
 
@@ -100,13 +101,14 @@ std::optional<Message> read_inputs(PacketReader& in)
     uint32_t previous = 0;
     for (uint32_t i = 0; i < count && !in.failed(); ++i) {
         const uint32_t offset = in.u16();
-        const auto kind = static_cast<InputKind>(in.u8_in(1, 2));
-        const uint16_t value = in.u16();
-        if (offset >= ticks || offset < previous || (kind == InputKind::LINE_BYTE && value > 0xFF)) {
+        const auto kind = static_cast<InputKind>(in.u8_in(1, INPUT_KIND_LAST));
+        const uint16_t a = in.u16();
+        const uint32_t b = in.u32();
+        if (offset >= ticks || offset < previous) {
             in.fail();
         }
         previous = offset;
-        inputs.events.push_back({inputs.first_tick + offset, kind, value});
+        inputs.events.push_back({inputs.first_tick + offset, kind, a, b});
     }
     return inputs;
 }

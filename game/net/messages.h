@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/input_stream.h"
+
 // The messages of a network match. Every packet is one message: a type byte, then its fields.
 // The hello opens with a magic number, so that a stray datagram stream is told from a player, and
 // the protocol version, so that two programs that cannot play together say so.
@@ -40,12 +42,12 @@ struct FileMessage {
     std::vector<uint8_t> bytes;
 };
 
-// One input to the machine: a byte on the keyboard line or a word for the BIOS keyboard.
-enum class InputKind : uint8_t { LINE_BYTE = 1, BIOS_WORD = 2 };
+// One event of the input stream, stamped with the tick at whose start it reaches both machines.
 struct StampedInput {
-    uint32_t tick;   // the tick at which it takes effect on both machines
+    uint32_t tick;
     InputKind kind;
-    uint16_t value;
+    uint16_t a;
+    uint32_t b;
     bool operator==(const StampedInput&) const = default;
 };
 

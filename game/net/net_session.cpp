@@ -207,11 +207,11 @@ private:
 
 // Start-up and the menu on both machines in lockstep, until the program ends (ProgramEnd passes
 // on) or a fault ends the match (returned; the machine is the backend's alone again).
-NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings, bool real_time,
-                          GameState& gs, MatchState& ms)
+NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings, GameState& gs,
+                          MatchState& ms)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
-    const LockstepBackend::Start start{settings.first_tick, {settings.year, settings.month, settings.day}, real_time};
+    const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
     LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return state_hash(gs, ms); });
     boot_machine(machine_backend);
     try {
@@ -223,10 +223,12 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
         return end.fault;
     } catch (const ProgramEnd&) {
         lockstep.leave(ByeReason::LEFT);
+        machine().input.intercept = nullptr;
         machine().backend = &backend;
         throw;
     }
     lockstep.leave(ByeReason::LEFT);
+    machine().input.intercept = nullptr;
     machine().backend = &backend;
     throw ProgramEnd{0};
 }
@@ -253,8 +255,9 @@ bool keep_waiting()
 
 void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
 {
-    const Settings settings{backend.first_tick(), static_cast<uint16_t>(backend.today().year),
-                            static_cast<uint8_t>(backend.today().month), static_cast<uint8_t>(backend.today().day)};
+    const StreamStart& own = machine().input.start();
+    const Settings settings{own.first_tick, static_cast<uint16_t>(own.date.year), static_cast<uint8_t>(own.date.month),
+                            static_cast<uint8_t>(own.date.day)};
     for (;;) {
         show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
         std::string error;
@@ -266,7 +269,7 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         }
         NetFault fault = greet_guest(*link, settings);
         if (fault == NetFault::NONE) {
-            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, play.real_time, gs, ms);
+            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, gs, ms);
             show_line(fault_text(fault));
             sleep_seconds(FAULT_SECONDS);
             play_alone(gs, ms, true);
@@ -292,7 +295,7 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         fault = meet_host(*link, settings, files);
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files);
-            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.real_time, gs, ms)
+            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, gs, ms)
                                       : refuse(*link, NetFault::BAD_FILE);
             for (std::FILE* file : {gs.level_file, gs.prim_file}) {
                 if (file != nullptr) {

@@ -14,7 +14,6 @@ struct NetworkPlay {
     std::string host_name;      // JOIN: where the host is
     uint16_t port = 0;
     std::string bind_address;   // HOST: the one address to listen on; empty for all of the machine's
-    bool real_time = true;      // false on the headless machine of the tests
 };
 
 // The whole program as one side of a network match: the connection, the host's files for the

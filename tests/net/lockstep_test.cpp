@@ -29,9 +29,26 @@ std::vector<uint16_t> values(const std::vector<SidedInput>& inputs)
 {
     std::vector<uint16_t> out;
     for (const SidedInput& input : inputs) {
-        out.push_back(static_cast<uint16_t>(input.side * 0x1000 + input.input.value));
+        out.push_back(static_cast<uint16_t>(input.side * 0x1000 + input.input.a));
     }
     return out;
+}
+
+TEST(Lockstep, TheGuestsKeysGoAsTheOtherMachinesKeysAndOnlyTheHostsReachTheBiosKeyboard)
+{
+    const InputEvent down{0, InputKind::KEY_DOWN, 0x50, 0}, repeat{0, InputKind::KEY_REPEAT, 0x50, 1},
+        up{0, InputKind::KEY_UP, 0x50, 0}, typed{0, InputKind::CHARACTER, 0x04, 'a'}, word{0, InputKind::BIOS_KEY, 0x1C0D, 0},
+        mouse{0, InputKind::MOUSE_MOVE, 3, 4}, catch_up{0, InputKind::CATCH_UP, 0, 900};
+    EXPECT_EQ(shared_form(GUEST_SIDE, down, 7), (StampedInput{7, InputKind::REMOTE_KEY, 0x50, 0}));
+    EXPECT_EQ(shared_form(GUEST_SIDE, repeat, 7), (StampedInput{7, InputKind::REMOTE_KEY, 0x50, 0}));
+    for (const InputEvent& kept_home : {up, typed, word, mouse, catch_up}) {
+        EXPECT_FALSE(shared_form(GUEST_SIDE, kept_home, 7)) << int(kept_home.kind);
+    }
+    for (const InputEvent& as_is : {down, repeat, up, typed, word}) {
+        EXPECT_EQ(shared_form(HOST_SIDE, as_is, 7), (StampedInput{7, as_is.kind, as_is.a, as_is.b}));
+    }
+    EXPECT_FALSE(shared_form(HOST_SIDE, mouse, 7));
+    EXPECT_FALSE(shared_form(HOST_SIDE, catch_up, 7)) << "each window keeps up with real time by itself";
 }
 
 TEST(Lockstep, AClockEntersATickOnlyOnceTheOtherSideHasClosedIt)
@@ -52,9 +69,9 @@ TEST(Lockstep, BothMachinesGetTheSameInputsAtTheSameTicksTheHostsFirst)
 {
     Pair p(2);
     p.both_at(0);
-    p.guest.add_local(0, InputKind::LINE_BYTE, 0x48);   // takes effect at tick 2
-    p.host.add_local(0, InputKind::LINE_BYTE, 0x1E);
-    p.host.add_local(1, InputKind::LINE_BYTE, 0x20);    // tick 3
+    p.guest.add_local(0, InputKind::REMOTE_KEY, 0x48, 0);   // takes effect at tick 2
+    p.host.add_local(0, InputKind::KEY_DOWN, 0x1E, 0);
+    p.host.add_local(1, InputKind::KEY_DOWN, 0x20, 0);    // tick 3
     p.both_at(1);
     p.both_at(2);
     EXPECT_TRUE(p.host.take_through(1).empty());
@@ -70,10 +87,10 @@ TEST(Lockstep, ALowerDelayNeverStampsAnInputBeforeOnesAlreadySentOrStamped)
 {
     Pair p(4);
     p.host.publish(10);                                 // ticks up to 13 are closed
-    p.host.add_local(10, InputKind::LINE_BYTE, 1);      // tick 14
+    p.host.add_local(10, InputKind::KEY_DOWN, 1, 0);      // tick 14
     p.host.set_delay_ticks(1);
-    p.host.add_local(10, InputKind::LINE_BYTE, 2);      // would be 11: still 14
-    p.host.add_local(14, InputKind::LINE_BYTE, 3);      // tick 15
+    p.host.add_local(10, InputKind::KEY_DOWN, 2, 0);      // would be 11: still 14
+    p.host.add_local(14, InputKind::KEY_DOWN, 3, 0);      // tick 15
     p.host.publish(14);
     p.host.publish(15);
     p.guest.receive(0);
@@ -83,14 +100,14 @@ TEST(Lockstep, ALowerDelayNeverStampsAnInputBeforeOnesAlreadySentOrStamped)
     EXPECT_EQ(got[0].input.tick, 14u);
     EXPECT_EQ(got[1].input.tick, 14u);
     EXPECT_EQ(got[2].input.tick, 15u);
-    EXPECT_EQ(got[2].input.value, 3);
+    EXPECT_EQ(got[2].input.a, 3);
 }
 
 TEST(Lockstep, ALongJumpOfTheClockGoesOutInBundlesOfBoundedSize)
 {
     Pair p(1);
     for (uint16_t i = 0; i < 100; ++i) {
-        p.host.add_local(0, InputKind::LINE_BYTE, i);   // more than one tick may carry: kept to 64
+        p.host.add_local(0, InputKind::KEY_DOWN, i, 0);   // more than one tick may carry: kept to 64
     }
     p.host.publish(40);
     p.guest.receive(0);
@@ -141,12 +158,15 @@ TEST(Lockstep, SilenceIsATimeOutAndAPacketOfNoUseABadPacketForBoth)
     p.host.receive(0);
     EXPECT_EQ(p.host.fault_before(0), NetFault::BAD_PACKET) << "the refusal is answered";
 
-    // Inputs that skip a tick, or a hello in the middle of play, are out of their place.
-    for (const Message& wrong : {Message{Inputs{5, 6, {}}}, Message{Hello{}}}) {
+    // Inputs that skip a tick, a guest's key as the host's, the mouse, a hello in the middle of play:
+    // none of them is the other side's to send.
+    const Message wrongs[] = {Inputs{5, 6, {}}, Inputs{0, 0, {{0, InputKind::KEY_DOWN, 0x04, 0}}},
+                              Inputs{0, 0, {{0, InputKind::MOUSE_MOVE, 1, 1}}}, Hello{}};
+    for (const Message& wrong : wrongs) {
         Pair q;
-        q.host_link->send(encode(wrong));
-        q.guest.receive(0);
-        EXPECT_EQ(q.guest.fault_before(0), NetFault::BAD_PACKET);
+        q.guest_link->send(encode(wrong));
+        q.host.receive(0);
+        EXPECT_EQ(q.host.fault_before(0), NetFault::BAD_PACKET);
     }
 }
 

@@ -30,6 +30,12 @@ TEST(NetworkMatch, BothMachinesPlayTheWholeMatchAndShowTheSameScreenAtEveryLevel
     EXPECT_EQ(match.host.level_screens.size(), match.host.levels);
     EXPECT_EQ(match.host.level_screens, match.guest.level_screens);
     EXPECT_EQ(match.host.final_state, match.guest.final_state);
+    // The guest defined the right player's keys with his arrows, which are the other machine's keys
+    // on both: Left, Up, Right, Down are the 2nd, 1st, 3rd and 4th keys the match carries.
+    EXPECT_EQ(match.host.keys, "101e11201f69686a6b19");
+    EXPECT_EQ(match.guest.keys, match.host.keys);
+    EXPECT_GT(match.host.remote_keys, 50u) << "the guest played his well";
+    EXPECT_EQ(match.guest.remote_keys, match.host.remote_keys);
     EXPECT_EQ(match.host_errors, "");
     EXPECT_EQ(match.guest_errors, "");
     // The guest played on the host's files, in a directory of its own: its own are as they were.

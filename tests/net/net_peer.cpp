@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -91,9 +92,12 @@ PeerResult run_peer(const PeerRun& run)
             }
             return;
         }
-        const uint32_t tick = static_cast<uint32_t>(lockstep->elapsed_ns() / TICK_NS);
+        const uint32_t tick = ticks_from_ns(machine().input.now_ns());
         if (!started) {
             started = true;
+            machine().input.on_delivered = [&result](const InputEvent& event) {
+                result.remote_keys += event.kind == InputKind::REMOTE_KEY;
+            };
             start_tick = b.ticks();
             script(b, run.side, start_tick);
         }
@@ -119,7 +123,6 @@ PeerResult run_peer(const PeerRun& run)
     play.host_name = "127.0.0.1";
     play.bind_address = "127.0.0.1";
     play.port = run.port;
-    play.real_time = false;
     try {
         play_network_game(backend, play, *gs, ms);
     } catch (const ProgramEnd&) {
@@ -127,6 +130,11 @@ PeerResult run_peer(const PeerRun& run)
     }
     result.levels = static_cast<uint32_t>(ms.level_index);
     result.final_state = state_hash(*gs, ms);
+    char hex[3] = {};
+    for (const uint8_t key : gs->keys) {
+        std::snprintf(hex, sizeof hex, "%02x", key);
+        result.keys += hex;
+    }
     return result;
 }
 
@@ -134,7 +142,7 @@ void write_result(const fs::path& file, const PeerResult& r)
 {
     std::ofstream out(file);
     out << r.finished << ' ' << r.final_state << ' ' << r.levels << ' ' << r.longest_stall_ns << ' ' << r.delay_ticks
-        << ' ' << r.level_screens.size();
+        << ' ' << r.remote_keys << ' ' << r.keys << ' ' << r.level_screens.size();
     for (const uint64_t hash : r.level_screens) {
         out << ' ' << hash;
     }
@@ -145,7 +153,8 @@ bool read_result(const fs::path& file, PeerResult& r)
 {
     std::ifstream in(file);
     size_t screens = 0;
-    if (!(in >> r.finished >> r.final_state >> r.levels >> r.longest_stall_ns >> r.delay_ticks >> screens) ||
+    if (!(in >> r.finished >> r.final_state >> r.levels >> r.longest_stall_ns >> r.delay_ticks >> r.remote_keys >> r.keys >>
+          screens) ||
         screens > 1000) {
         return false;
     }

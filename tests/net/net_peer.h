@@ -24,6 +24,8 @@ struct PeerResult {
     uint32_t levels = 0;
     uint64_t longest_stall_ns = 0;
     uint32_t delay_ticks = 0;               // the largest input delay of the match
+    uint32_t remote_keys = 0;               // the guest's key presses that reached this machine
+    std::string keys;                       // the key table at the end, in hexadecimal
 };
 
 // Runs the side to its end; for the child process of a fork.

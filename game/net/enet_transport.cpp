@@ -2,6 +2,12 @@
 
 #include <enet/enet.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 constexpr size_t CHANNELS = 1;
@@ -15,6 +21,8 @@ constexpr size_t MAXIMUM_PACKET_SIZE = 1 << 20;
 constexpr size_t MAXIMUM_WAITING_DATA = 4 << 20;
 constexpr uint32_t DISCONNECT_LEFT = 1;
 constexpr uint32_t CLOSE_WAIT_MS = 300;
+// How long the service thread waits on the socket between two looks.
+constexpr uint32_t SERVICE_WAIT_MS = 1;
 
 bool enet_ready()
 {
@@ -34,11 +42,60 @@ ENetHost* make_host(const ENetAddress* address)
 
 }  // namespace
 
+// Once connected, a thread of its own services the connection: acknowledgements, resends and the
+// round trip's measure then follow the link itself, not the moments the game looks at it (which,
+// in a window held back to real time, may be a tick apart). Every ENet call holds the mutex.
 struct EnetLink {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::vector<uint8_t>> packets;
+    LinkState state = LinkState::OPEN;
+    std::atomic<bool> stopping{false};
+    std::thread service;
+
+    void start_service()
+    {
+        service = std::thread([this] { serve(); });
+    }
+    void stop_service()
+    {
+        stopping = true;
+        if (service.joinable()) {
+            service.join();
+        }
+    }
+    // Takes every event that has come; the lock is held.
+    void take_events()
+    {
+        ENetEvent event{};
+        while (state == LinkState::OPEN && enet_host_service(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                packets.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                // ENet frees the peer itself once it reports it gone.
+                peer = nullptr;
+                state = event.data == DISCONNECT_LEFT ? LinkState::LEFT : LinkState::TIMED_OUT;
+            }
+        }
+    }
+    void serve()
+    {
+        while (!stopping) {
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            enet_socket_wait(host->socket, &condition, SERVICE_WAIT_MS);
+            {
+                const std::lock_guard lock(mutex);
+                take_events();
+            }
+            arrived.notify_all();
+        }
+    }
     ~EnetLink()
     {
+        stop_service();
         if (peer != nullptr) {
             enet_peer_reset(peer);
         }
@@ -75,11 +132,15 @@ std::unique_ptr<EnetTransport> EnetTransport::listen(uint16_t port, const std::s
 
 bool EnetTransport::accept(uint32_t wait_ms)
 {
+    if (link_->peer != nullptr) {
+        return true;
+    }
     ENetEvent event{};
     while (enet_host_service(link_->host, &event, wait_ms) > 0) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             link_->peer = event.peer;
             enet_peer_timeout(event.peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
+            link_->start_service();
             return true;
         }
         if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -119,6 +180,7 @@ std::unique_ptr<EnetTransport> EnetTransport::join(const std::string& host_name,
         enet_peer_timeout(link->peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
         // The host sees the connection only once our acknowledgement has reached it.
         enet_host_flush(link->host);
+        link->start_service();
         return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(link)));
     }
     error = "no answer from " + host_name + ":" + std::to_string(port);
@@ -127,7 +189,8 @@ std::unique_ptr<EnetTransport> EnetTransport::join(const std::string& host_name,
 
 void EnetTransport::send(std::span<const uint8_t> packet)
 {
-    if (state_ != LinkState::OPEN || link_->peer == nullptr) {
+    const std::lock_guard lock(link_->mutex);
+    if (link_->state != LinkState::OPEN || link_->peer == nullptr) {
         return;
     }
     ENetPacket* p = enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE);
@@ -140,39 +203,46 @@ void EnetTransport::send(std::span<const uint8_t> packet)
 
 std::optional<std::vector<uint8_t>> EnetTransport::receive(uint32_t wait_ms)
 {
-    ENetEvent event{};
-    while (state_ == LinkState::OPEN && enet_host_service(link_->host, &event, wait_ms) > 0) {
-        switch (event.type) {
-        case ENET_EVENT_TYPE_RECEIVE: {
-            std::vector<uint8_t> packet(event.packet->data, event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-            return packet;
-        }
-        case ENET_EVENT_TYPE_DISCONNECT:
-            // ENet frees the peer itself once it reports it gone.
-            link_->peer = nullptr;
-            state_ = event.data == DISCONNECT_LEFT ? LinkState::LEFT : LinkState::TIMED_OUT;
-            return std::nullopt;
-        case ENET_EVENT_TYPE_CONNECT:
-        case ENET_EVENT_TYPE_NONE:
-            break;
-        }
-        wait_ms = 0;
+    std::unique_lock lock(link_->mutex);
+    link_->arrived.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                            [this] { return !link_->packets.empty() || link_->state != LinkState::OPEN; });
+    if (link_->packets.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::vector<uint8_t> packet = std::move(link_->packets.front());
+    link_->packets.pop_front();
+    return packet;
+}
+
+LinkState EnetTransport::state() const
+{
+    const std::lock_guard lock(link_->mutex);
+    // What came before the other side left is still read first.
+    return link_->packets.empty() ? link_->state : LinkState::OPEN;
 }
 
 uint16_t EnetTransport::port() const { return link_->host->address.port; }
 
-uint32_t EnetTransport::round_trip_ms() const { return link_->peer == nullptr ? 0 : link_->peer->roundTripTime; }
+uint32_t EnetTransport::round_trip_ms() const
+{
+    const std::lock_guard lock(link_->mutex);
+    return link_->peer == nullptr ? 0 : link_->peer->roundTripTime;
+}
+
 uint32_t EnetTransport::round_trip_spread_ms() const
 {
+    const std::lock_guard lock(link_->mutex);
     return link_->peer == nullptr ? 0 : link_->peer->roundTripTimeVariance;
 }
 
 void EnetTransport::close()
 {
-    if (link_ == nullptr || link_->peer == nullptr) {
+    if (link_ == nullptr) {
+        return;
+    }
+    link_->stop_service();
+    if (link_->peer == nullptr) {
+        link_->state = LinkState::LEFT;
         return;
     }
     enet_peer_disconnect_later(link_->peer, DISCONNECT_LEFT);
@@ -190,5 +260,5 @@ void EnetTransport::close()
         enet_peer_disconnect(link_->peer, DISCONNECT_LEFT);
         enet_host_flush(link_->host);
     }
-    state_ = LinkState::LEFT;
+    link_->state = LinkState::LEFT;
 }

@@ -41,7 +41,7 @@ public:
 
     void send(std::span<const uint8_t> packet) override;
     std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) override;
-    LinkState state() const override { return state_; }
+    LinkState state() const override;
     uint32_t round_trip_ms() const override;
     uint32_t round_trip_spread_ms() const override;
     void close() override;
@@ -52,5 +52,4 @@ private:
     explicit EnetTransport(std::unique_ptr<EnetLink> link);
 
     std::unique_ptr<EnetLink> link_;
-    LinkState state_ = LinkState::OPEN;
 };

@@ -67,7 +67,7 @@ PeerResult run_peer(const PeerRun& run)
 {
     fs::current_path(run.directory);
     HeadlessBackend::Options options;
-    options.first_tick = run.side == HOST_SIDE ? 4321 : 99;   // the guest takes the host's
+    options.first_tick = run.side == HOST_SIDE ? run.first_tick : 99;   // the guest takes the host's
     options.end_tick = 6 * 60 * 60 * 18;
     HeadlessBackend backend(options);
     boot_machine(backend);
@@ -80,6 +80,7 @@ PeerResult run_peer(const PeerRun& run)
                                            : ScriptedPlayer::Keys{usage::LEFT, usage::RIGHT, usage::DOWN};
     ScriptedPlayer player(*gs, keys);
     bool started = false, at_end = false, alone = false;
+    std::chrono::steady_clock::time_point real_start;
     uint32_t start_tick = 0;
     int16_t counted = 0;
     backend.observe([&](HeadlessBackend& b) {
@@ -95,6 +96,7 @@ PeerResult run_peer(const PeerRun& run)
         const uint32_t tick = ticks_from_ns(machine().input.now_ns());
         if (!started) {
             started = true;
+            real_start = std::chrono::steady_clock::now();
             machine().input.on_delivered = [&result](const InputEvent& event) {
                 result.remote_keys += event.kind == InputKind::REMOTE_KEY;
             };
@@ -103,6 +105,11 @@ PeerResult run_peer(const PeerRun& run)
         }
         if (run.die_at_tick != 0 && tick >= run.die_at_tick) {
             _exit(3);
+        }
+        result.ticks = tick;
+        if (run.real_time) {
+            const auto due = real_start + std::chrono::nanoseconds(machine().input.now_ns());
+            std::this_thread::sleep_until(due);
         }
         result.longest_stall_ns = lockstep->longest_stall_ns();
         result.delay_ticks = std::max(result.delay_ticks, lockstep->delay_ticks());
@@ -120,8 +127,8 @@ PeerResult run_peer(const PeerRun& run)
     });
     NetworkPlay play;
     play.role = run.side == HOST_SIDE ? NetRole::HOST : NetRole::JOIN;
-    play.host_name = "127.0.0.1";
-    play.bind_address = "127.0.0.1";
+    play.host_name = run.host_address;
+    play.bind_address = run.host_address;
     play.port = run.port;
     try {
         play_network_game(backend, play, *gs, ms);
@@ -141,7 +148,7 @@ PeerResult run_peer(const PeerRun& run)
 void write_result(const fs::path& file, const PeerResult& r)
 {
     std::ofstream out(file);
-    out << r.finished << ' ' << r.final_state << ' ' << r.levels << ' ' << r.longest_stall_ns << ' ' << r.delay_ticks
+    out << r.finished << ' ' << r.final_state << ' ' << r.levels << ' ' << r.ticks << ' ' << r.longest_stall_ns << ' ' << r.delay_ticks
         << ' ' << r.remote_keys << ' ' << r.keys << ' ' << r.level_screens.size();
     for (const uint64_t hash : r.level_screens) {
         out << ' ' << hash;
@@ -153,7 +160,7 @@ bool read_result(const fs::path& file, PeerResult& r)
 {
     std::ifstream in(file);
     size_t screens = 0;
-    if (!(in >> r.finished >> r.final_state >> r.levels >> r.longest_stall_ns >> r.delay_ticks >> r.remote_keys >> r.keys >>
+    if (!(in >> r.finished >> r.final_state >> r.levels >> r.ticks >> r.longest_stall_ns >> r.delay_ticks >> r.remote_keys >> r.keys >>
           screens) ||
         screens > 1000) {
         return false;
@@ -199,16 +206,25 @@ std::string read_text(const fs::path& file)
 }  // namespace
 
 MatchRun run_match(const fs::path& directory, const fs::path& data_directory, uint16_t port, uint32_t guest_dies_at_tick,
-                   int timeout_s)
+                   int timeout_s, uint32_t first_tick)
 {
     MatchRun match;
     const fs::path host_dir = directory / "host", guest_dir = directory / "guest";
     make_play_directory(host_dir, data_directory);
     make_play_directory(guest_dir, data_directory);
-    const pid_t host = start_peer({HOST_SIDE, port, host_dir, 0});
+    PeerRun host_run;
+    host_run.side = HOST_SIDE;
+    host_run.port = port;
+    host_run.directory = host_dir;
+    host_run.first_tick = first_tick;
+    PeerRun guest_run = host_run;
+    guest_run.side = GUEST_SIDE;
+    guest_run.directory = guest_dir;
+    guest_run.die_at_tick = guest_dies_at_tick;
+    const pid_t host = start_peer(host_run);
     // The host listens before the guest knocks; a guest that comes too early is told no answer.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const pid_t guest = start_peer({GUEST_SIDE, port, guest_dir, guest_dies_at_tick});
+    const pid_t guest = start_peer(guest_run);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
     int running = 2;
     bool host_done = false, guest_done = false;

@@ -14,6 +14,10 @@ struct PeerRun {
     std::filesystem::path directory;
     // The guest's process ends at once at this lockstep tick, as if it were killed; 0 for never.
     uint32_t die_at_tick = 0;
+    std::string host_address = "127.0.0.1";   // the host listens there, the guest connects there
+    // The clock held back to real time, as in the window: stalls are then what a player would see.
+    bool real_time = false;
+    uint32_t first_tick = 4321;   // the host's clock at its start, which deals the pieces
 };
 
 // What a side saw, written by the peer's process into its directory and read back by the test.
@@ -22,6 +26,7 @@ struct PeerResult {
     std::vector<uint64_t> level_screens;    // the screen's hash as each level was counted
     uint64_t final_state = 0;               // the game state's hash at the end
     uint32_t levels = 0;
+    uint32_t ticks = 0;                     // the lockstep clock at the end
     uint64_t longest_stall_ns = 0;
     uint32_t delay_ticks = 0;               // the largest input delay of the match
     uint32_t remote_keys = 0;               // the guest's key presses that reached this machine
@@ -44,4 +49,4 @@ struct MatchRun {
     std::string host_errors, guest_errors;
 };
 MatchRun run_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory, uint16_t port,
-                   uint32_t guest_dies_at_tick, int timeout_s);
+                   uint32_t guest_dies_at_tick, int timeout_s, uint32_t first_tick = 4321);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "free_port.h"
+#include "game/net/lockstep.h"
 #include "net_peer.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,7 +22,7 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path& file)
 TEST(NetworkMatch, BothMachinesPlayTheWholeMatchAndShowTheSameScreenAtEveryLevelEnd)
 {
     TempDir directory;
-    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), 0, MATCH_TIMEOUT_S);
+    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), {}, MATCH_TIMEOUT_S);
     ASSERT_TRUE(match.ended) << match.host_errors << match.guest_errors;
     EXPECT_TRUE(match.host.finished) << match.host_errors;
     EXPECT_TRUE(match.guest.finished) << match.guest_errors;
@@ -51,7 +52,7 @@ TEST(NetworkMatch, AGuestKilledMidMatchIsNamedByTheHostWhichGoesBackToItsMenu)
     TempDir directory;
     const uint32_t mid_match_tick = 400;
     const auto start = std::chrono::steady_clock::now();
-    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), mid_match_tick, MATCH_TIMEOUT_S);
+    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), {mid_match_tick, 0}, MATCH_TIMEOUT_S);
     ASSERT_TRUE(match.ended);
     EXPECT_FALSE(match.host.finished) << "the host ended through its own menu";
     EXPECT_NE(match.host_errors.find("stopped answering"), std::string::npos) << match.host_errors;
@@ -61,6 +62,24 @@ TEST(NetworkMatch, AGuestKilledMidMatchIsNamedByTheHostWhichGoesBackToItsMenu)
         EXPECT_EQ(file_bytes(directory.path() / "host" / file), file_bytes(std::filesystem::path(PAIRFALL_DATA_DIR) / file));
     }
     EXPECT_FALSE(std::filesystem::exists(directory.path() / "host" / "ratings.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+// The guest's state goes wrong in the middle of a level: within one comparison both sides say the
+// machines no longer play the same game, and both go back to their own menus.
+TEST(NetworkMatch, StatesThatDisagreeEndTheMatchOnBothSidesWithinOneComparison)
+{
+    TempDir directory;
+    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), {0, 500}, MATCH_TIMEOUT_S);
+    ASSERT_TRUE(match.ended);
+    for (const auto& [result, errors] : {std::pair{match.host, match.host_errors}, std::pair{match.guest, match.guest_errors}}) {
+        EXPECT_FALSE(result.finished) << errors;
+        EXPECT_EQ(errors, "pairfall: The two machines no longer play the same game; the match is stopped.\n");
+        EXPECT_LE(result.ticks, 500u + 2 * HASH_TICKS);
+    }
 }
 
 }  // namespace

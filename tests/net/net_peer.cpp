@@ -106,6 +106,9 @@ PeerResult run_peer(const PeerRun& run)
         if (run.die_at_tick != 0 && tick >= run.die_at_tick) {
             _exit(3);
         }
+        if (run.corrupt_at_tick != 0 && tick == run.corrupt_at_tick) {
+            ms.score[1] += 1;
+        }
         result.ticks = tick;
         if (run.real_time) {
             const auto due = real_start + std::chrono::nanoseconds(machine().input.now_ns());
@@ -205,7 +208,7 @@ std::string read_text(const fs::path& file)
 
 }  // namespace
 
-MatchRun run_match(const fs::path& directory, const fs::path& data_directory, uint16_t port, uint32_t guest_dies_at_tick,
+MatchRun run_match(const fs::path& directory, const fs::path& data_directory, uint16_t port, GuestFate fate,
                    int timeout_s, uint32_t first_tick)
 {
     MatchRun match;
@@ -220,7 +223,8 @@ MatchRun run_match(const fs::path& directory, const fs::path& data_directory, ui
     PeerRun guest_run = host_run;
     guest_run.side = GUEST_SIDE;
     guest_run.directory = guest_dir;
-    guest_run.die_at_tick = guest_dies_at_tick;
+    guest_run.die_at_tick = fate.dies_at_tick;
+    guest_run.corrupt_at_tick = fate.corrupt_at_tick;
     const pid_t host = start_peer(host_run);
     // The host listens before the guest knocks; a guest that comes too early is told no answer.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -14,6 +14,9 @@ struct PeerRun {
     std::filesystem::path directory;
     // The guest's process ends at once at this lockstep tick, as if it were killed; 0 for never.
     uint32_t die_at_tick = 0;
+    // The guest's game state goes wrong at this tick (a score changed behind the rules' back), as a
+    // fault of the program would make it; 0 for never.
+    uint32_t corrupt_at_tick = 0;
     std::string host_address = "127.0.0.1";   // the host listens there, the guest connects there
     // The clock held back to real time, as in the window: stalls are then what a player would see.
     bool real_time = false;
@@ -48,5 +51,10 @@ struct MatchRun {
     PeerResult host, guest;
     std::string host_errors, guest_errors;
 };
+// What may happen to the guest in the middle of the match.
+struct GuestFate {
+    uint32_t dies_at_tick = 0;
+    uint32_t corrupt_at_tick = 0;
+};
 MatchRun run_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory, uint16_t port,
-                   uint32_t guest_dies_at_tick, int timeout_s, uint32_t first_tick = 4321);
+                   GuestFate fate, int timeout_s, uint32_t first_tick = 4321);

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < matches; ++i) {
         TempDir directory;
         const auto start = std::chrono::steady_clock::now();
-        const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), 0, 120,
+        const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), {}, 120,
                                          static_cast<uint32_t>(1000 + 7919 * i));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const bool ended = match.ended && match.host.finished && match.guest.finished;

@@ -124,9 +124,10 @@ int main(int argc, char** argv)
                  "hour counts as undecided.\n\n"
                  "Pieces to win counts every piece the winner was given, bombs included. Bonus squares are\n"
                  "given as (column, row), row 0 the top, with the share of plays in which a bomb set off a\n"
-                 "square of that kind in that column (rows come down, columns stay); \"set off per play\" counts every bonus fired, the lottery's squares too. In the\n"
-                 "shortest win `*` is a bomb. Step is the median against that of the level before; the\n"
-                 "level set aims at steps between 0.9 and 1.5, speed rising with them.\n\n"
+                 "square of that kind in that column (rows come down, columns stay); \"set off per play\"\n"
+                 "counts every bonus fired, the lottery's squares too. In the shortest win `*` is a bomb.\n"
+                 "Step is the median against that of the level before; the level set aims at steps between\n"
+                 "1.0 and 1.5, speed rising with them.\n\n"
                  "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step | Topped out "
                  "| Undecided | Bonus squares set off | Bonuses set off per play | Shortest win |\n"
                  "|---|---|---|---|---|---|---|---|---|---|---|\n",

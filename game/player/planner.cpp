@@ -8,7 +8,7 @@
 #include "game/rules/bomb.h"
 #include "game/rules/game_state.h"
 #include "game/rules/landing.h"
-#include "game/rules/pieces.h"
+#include "game/rules/shapes.h"
 #include "game/rules/spawn.h"
 
 namespace {

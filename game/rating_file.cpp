@@ -43,6 +43,17 @@ int8_t not_written(const char* title)
     return RATINGS_NOT_WRITTEN;
 }
 
+// Reads the list afresh under the rewrite lock, changes it and writes it back, so that what another
+// program stored since this call began is kept, not written over with an older list.
+template <typename Change>
+bool rewrite_rating_list(const char* file_name, Change change)
+{
+    const FileRewrite rewrite(file_name);
+    RatingList list;
+    return rewrite.locked() && load_rating_list(file_name, list) && change(list) &&
+           rewrite.replace(list.entries.data(), static_cast<size_t>(list.entry_count) * RATING_ENTRY_SIZE);
+}
+
 int8_t choose_player(PlayerRecord& record, const char* title, const char* file_name)
 {
     RatingList list;
@@ -61,10 +72,16 @@ int8_t choose_player(PlayerRecord& record, const char* title, const char* file_n
             return RATINGS_DONE;
         }
         // A new player is chosen only once his entry is in the file: a result stored later must
-        // find it there.
-        if (store_rating_list(file_name, list)) {
-            fill_record(record, list, choice.position);
-            return RATINGS_ADDED;
+        // find it there. He goes into the list as the file holds it now.
+        uint8_t name[RATING_NAME_SIZE];
+        std::memcpy(name, entry_bytes(list, choice.position), RATING_NAME_SIZE);
+        const bool stored = rewrite_rating_list(file_name, [&](RatingList& now) {
+            now.start_rating = list.start_rating;
+            fill_record(record, now, add_player(now, name));
+            return true;
+        });
+        if (stored) {
+            return RATINGS_DONE;
         }
         report_not_written(language_of(title));
         list = before;
@@ -73,26 +90,27 @@ int8_t choose_player(PlayerRecord& record, const char* title, const char* file_n
 
 int8_t store_result(const PlayerRecord& record, const char* title, const char* file_name)
 {
-    RatingList list;
-    if (!load_rating_list(file_name, list) || record.entry_index < 0 || record.entry_index >= list.entry_count) {
-        return not_written(title);
-    }
-    uint8_t* fields = entry_bytes(list, record.entry_index) + RATING_FIELDS_OFFSET;
-    write_be16(fields, record.rating);
-    for (int i = 0; i < RESERVED_FIELDS; ++i) {
-        write_be16(fields + 2 + 2 * i, record.reserved[i]);
-    }
-    return store_rating_list(file_name, list) ? RATINGS_DONE : not_written(title);
+    const bool stored = rewrite_rating_list(file_name, [&record](RatingList& list) {
+        if (record.entry_index < 0 || record.entry_index >= list.entry_count) {
+            return false;
+        }
+        uint8_t* fields = entry_bytes(list, record.entry_index) + RATING_FIELDS_OFFSET;
+        write_be16(fields, record.rating);
+        for (int i = 0; i < RESERVED_FIELDS; ++i) {
+            write_be16(fields + 2 + 2 * i, record.reserved[i]);
+        }
+        return true;
+    });
+    return stored ? RATINGS_DONE : not_written(title);
 }
 
 int8_t resort(const char* title, const char* file_name)
 {
-    RatingList list;
-    if (!load_rating_list(file_name, list)) {
-        return not_written(title);
-    }
-    resort_ratings(list);
-    return store_rating_list(file_name, list) ? RATINGS_DONE : not_written(title);
+    const bool stored = rewrite_rating_list(file_name, [](RatingList& list) {
+        resort_ratings(list);
+        return true;
+    });
+    return stored ? RATINGS_DONE : not_written(title);
 }
 
 int8_t show_list(const char* title, const char* file_name)
@@ -140,12 +158,18 @@ bool repair_ratings_file(const char* file_name)
     if (length == 0 || whole_entries(length)) {
         return true;
     }
+    const FileRewrite rewrite(file_name);
+    // Another program may have put the file right while this one waited for the lock.
+    const long now = file_length(file_name);
+    if (now == 0 || whole_entries(now)) {
+        return true;
+    }
     // The players' history is never thrown away: a file the list cannot read is kept for a person
     // to look at.
-    if (length > 0 && !keep_backup(file_name, BAD_RATINGS_SUFFIX)) {
+    if (now > 0 && !keep_backup(file_name, BAD_RATINGS_SUFFIX)) {
         return false;
     }
-    return replace_file(file_name, nullptr, 0);
+    return rewrite.replace(nullptr, 0);
 }
 
 bool load_rating_list(const char* file_name, RatingList& list)
@@ -187,9 +211,9 @@ int rating_entry_count(const char* file_name)
 
 int add_player(RatingList& list, const uint8_t* name)
 {
-    // A list longer than a full one (not made by this program) loses its last entry as a full one
-    // does, so its count never grows past what a 16-bit count holds.
-    if (list.entry_count >= MAX_RATING_ENTRIES) {
+    // A list longer than a full one (made elsewhere) grows like a shorter one, until its 16-bit
+    // count would turn over.
+    if (list.entry_count == MAX_RATING_ENTRIES || list.entry_count == INT16_MAX) {
         --list.entry_count;
     }
     int position = 0;

@@ -19,8 +19,7 @@ inline constexpr const char* BAD_RATINGS_SUFFIX = ".bad";
 enum class RatingsMode : uint8_t { CHOOSE_PLAYER = 0, STORE_RESULT = 1, SHOW_LIST = 2, RESORT = 3 };
 
 // What run_ratings reports.
-inline constexpr int8_t RATINGS_DONE = 0;          // in CHOOSE_PLAYER: an entry was chosen
-inline constexpr int8_t RATINGS_ADDED = 1;         // CHOOSE_PLAYER: a new player was added and chosen
+inline constexpr int8_t RATINGS_DONE = 0;          // in CHOOSE_PLAYER: an entry was chosen or added
 inline constexpr int8_t RATINGS_LEFT = -1;         // CHOOSE_PLAYER left with Esc
 inline constexpr int8_t RATINGS_NOT_WRITTEN = -2;  // the file could not be written; the screen said so
 

@@ -18,9 +18,11 @@ int main(int argc, char** argv)
     std::string outcome = "left";
     try {
         PlayerRecord record;
+        const int entries_before = rating_entry_count(RATINGS_FILE);
         const int8_t result = run_ratings(record, RatingsMode::CHOOSE_PLAYER, "    LEFT PLAYER  ", RATINGS_FILE);
-        if (result == RATINGS_DONE || result == RATINGS_ADDED) {
-            outcome = std::string(result == RATINGS_ADDED ? "added " : "chosen ") + std::to_string(record.entry_index) +
+        if (result == RATINGS_DONE) {
+            const bool added = rating_entry_count(RATINGS_FILE) != entries_before;
+            outcome = std::string(added ? "added " : "chosen ") + std::to_string(record.entry_index) +
                       " " + std::to_string(record.rating);
         }
     } catch (const ProgramEnd&) {

@@ -97,7 +97,7 @@ TEST_F(RatingFileTest, ANewPlayerIsRatedTheYearAndGoesBeforeTheFirstLowerRating)
         boot_machine(backend);
         keys({KEY_F1, typed('N'), typed('E'), typed('W'), KEY_ENTER}, backend.ticks() + 1);
         PlayerRecord record;
-        ASSERT_EQ(choose(record), RATINGS_ADDED);
+        ASSERT_EQ(choose(record), RATINGS_DONE);
         EXPECT_EQ(record.entry_index, c.position);
         EXPECT_EQ(record.rating, 2026);
         EXPECT_EQ(std::string(record.name), "NEW");
@@ -199,7 +199,7 @@ TEST_F(RatingFileTest, AFullListLosesItsLastEntryToANewPlayer)
     write_ratings(file);
     keys({KEY_F1, typed('X'), KEY_ENTER});
     PlayerRecord record;
-    ASSERT_EQ(choose(record), RATINGS_ADDED);
+    ASSERT_EQ(choose(record), RATINGS_DONE);
 
     // Ratings 3000 down to 2026 stay before the new player: 975 entries.
     EXPECT_EQ(record.entry_index, 975);
@@ -210,19 +210,27 @@ TEST_F(RatingFileTest, AFullListLosesItsLastEntryToANewPlayer)
     EXPECT_EQ(ratings_bytes(), expected);
 }
 
-TEST_F(RatingFileTest, ALongerListThanAFullOneAlsoLosesItsLastEntryAndItsCountNeverTurnsOver)
+TEST_F(RatingFileTest, ALongerListThanAFullOneGrowsUntilItsCountWouldTurnOver)
 {
-    // As many entries as a 16-bit count holds: one more would make it negative.
-    RatingList list;
-    list.start_rating = 2026;
-    list.entry_count = INT16_MAX;
-    list.entries = entries_rated(std::vector<int16_t>(INT16_MAX, 100));
-    const uint8_t name[RATING_NAME_SIZE] = {'N', 'E', 'W'};
-    EXPECT_EQ(add_player(list, name), 0);
-    EXPECT_EQ(list.entry_count, INT16_MAX);
-    EXPECT_EQ(list.entries.size(), size_t{INT16_MAX} * RATING_ENTRY_SIZE);
-    EXPECT_EQ(entry_rating(list, 0), 2026);
-    EXPECT_EQ(entry_rating(list, INT16_MAX - 1), 100);
+    struct Case {
+        int16_t before;
+        int16_t after;
+    };
+    // 999 is full; a longer list (made elsewhere) grows by one, until a 16-bit count holds no more.
+    const Case cases[] = {{998, 999}, {MAX_RATING_ENTRIES, MAX_RATING_ENTRIES}, {1000, 1001}, {INT16_MAX - 1, INT16_MAX},
+                          {INT16_MAX, INT16_MAX}};
+    for (const Case& c : cases) {
+        RatingList list;
+        list.start_rating = 2026;
+        list.entry_count = c.before;
+        list.entries = entries_rated(std::vector<int16_t>(static_cast<size_t>(c.before), 100));
+        const uint8_t name[RATING_NAME_SIZE] = {'N', 'E', 'W'};
+        EXPECT_EQ(add_player(list, name), 0) << c.before;
+        EXPECT_EQ(list.entry_count, c.after) << c.before;
+        EXPECT_EQ(list.entries.size(), size_t(c.after) * RATING_ENTRY_SIZE) << c.before;
+        EXPECT_EQ(entry_rating(list, 0), 2026);
+        EXPECT_EQ(entry_rating(list, c.after - 1), 100);
+    }
 }
 
 // Writes beyond a few bytes fail, as on a full disk; root passes over file permissions, not this.

@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "ratings_fixture.h"
 
@@ -38,6 +39,47 @@ TEST_F(RatingFileTest, AFileOfWrongLengthIsKeptAsBackupAndReplacedByAnEmptyOne)
     EXPECT_TRUE(ratings_bytes().empty());
     EXPECT_EQ(read_file("ratings.dat.bad"), fifty);
     EXPECT_EQ(row_text(2, 2, 23), std::string(23, '\0')) << "no entry is shown";
+}
+
+// A read-only file of wrong length cannot be replaced, and is found again at every choice: it is
+// kept once, and each choice says it cannot be written.
+TEST_F(RatingFileTest, AReadOnlyFileOfWrongLengthIsKeptOnceHoweverOftenPlayersAreChosen)
+{
+    const Bytes fifty(50, 0x41);
+    write_ratings(fifty);
+    std::filesystem::permissions(RATINGS_FILE, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    for (int start = 0; start < 3; ++start) {
+        PlayerRecord record;
+        EXPECT_EQ(choose(record), RATINGS_NOT_WRITTEN) << "start " << start;
+    }
+    EXPECT_EQ(ratings_bytes(), fifty);
+    EXPECT_EQ(read_file("ratings.dat.bad"), fifty);
+    EXPECT_FALSE(file_exists("ratings.dat.bad.1"));
+}
+
+// Another program stores into the list while this one shows it: the new player goes into the list
+// as the file holds it then, and the other program's entry stays.
+TEST_F(RatingFileTest, ANewPlayerJoinsTheListAsAnotherProgramLeftIt)
+{
+    write_ratings(entries_rated({3000, 1000}));
+    const Bytes other = entry("OTHER", 1500);
+    bool stored = false;
+    backend.on_time = [&] {
+        if (!stored) {
+            stored = true;
+            Bytes now = ratings_bytes();
+            now.insert(now.begin() + RATING_ENTRY_SIZE, other.begin(), other.end());
+            write_ratings(now);
+        }
+    };
+    keys({KEY_F1, typed('N'), typed('E'), typed('W'), KEY_ENTER}, 2);
+    PlayerRecord record;
+    ASSERT_EQ(choose(record), RATINGS_DONE);
+    EXPECT_EQ(record.entry_index, 1);
+    EXPECT_EQ(std::string(record.name), "NEW");
+    const Bytes file = ratings_bytes();
+    EXPECT_EQ(ratings_in(file), (std::vector<int16_t>{3000, 2026, 1500, 1000}));
+    EXPECT_EQ(Bytes(file.begin() + 2 * RATING_ENTRY_SIZE, file.begin() + 3 * RATING_ENTRY_SIZE), other);
 }
 
 TEST_F(RatingFileTest, AMissingFileBecomesAnEmptyOne)

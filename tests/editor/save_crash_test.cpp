@@ -15,8 +15,8 @@
 
 #include "common/level_record.h"
 #include "editor/level_set.h"
-#include "tests/game/crash_runs.h"
-#include "tests/game/temp_dir.h"
+#include "tests/support/crash_runs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

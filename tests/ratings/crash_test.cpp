@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "crash_runs.h"
+#include "tests/support/crash_runs.h"
 #include "ratings_fixture.h"
 
 namespace {

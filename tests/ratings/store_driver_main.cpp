@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "game/rating_file.h"
+#include "game/ratings/rating_file.h"
 #include "platform/headless/headless_backend.h"
 
 int main(int argc, char** argv)

@@ -198,17 +198,6 @@ bool load_rating_list(const char* file_name, RatingList& list)
     return true;
 }
 
-bool store_rating_list(const char* file_name, const RatingList& list)
-{
-    return replace_file(file_name, list.entries.data(), static_cast<size_t>(list.entry_count) * RATING_ENTRY_SIZE);
-}
-
-int rating_entry_count(const char* file_name)
-{
-    const long length = file_length(file_name);
-    return length > 0 ? static_cast<int>(length / RATING_ENTRY_SIZE) : 0;
-}
-
 int add_player(RatingList& list, const uint8_t* name)
 {
     // A list longer than a full one (made elsewhere) grows like a shorter one, until its 16-bit

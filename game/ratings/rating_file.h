@@ -45,9 +45,6 @@ int8_t run_ratings(PlayerRecord& record, RatingsMode mode, const char* title, co
 bool repair_ratings_file(const char* file_name);
 // The whole file; false when it cannot be read or its length is no whole number of entries.
 bool load_rating_list(const char* file_name, RatingList& list);
-bool store_rating_list(const char* file_name, const RatingList& list);
-// How many entries the file holds now (0 when it cannot be read).
-int rating_entry_count(const char* file_name);
 
 // The typed name (13 bytes) goes in with the year as its rating, before the first entry rated below
 // the year; a full list loses its last entry to make room. The new entry's position.

@@ -140,9 +140,12 @@ TEST(RatingsCrash, TwoStoresKilledAtAnyMomentLeaveAWholeFileLoseNoUpdateAndLeave
                     names == (std::vector<std::string>{RATINGS_FILE, temporary}))
             << "round " << rounds << ": " << names.size() << " files";
     }
-    RatingList list;
-    ASSERT_TRUE(load_rating_list(RATINGS_FILE, list));
-    ASSERT_TRUE(store_rating_list(RATINGS_FILE, list));
+    HeadlessBackend backend;
+    boot_machine(backend);
+    PlayerRecord record;
+    record.entry_index = 1;
+    record.rating = 1111;
+    ASSERT_EQ(run_ratings(record, RatingsMode::STORE_RESULT, "", RATINGS_FILE), RATINGS_DONE);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{RATINGS_FILE}) << "a store left a file behind";
     RecordProperty("stores", std::to_string(stores));
     RecordProperty("kills", std::to_string(2 * rounds));

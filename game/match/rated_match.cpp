@@ -12,6 +12,7 @@
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_state.h"
 #include "game/ratings/rating_file.h"
+#include "game/ratings/run_ratings.h"
 #include "game/ratings/rating_list.h"
 #include "game/rules/counters.h"
 #include "game/rules/game_state.h"

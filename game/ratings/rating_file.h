@@ -18,11 +18,6 @@ inline constexpr const char* BAD_RATINGS_SUFFIX = ".bad";
 
 enum class RatingsMode : uint8_t { CHOOSE_PLAYER = 0, STORE_RESULT = 1, SHOW_LIST = 2, RESORT = 3 };
 
-// What run_ratings reports.
-inline constexpr int8_t RATINGS_DONE = 0;          // in CHOOSE_PLAYER: an entry was chosen or added
-inline constexpr int8_t RATINGS_LEFT = -1;         // CHOOSE_PLAYER left with Esc
-inline constexpr int8_t RATINGS_NOT_WRITTEN = -2;  // the file could not be written; the screen said so
-
 // The whole file, for the length of one ratings call.
 struct RatingList {
     std::vector<uint8_t> entries;   // entry_count x RATING_ENTRY_SIZE bytes, as in the file
@@ -35,10 +30,6 @@ void write_be16(uint8_t* bytes, int16_t value);
 uint8_t* entry_bytes(RatingList& list, int index);
 const uint8_t* entry_bytes(const RatingList& list, int index);
 int16_t entry_rating(const RatingList& list, int index);
-
-// One ratings call: opens the file, does the mode's work on the player's record, writes the file
-// where the mode changes it, and keeps nothing. title is the list screen's 17-character title.
-int8_t run_ratings(PlayerRecord& record, RatingsMode mode, const char* title, const char* file_name);
 
 // A missing file, or one whose length is no whole number of entries, becomes an empty list; the
 // wrong-length file is kept under BAD_RATINGS_SUFFIX first. False when that could not be done.

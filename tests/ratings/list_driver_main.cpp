@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "game/ratings/rating_file.h"
+#include "game/ratings/run_ratings.h"
 #include "platform/machine.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "game/ratings/rating_file.h"
+#include "game/ratings/run_ratings.h"
 #include "platform/headless/headless_backend.h"
 
 int main(int argc, char** argv)

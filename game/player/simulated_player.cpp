@@ -59,8 +59,8 @@ void SimulatedPlayer::take_in(const GameState& gs, const Sight& now, uint32_t ti
     // the last one may still have stood, when that one went straight down.
     const bool changed = !seen_ || now.shape != last_.shape || now.bombs != last_.bombs ||
                          now.fall_ticks != last_.fall_ticks || well != last_well_;
-    const bool new_piece = !seen_ || (changed && now.at_entry && (!last_.at_entry || ending_key_ ||
-                                                                  now.shape != last_.shape || now.bombs != last_.bombs));
+    const bool piece_ended = !last_.at_entry || ending_key_ || now.shape != last_.shape || now.bombs != last_.bombs;
+    const bool new_piece = !seen_ || (changed && now.at_entry && piece_ended);
     seen_ = true;
     last_ = now;
     last_well_ = well;

@@ -131,9 +131,9 @@ int main(int argc, char** argv)
                  "Step is the median against that of the level before; the level set aims at steps between\n"
                  "1.0 and 1.5, speed rising with them. Seconds to win count from the first piece to the\n"
                  "cleared well, on the game's clock.\n\n"
-                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step | Seconds to win, median "
-                 "| Topped out "
-                 "| Undecided | Bonus squares set off | Bonuses set off per play | Shortest win |\n"
+                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step "
+                 "| Seconds to win, median | Topped out | Undecided | Bonus squares set off "
+                 "| Bonuses set off per play | Shortest win |\n"
                  "|---|---|---|---|---|---|---|---|---|---|---|---|\n",
                  plays, FIRST_SEED, FIRST_SEED + plays - 1, pace.keys_per_second, pace.reaction_ticks / 18.2065);
     int previous_median = 0;

@@ -28,14 +28,10 @@ constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
 int main(int argc, char** argv)
 {
     EditorOptions chosen;
-    switch (parse_command_line<EditorOptions>("leveledit", "The level editor: edits level.dat in the current directory.",
-                                              EDITOR_FLAGS, argc, argv, chosen)) {
-    case CommandLineResult::RUN:
-        break;
-    case CommandLineResult::ANSWERED:
-        return 0;
-    case CommandLineResult::BAD:
-        return 2;
+    const CommandLineResult result = parse_command_line<EditorOptions>(
+        "leveledit", "The level editor: edits level.dat in the current directory.", EDITOR_FLAGS, argc, argv, chosen);
+    if (result != CommandLineResult::RUN) {
+        return exit_status_of(result);
     }
     const bool mouse_present = chosen.mouse_present;
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program

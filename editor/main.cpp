@@ -28,26 +28,24 @@ constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
 int main(int argc, char** argv)
 {
     EditorOptions chosen;
-    switch (parse_command_line<EditorOptions>("leveledit", "The level editor: edits level.dat in the current directory.",
-                                              EDITOR_FLAGS, argc, argv, chosen)) {
-    case CommandLineResult::RUN:
-        break;
-    case CommandLineResult::ANSWERED:
-        return 0;
-    case CommandLineResult::BAD:
-        return 2;
+    const CommandLineResult result = parse_command_line<EditorOptions>(
+        "leveledit", "The level editor: edits level.dat in the current directory.", EDITOR_FLAGS, argc, argv, chosen);
+    if (result != CommandLineResult::RUN) {
+        return exit_status_of(result);
     }
     const bool mouse_present = chosen.mouse_present;
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
+    auto state = std::make_unique<EditorState>();
+    if (!load_editor_font(*state)) {
+        return 0;
+    }
     SdlBackend backend("leveledit", mouse_present);
     boot_machine(backend);
-    auto state = std::make_unique<EditorState>();
     try {
-        if (start_editor(*state)) {
-            editor_menu(*state);
-        }
+        open_level_set(*state);
+        editor_menu(*state);
     } catch (const ProgramEnd&) {
     }
     // The editor leaves the display as it found it: in text mode.

@@ -45,6 +45,11 @@ uint64_t state_hash(const GameState& gs, const MatchState& ms)
     h.add(gs.copies);
     h.add(gs.topped_out_player);
     h.add(gs.random_state);
+    h.add(gs.well_origin);
+    h.add(gs.speed_text);
+    h.add(gs.players);
+    h.add(gs.menu_key);
+    h.add(gs.level_buffer);
     h.add(ms.score);
     h.add(ms.level_count);
     h.add(ms.level_index);

@@ -17,7 +17,7 @@ std::vector<uint8_t> file_bytes(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Two processes, each the headless machine with a scripted player for its own well, over ENet on
+// Two processes, each the headless machine with a simulated player for its own well, over ENet on
 // 127.0.0.1: the whole match of the bundled levels.
 TEST(NetworkMatch, BothMachinesPlayTheWholeMatchAndShowTheSameScreenAtEveryLevelEnd)
 {

@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/frame.h"
 #include "platform/headless/headless_backend.h"
-#include "scripted_player.h"
+#include "game/player/simulated_player.h"
 
 namespace fs = std::filesystem;
 
@@ -74,11 +74,8 @@ PeerResult run_peer(const PeerRun& run)
     auto gs = std::make_unique<GameState>();
     MatchState ms;
     PeerResult result;
-    const std::array<ScriptedPlayer::Keys, 2> none{};
-    std::array<ScriptedPlayer::Keys, 2> keys = none;
-    keys[run.side] = run.side == HOST_SIDE ? ScriptedPlayer::Keys{usage::A, usage::D, usage::S}
-                                           : ScriptedPlayer::Keys{usage::LEFT, usage::RIGHT, usage::DOWN};
-    ScriptedPlayer player(*gs, keys);
+    std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, {usage::A, usage::W, usage::D, usage::S}),
+                                              SimulatedPlayer(1, {usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN})};
     bool started = false, at_end = false, alone = false;
     std::chrono::steady_clock::time_point real_start;
     uint32_t start_tick = 0;
@@ -116,7 +113,19 @@ PeerResult run_peer(const PeerRun& run)
         }
         result.longest_stall_ns = lockstep->longest_stall_ns();
         result.delay_ticks = std::max(result.delay_ticks, lockstep->delay_ticks());
-        player.watch(b);
+        // Each side types for his own well. Both sides' players look at every point all the same:
+        // a player weighs a bomb by trying it on a copy of the game state, and the rules draw
+        // what they do on the screen, so both machines must try the same things to show the same.
+        if (machine().keyboard_line.installed() && ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE) {
+            for (SimulatedPlayer& player : players) {
+                const std::vector<KeyPress> keys = player.keys_now(*gs, b.ticks());
+                if (&player == &players[run.side]) {
+                    for (const KeyPress& key : keys) {
+                        key.down ? b.key_down(b.ticks(), key.usage) : b.key_up(b.ticks(), key.usage);
+                    }
+                }
+            }
+        }
         if (ms.level_index > counted) {
             counted = ms.level_index;
             result.level_screens.push_back(screen_hash(machine()));

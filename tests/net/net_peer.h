@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// One side of a network match on the headless machine, played by the scripted player: the host
+// One side of a network match on the headless machine, played by the simulated player: the host
 // chooses SIGHT (an unrated match) and START GAME, both define their keys on the definition
 // screen, each plays his own well, and after the end picture the host leaves through EXIT. Runs in
 // a process of its own (the machine is the process's), in its own play directory.

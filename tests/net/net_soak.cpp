@@ -1,4 +1,4 @@
-// Network matches between two headless machines, both sides played by the scripted player.
+// Network matches between two headless machines, both sides played by the simulated player.
 //
 //   net_soak [MATCHES]       that many matches over ENet on 127.0.0.1, one after another, as fast as
 //                            the lockstep allows, each dealt other pieces: one line a match, then

@@ -31,3 +31,6 @@ xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
 
 echo "== A whole match on the headless machine"
 "$build/bench/match_bench"
+
+echo "== A whole match replayed and checked on the headless machine (--verify)"
+"$build/bench/replay_bench"

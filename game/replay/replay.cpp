@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
+#include "game/match/program_run.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
-#include "platform/machine.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/recorded_input.h"
 
 namespace fs = std::filesystem;
 
@@ -165,4 +169,37 @@ int ReplayCheck::verdict(uint64_t end_ns, std::string& line) const
     }
     line = "the recording verifies: " + std::to_string(recording_.checks.size()) + " level ends met";
     return 0;
+}
+
+namespace {
+
+// A replay ends where its recording does, or a little after when the run goes otherwise.
+uint64_t last_moment_ns(const Recording& recording)
+{
+    uint64_t last = recording.end_ns.value_or(0);
+    if (!recording.events.empty()) {
+        last = std::max(last, recording.events.back().at_ns);
+    }
+    if (!recording.checks.empty()) {
+        last = std::max(last, recording.checks.back().at_ns);
+    }
+    return last;
+}
+
+}  // namespace
+
+int verify_replay(const Recording& recording, std::string& line)
+{
+    RecordedInput recorded(recording.events);
+    ReplayCheck check(recording);
+    HeadlessBackend::Options options;
+    options.first_tick = recording.start.first_tick;
+    options.date = recording.start.date;
+    options.mouse_present = true;
+    options.end_tick = ticks_from_ns(last_moment_ns(recording)) + 2;
+    HeadlessBackend backend(options);
+    backend.feed_from(&recorded);
+    boot_machine(backend);
+    run_program();
+    return check.verdict(machine().input.now_ns(), line);
 }

@@ -55,3 +55,7 @@ private:
     size_t next_ = 0;
     bool differs_ = false;
 };
+
+// The recording replayed on the headless machine, as fast as it goes, every level end checked:
+// ReplayCheck's verdict and its line.
+int verify_replay(const Recording& recording, std::string& line);

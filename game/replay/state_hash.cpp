@@ -53,7 +53,9 @@ uint64_t screen_hash(const Machine& machine)
     if (video.mode == VideoMode::TEXT) {
         h.add(video.text.memory(), TextScreen::BYTES);
     } else {
-        h.add(video.planar.pixels(), PlanarScreen::WIDTH * PlanarScreen::LINES);
+        for (int plane = 0; plane < 4; ++plane) {
+            h.add_words(video.planar.plane(plane), PlanarScreen::PLANE_BYTES);
+        }
     }
     for (uint8_t i = 0; i < 16; ++i) {
         h.add_value(video.palette.get_register(i));

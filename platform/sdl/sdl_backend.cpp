@@ -109,7 +109,9 @@ void SdlBackend::open_display()
 
 // A program spins through the polls of a tick at once and is then held at the tick's start until
 // real time gets there: a waiting program wakes about once a tick, and a key pressed meanwhile ends
-// the hold, so that it is seen without delay.
+// the hold, so that it is seen without delay. Only there (and at the end of a wait) does anything
+// reach the program or the screen, so the other polls of a tick cost nothing but the clock: the
+// program's picture changes at the holds only, since it has run through the whole tick by then.
 void SdlBackend::poll()
 {
     open_display();
@@ -117,15 +119,22 @@ void SdlBackend::poll()
     const uint32_t tick = ticks_from_ns(input.now_ns());
     input.advance(POLL_NS);
     const uint32_t new_tick = ticks_from_ns(input.now_ns());
-    if (new_tick != tick) {
-        keep_up_until(uint64_t{new_tick} * TICK_NS, true);
-        note_date();
-    } else {
-        const uint64_t real = real_ns();
-        present_if_due(real);
+    if (new_tick == tick) {
+        input.deliver(*machine_);
+        return;
     }
+    keep_up_until(uint64_t{new_tick} * TICK_NS, true);
+    note_date();
+    take_input();
+}
+
+// The desktop's input and the stalls of the real computer enter the stream here, and are delivered.
+void SdlBackend::take_input()
+{
     catch_up();
-    input.deliver(*machine_);
+    taking_input_ = true;
+    machine_->input.deliver(*machine_);
+    taking_input_ = false;
 }
 
 void SdlBackend::pass_time_ns(uint64_t ns)
@@ -134,8 +143,7 @@ void SdlBackend::pass_time_ns(uint64_t ns)
     InputStream& input = machine_->input;
     input.advance(ns);
     keep_up_until(input.now_ns(), false);
-    catch_up();
-    input.deliver(*machine_);
+    take_input();
 }
 
 void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
@@ -224,6 +232,9 @@ void SdlBackend::note_date()
 
 void SdlBackend::produce(InputStream&)
 {
+    if (!taking_input_) {
+        return;
+    }
     handle_events();
     repeat_if_due(real_ns());
 }

@@ -53,6 +53,7 @@ private:
     // The real computer fell behind (a stall, a slow frame): the machine's clock jumps to real time,
     // as an event of the stream, so that a replay jumps at the same point.
     void catch_up();
+    void take_input();
     void note_date();
     enum class Taken : uint8_t { NOTHING, SOME, HELD_BACK };
     Taken handle_events();
@@ -82,6 +83,7 @@ private:
     uint64_t next_frame_ns_ = 0;
     uint64_t last_pump_ns_ = 0;
     bool closed_ = false;
+    bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
     InputSource* recorded_ = nullptr;
     ReplayPace* pace_ = nullptr;
     int mouse_x_ = -1, mouse_y_ = -1;   // where the stream last put the pointer

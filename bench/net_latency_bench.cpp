@@ -89,10 +89,7 @@ void side(int which, uint16_t port, const std::filesystem::path& directory)
     play.host_name = "127.0.0.1";
     play.bind_address = "127.0.0.1";
     play.port = port;
-    try {
-        play_network_game(backend, play, *gs, ms);
-    } catch (const ProgramEnd&) {
-    }
+    play_network_game(backend, play, *gs, ms);
     std::ofstream out(directory / "times.txt");
     for (const uint64_t t : times) {
         out << t << '\n';

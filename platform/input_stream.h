@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 struct Machine;
 
@@ -81,17 +82,20 @@ public:
     std::function<void(const InputEvent&)> intercept;
     bool empty() const { return events_.empty(); }
 
-    // A poll or a wait: the clock moves on by ns (more than 0), the source produces, and every event
-    // due by now reaches the machine's devices. Throws ProgramEnd for CLOSE.
+    // A poll or a wait: the clock moves on by ns (more than 0), then deliver_input
+    // (platform/input_delivery.h) hands every event due by now to the machine's devices.
     void advance(uint64_t ns) { now_ns_ += ns; }
-    void deliver(Machine& machine);
+    // The stream's half of a delivery: whether this is a point of the clock (the source has then
+    // produced), and then the events due, one by one, each stamped with the point's time.
+    bool begin_point();
+    std::optional<InputEvent> take_due();
+    void set_today(Date date) { today_ = date; }
 
     // Told of every event as it is delivered, stamped with the time it was delivered at: what a
     // recording keeps.
     std::function<void(const InputEvent&)> on_delivered;
 
 private:
-    void apply(Machine& machine, const InputEvent& event);
 
     StreamStart start_;
     Date today_ = start_.date;

@@ -8,6 +8,7 @@
 #include "game/match/keyboard_capture.h"
 #include "game/match/level_loop.h"
 #include "game/match/match_state.h"
+#include "game/match/match_watch.h"
 #include "game/match/rated_match.h"
 #include "game/match/sound_effects.h"
 #include "game/rules/background.h"
@@ -71,6 +72,7 @@ void start_match(GameState& gs, MatchState& ms)
     if (rated && !choose_players(gs)) {
         return;
     }
+    note_match_begun();
     ms.score = {};
     install_keyboard_handler(gs);
     // No keys have been defined since the program started: all are still 0.
@@ -89,4 +91,5 @@ void start_match(GameState& gs, MatchState& ms)
     if (rated) {
         change_ratings(gs, ms);
     }
+    note_match_over();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 
@@ -18,7 +19,9 @@
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
-#include "game/net/state_hash.h"
+#include "game/match/keyboard_capture.h"
+#include "game/replay/recorder.h"
+#include "game/replay/state_hash.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -169,7 +172,8 @@ NetFault meet_host(Transport& link, Settings& settings, std::vector<FileMessage>
 
 // A directory of the guest's own for the match, holding the host's files beside links to its own
 // pictures and font, so that whatever the match writes (a rated match's ratings) never replaces a
-// file of the guest's. Gone, with the working directory back, when the match ends.
+// file of the guest's. Gone, with the working directory back, when the match ends; the match's
+// recording is kept in the guest's own play directory.
 class GuestDirectory {
 public:
     explicit GuestDirectory(const std::vector<FileMessage>& files) : own_(fs::current_path())
@@ -191,10 +195,14 @@ public:
     }
     ~GuestDirectory()
     {
-        if (chdir(own_.c_str()) != 0) {
+        if (path_.empty() || chdir(own_.c_str()) != 0) {
             return;
         }
         std::error_code ignored;
+        if (fs::exists(path_ / Recorder::LAST_MATCH_FILE)) {
+            fs::copy_file(path_ / Recorder::LAST_MATCH_FILE, own_ / Recorder::LAST_MATCH_FILE,
+                          fs::copy_options::overwrite_existing, ignored);
+        }
         fs::remove_all(path_, ignored);
     }
     bool ready() const { return ready_; }
@@ -205,32 +213,34 @@ private:
     bool ready_ = false;
 };
 
-// Start-up and the menu on both machines in lockstep, until the program ends (ProgramEnd passes
-// on) or a fault ends the match (returned; the machine is the backend's alone again).
-NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings, GameState& gs,
-                          MatchState& ms)
+// Start-up and the menu on both machines in lockstep, recorded, until the program ends
+// (ProgramEnd passes on) or a fault ends the match (returned; the machine is the backend's alone
+// again).
+NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
+                          const std::string& record_file, GameState& gs, MatchState& ms)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
-    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return state_hash(gs, ms); });
+    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); });
     boot_machine(machine_backend);
+    Recorder recorder(record_file);
     try {
         if (start_up(gs)) {
             main_menu(gs, ms);
         }
+        throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
+        // The machines stopped agreeing or one of them is gone: the recording up to here is kept.
+        recorder.finish(0);
         boot_machine(backend);
         return end.fault;
-    } catch (const ProgramEnd&) {
+    } catch (const ProgramEnd& end) {
+        recorder.finish(end.status);
         lockstep.leave(ByeReason::LEFT);
         machine().input.intercept = nullptr;
         machine().backend = &backend;
         throw;
     }
-    lockstep.leave(ByeReason::LEFT);
-    machine().input.intercept = nullptr;
-    machine().backend = &backend;
-    throw ProgramEnd{0};
 }
 
 void play_alone(GameState& gs, MatchState& ms, bool started)
@@ -269,7 +279,7 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         }
         NetFault fault = greet_guest(*link, settings);
         if (fault == NetFault::NONE) {
-            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, gs, ms);
+            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, play.record_file, gs, ms);
             show_line(fault_text(fault));
             sleep_seconds(FAULT_SECONDS);
             play_alone(gs, ms, true);
@@ -295,8 +305,9 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         fault = meet_host(*link, settings, files);
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files);
-            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, gs, ms)
-                                      : refuse(*link, NetFault::BAD_FILE);
+            fault = directory.ready()
+                        ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.record_file, gs, ms)
+                        : refuse(*link, NetFault::BAD_FILE);
             for (std::FILE* file : {gs.level_file, gs.prim_file}) {
                 if (file != nullptr) {
                     std::fclose(file);
@@ -313,11 +324,39 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
 
 }  // namespace
 
-void play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
+int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
 {
-    if (play.role == NetRole::HOST) {
-        host(backend, play, gs, ms);
-    } else {
-        join(backend, play, gs, ms);
+    NetworkPlay chosen = play;
+    // The guest plays in a directory of its own; a recording named goes where it was asked for.
+    if (!chosen.record_file.empty()) {
+        chosen.record_file = fs::absolute(chosen.record_file).string();
     }
+    int status = 0;
+    try {
+        if (chosen.role == NetRole::HOST) {
+            host(backend, chosen, gs, ms);
+        } else {
+            join(backend, chosen, gs, ms);
+        }
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    }
+    remove_keyboard_handler();
+    if (machine().video.mode != VideoMode::TEXT) {
+        set_video_mode(MODE_TEXT);
+    }
+    for (std::FILE*& file : {std::ref(gs.level_file), std::ref(gs.prim_file)}) {
+        if (file != nullptr) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+    return status;
+}
+
+int play_network_game(Backend& backend, const NetworkPlay& play)
+{
+    auto gs = std::make_unique<GameState>();
+    MatchState ms;
+    return play_network_game(backend, play, *gs, ms);
 }

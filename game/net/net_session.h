@@ -14,10 +14,14 @@ struct NetworkPlay {
     std::string host_name;      // JOIN: where the host is
     uint16_t port = 0;
     std::string bind_address;   // HOST: the one address to listen on; empty for all of the machine's
+    std::string record_file;    // where the whole run in lockstep is recorded too; empty for nowhere
 };
 
-// The whole program as one side of a network match: the connection, the host's files for the
-// guest, then start-up and the menu on both machines in lockstep. When the connection cannot be
-// made or a fault ends it, one line on the screen says why and the program goes on alone at this
-// machine's menu, with this machine's files. Ends, as the program does, with ProgramEnd.
-void play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms);
+// The whole program as one side of a network match, on a booted machine: the connection, the
+// host's files for the guest, then start-up and the menu on both machines in lockstep, recorded
+// as a run on one machine is (each match as last-match.pfr in this side's play directory). When the
+// connection cannot be made or a fault ends it, one line on the screen says why and the program
+// goes on alone at this machine's menu, with this machine's files. The exit status; as the
+// program's own run, it leaves the keyboard given back and the text screen shown.
+int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms);
+int play_network_game(Backend& backend, const NetworkPlay& play);

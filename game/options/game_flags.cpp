@@ -1,7 +1,23 @@
+#include <charconv>
+
 #include "game/options/net_address.h"
 #include "game/options/options.h"
 
 namespace {
+
+bool set_file(std::string& file, std::string_view value)
+{
+    file = value;
+    return !value.empty();
+}
+
+bool set_speed(Options& o, std::string_view value)
+{
+    int speed = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
+    o.speed = speed;
+    return error == std::errc{} && end == value.data() + value.size() && speed >= 1 && speed <= MAX_REPLAY_SPEED;
+}
 
 bool set_host(Options& options, std::string_view value)
 {
@@ -18,7 +34,16 @@ bool set_join(Options& options, std::string_view value)
 
 // Written out with its number: --help shows the rows as they are.
 static_assert(DEFAULT_PORT == 7450);
-constexpr Flag<Options> GAME_FLAGS[] = {
+constexpr Flag<Options> FLAGS[] = {
+    {"--record", "FILE", "write everything the game receives into FILE, to be replayed",
+     [](Options& o, std::string_view v) { return set_file(o.record_file, v); }},
+    {"--replay", "FILE", "play the recording FILE back in the window (Space stops, Right steps, Up/Down speed)",
+     [](Options& o, std::string_view v) { return set_file(o.replay_file, v); }},
+    {"--verify", "", "with --replay: no window, as fast as possible; status 0 when every level end matches",
+     [](Options& o, std::string_view) { return o.verify = true; }},
+    {"--speed", "N", "with --replay: N times real time (1 to 1024)", set_speed},
+    {"--force", "", "with --replay: replay even when the play directory's files differ from the recording's",
+     [](Options& o, std::string_view) { return o.force = true; }},
     {"--host", "PORT", "wait for a player from another machine on UDP port PORT (7450), and play the left well",
      set_host, true},
     {"--join", "HOST[:PORT]", "play the right well against the player who hosts on HOST (port 7450)", set_join},
@@ -28,7 +53,21 @@ Options options_in_force;
 
 }  // namespace
 
-std::span<const Flag<Options>> game_flags() { return GAME_FLAGS; }
+std::span<const Flag<Options>> game_flags() { return FLAGS; }
+
+std::string options_conflict(const Options& chosen)
+{
+    if (chosen.replay_file.empty() && (chosen.verify || chosen.force || chosen.speed != 1)) {
+        return "--verify, --speed and --force go with --replay";
+    }
+    if (!chosen.replay_file.empty() && !chosen.record_file.empty()) {
+        return "--record and --replay do not go together";
+    }
+    if (!chosen.replay_file.empty() && chosen.net_role != NetRole::NONE) {
+        return "--replay plays on this machine alone: not with --host or --join";
+    }
+    return {};
+}
 
 const Options& options() { return options_in_force; }
 void set_options(const Options& chosen) { options_in_force = chosen; }

@@ -11,13 +11,25 @@ enum class NetRole : uint8_t { NONE, HOST, JOIN };
 // What the player chose beyond the game as it always was: filled once at start from the command
 // line, then only read. Every default is the game as it always was.
 struct Options {
+    // A recording of the whole run is written here as the program ends.
+    std::string record_file;
+    // A recording played back instead of the keyboard; with verify, on no window and as fast as
+    // the machine allows, the level ends checked.
+    std::string replay_file;
+    bool verify = false;
+    int speed = 1;   // times real time, in the window
+    bool force = false;   // replay even with play directory files the recording was not made with
     NetRole net_role = NetRole::NONE;
     std::string net_host;    // JOIN: the host's name or address
     uint16_t net_port = 0;   // HOST: the port to listen on; JOIN: the host's port
 };
 
+inline constexpr int MAX_REPLAY_SPEED = 1024;
+
 // The game's command line: one row a flag.
 std::span<const Flag<Options>> game_flags();
+// The flags that only go with others (--verify without --replay): one line on why, or empty.
+std::string options_conflict(const Options& chosen);
 
 // The options in force: main sets them once before the menu; the tests set what a case needs.
 const Options& options();

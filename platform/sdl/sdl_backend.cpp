@@ -9,7 +9,9 @@
 #include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/frame.h"
+#include "platform/input_delivery.h"
 #include "platform/key_events.h"
+#include "platform/sdl/replay_pace.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_speaker.h"
 
@@ -78,6 +80,9 @@ void SdlBackend::attach(Machine& machine)
     machine.mouse.connect(mouse_present_);
     machine.input.begin(stream_start_);
     machine.input.set_source(this);
+    if (recorded_ != nullptr) {
+        machine.input.set_source(recorded_);
+    }
     // The machine's clock is at most a tick ahead of the sound card's, which renders a buffer
     // behind: every change still falls on the sample of its time.
     machine.speaker.on_change = [this] {
@@ -105,7 +110,9 @@ void SdlBackend::open_display()
 
 // A program spins through the polls of a tick at once and is then held at the tick's start until
 // real time gets there: a waiting program wakes about once a tick, and a key pressed meanwhile ends
-// the hold, so that it is seen without delay.
+// the hold, so that it is seen without delay. Only there (and at the end of a wait) does anything
+// reach the program or the screen, so the other polls of a tick cost nothing but the clock: the
+// program's picture changes at the holds only, since it has run through the whole tick by then.
 void SdlBackend::poll()
 {
     open_display();
@@ -113,15 +120,22 @@ void SdlBackend::poll()
     const uint32_t tick = ticks_from_ns(input.now_ns());
     input.advance(POLL_NS);
     const uint32_t new_tick = ticks_from_ns(input.now_ns());
-    if (new_tick != tick) {
-        keep_up_until(uint64_t{new_tick} * TICK_NS, true);
-        note_date();
-    } else {
-        const uint64_t real = real_ns();
-        present_if_due(real);
+    if (new_tick == tick) {
+        deliver_input(*machine_);
+        return;
     }
+    keep_up_until(uint64_t{new_tick} * TICK_NS, true);
+    note_date();
+    take_input();
+}
+
+// The desktop's input and the stalls of the real computer enter the stream here, and are delivered.
+void SdlBackend::take_input()
+{
     catch_up();
-    input.deliver(*machine_);
+    taking_input_ = true;
+    deliver_input(*machine_);
+    taking_input_ = false;
 }
 
 void SdlBackend::pass_time_ns(uint64_t ns)
@@ -130,12 +144,15 @@ void SdlBackend::pass_time_ns(uint64_t ns)
     InputStream& input = machine_->input;
     input.advance(ns);
     keep_up_until(input.now_ns(), false);
-    catch_up();
-    input.deliver(*machine_);
+    take_input();
 }
 
 void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
 {
+    if (pace_ != nullptr) {
+        keep_pace_until(until_ns);
+        return;
+    }
     for (;;) {
         const uint64_t real = real_ns();
         speaker_->rest(machine_->input.now_ns());
@@ -171,8 +188,30 @@ bool SdlBackend::now_takeable(uint64_t real_ns)
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && !holds_back(event);
 }
 
+// A replay takes its input from the recording: the window's keys only steer the pace, and the
+// machine's clock runs as the pace lets it.
+void SdlBackend::keep_pace_until(uint64_t until_ns)
+{
+    for (;;) {
+        const uint64_t real = real_ns();
+        speaker_->rest(machine_->input.now_ns());
+        present_if_due(real);
+        SDL_PumpEvents();
+        last_pump_ns_ = real;
+        handle_events();
+        const uint64_t target = pace_->real_for(until_ns);
+        if (real >= target) {
+            return;
+        }
+        wait_for_input_until(std::min(target, next_due_ns(real)), false);
+    }
+}
+
 void SdlBackend::catch_up()
 {
+    if (pace_ != nullptr) {
+        return;
+    }
     const uint64_t real = real_ns();
     const uint64_t now = machine_->input.now_ns();
     if (real > now + CATCH_UP_AFTER_NS) {
@@ -183,6 +222,9 @@ void SdlBackend::catch_up()
 
 void SdlBackend::note_date()
 {
+    if (pace_ != nullptr) {
+        return;
+    }
     const Date date = local_date();
     if (!(date == machine_->input.today())) {
         push(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day));
@@ -191,6 +233,9 @@ void SdlBackend::note_date()
 
 void SdlBackend::produce(InputStream&)
 {
+    if (!taking_input_) {
+        return;
+    }
     handle_events();
     repeat_if_due(real_ns());
 }
@@ -277,7 +322,7 @@ SdlBackend::Taken SdlBackend::handle_events()
 // read the buttons as the last one left them, so that no click falls between two of its readings.
 bool SdlBackend::holds_back(const SDL_Event& event) const
 {
-    const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+    const bool button = (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && pace_ == nullptr;
     const bool undelivered = buttons_ != machine_->mouse.peek().buttons;
     return button && machine_->mouse.pointer_visible() && (undelivered || !machine_->mouse.buttons_seen());
 }
@@ -286,6 +331,9 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
+        if (pace_ != nullptr) {
+            throw ProgramEnd{0};
+        }
         if (!closed_) {
             push(InputKind::CLOSE, 0);
         }
@@ -296,7 +344,7 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
         handle_key(event);
         break;
     case SDL_TEXTINPUT:
-        if (text_key_ != NO_TEXT_KEY) {
+        if (text_key_ != NO_TEXT_KEY && pace_ == nullptr) {
             for (const char code : cp866_from_utf8(event.text.text)) {
                 push(InputKind::CHARACTER, static_cast<uint16_t>(text_key_), static_cast<uint8_t>(code));
             }
@@ -310,7 +358,7 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         handle_mouse(event.button.x, event.button.y);
         const uint8_t bit = button_bit(event.button.button);
-        if (bit == 0) {
+        if (bit == 0 || pace_ != nullptr) {
             return Pause::NONE;
         }
         buttons_ = static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit);
@@ -343,6 +391,12 @@ void SdlBackend::handle_key(const SDL_Event& event)
 {
     const SDL_KeyboardEvent& key = event.key;
     const auto usage = static_cast<uint16_t>(key.keysym.scancode);
+    if (pace_ != nullptr) {
+        if (event.type == SDL_KEYDOWN && !pace_->key(usage, real_ns(), machine_->input.now_ns())) {
+            throw ProgramEnd{0};
+        }
+        return;
+    }
     const bool enter = key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (event.type == SDL_KEYUP) {
         typematic_.released(usage);
@@ -383,6 +437,9 @@ void SdlBackend::handle_mouse(int window_x, int window_y)
     pointer_in_window_ = true;
     pointer_window_x_ = window_x;
     pointer_window_y_ = window_y;
+    if (pace_ != nullptr) {
+        return;
+    }
     const Letterbox box = display_->window_letterbox();
     const int x = picture_coordinate(window_x, box.x, box.width, FRAME_WIDTH);
     const int y = picture_coordinate(window_y, box.y, box.height, FRAME_HEIGHT);

@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/typematic.h"
 
+class ReplayPace;
 class SdlDisplay;
 class SdlSpeaker;
 union SDL_Event;
@@ -26,6 +27,14 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
+    // A recording played back: the program's input comes from it, at the pace given, and the
+    // window's keys steer the pace. Set before attach.
+    void play_back(InputSource* recorded, ReplayPace* pace)
+    {
+        recorded_ = recorded;
+        pace_ = pace;
+    }
+
     void attach(Machine& machine) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
@@ -40,9 +49,11 @@ private:
     // Keeps the window alive until real time reaches the machine's time (until_ns) or, for a poll
     // (stop_for_input), until input arrives, whichever comes first.
     void keep_up_until(uint64_t until_ns, bool stop_for_input);
+    void keep_pace_until(uint64_t until_ns);
     // The real computer fell behind (a stall, a slow frame): the machine's clock jumps to real time,
     // as an event of the stream, so that a replay jumps at the same point.
     void catch_up();
+    void take_input();
     void note_date();
     enum class Taken : uint8_t { NOTHING, SOME, HELD_BACK };
     Taken handle_events();
@@ -72,6 +83,9 @@ private:
     uint64_t next_frame_ns_ = 0;
     uint64_t last_pump_ns_ = 0;
     bool closed_ = false;
+    bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
+    InputSource* recorded_ = nullptr;
+    ReplayPace* pace_ = nullptr;
     int mouse_x_ = -1, mouse_y_ = -1;   // where the stream last put the pointer
     uint8_t buttons_ = 0;               // the buttons as the stream last set them
     Typematic typematic_;

@@ -16,7 +16,7 @@
 #include "game/net/lockstep_backend.h"
 #include "game/net/messages.h"
 #include "game/net/net_session.h"
-#include "game/net/state_hash.h"
+#include "game/replay/state_hash.h"
 #include "game/rules/game_state.h"
 #include "platform/clock.h"
 #include "platform/frame.h"
@@ -32,13 +32,6 @@ constexpr uint16_t A = 0x04, D = 0x07, P = 0x13, Q = 0x14, S = 0x16, W = 0x1A;
 constexpr uint16_t RIGHT = 0x4F, LEFT = 0x50, DOWN = 0x51, UP = 0x52;
 }  // namespace usage
 constexpr uint16_t BIOS_DOWN = 0x5000, BIOS_UP = 0x4800, BIOS_ENTER = 0x1C0D, BIOS_ESC = 0x011B;
-
-uint64_t screen_hash(const Machine& m)
-{
-    static std::vector<uint32_t> pixels(FRAME_WIDTH * FRAME_HEIGHT);
-    render_frame(m, 0, pixels.data());
-    return file_hash({reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * sizeof(uint32_t)});
-}
 
 // The side's script, in ticks of the lockstep clock from its start: the same on both machines.
 void script(HeadlessBackend& b, int side, uint32_t start)
@@ -94,8 +87,12 @@ PeerResult run_peer(const PeerRun& run)
         if (!started) {
             started = true;
             real_start = std::chrono::steady_clock::now();
-            machine().input.on_delivered = [&result](const InputEvent& event) {
+            // Beside the recording, which listens to the input too.
+            machine().input.on_delivered = [&result, recorded = machine().input.on_delivered](const InputEvent& event) {
                 result.remote_keys += event.kind == InputKind::REMOTE_KEY;
+                if (recorded) {
+                    recorded(event);
+                }
             };
             start_tick = b.ticks();
             script(b, run.side, start_tick);
@@ -142,13 +139,10 @@ PeerResult run_peer(const PeerRun& run)
     play.host_name = run.host_address;
     play.bind_address = run.host_address;
     play.port = run.port;
-    try {
-        play_network_game(backend, play, *gs, ms);
-    } catch (const ProgramEnd&) {
-        result.finished = !alone;
-    }
+    play_network_game(backend, play, *gs, ms);
+    result.finished = !alone;
     result.levels = static_cast<uint32_t>(ms.level_index);
-    result.final_state = state_hash(*gs, ms);
+    result.final_state = game_state_hash(*gs, ms);
     char hex[3] = {};
     for (const uint8_t key : gs->keys) {
         std::snprintf(hex, sizeof hex, "%02x", key);

@@ -1,0 +1,5 @@
+#pragma once
+
+// The game on a booted machine, from its start-up to its end: the exit status. However it ends (a
+// closed window included), the keyboard is given back and the text screen is back.
+int run_program();

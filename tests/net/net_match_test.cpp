@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "free_port.h"
@@ -39,6 +40,16 @@ TEST(NetworkMatch, BothMachinesPlayTheWholeMatchAndShowTheSameScreenAtEveryLevel
     EXPECT_EQ(match.guest.remote_keys, match.host.remote_keys);
     EXPECT_EQ(match.host_errors, "");
     EXPECT_EQ(match.guest_errors, "");
+    // Each side kept the match's recording in its own play directory, and each verifies on one
+    // machine alone: the other machine's keys are inputs like any other.
+    for (const char* side : {"host", "guest"}) {
+        const std::string verify = "cd '" + (directory.path() / side).string() + "' && " PAIRFALL_BINARY
+                                   " --replay last-match.pfr --verify > verify.txt 2>&1";
+        EXPECT_EQ(std::system(verify.c_str()), 0) << side;
+        std::ifstream said(directory.path() / side / "verify.txt");
+        const std::string line((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(line, "the recording verifies: 16 level ends met\n") << side;
+    }
     // The guest played on the host's files, in a directory of its own: its own are as they were.
     for (const char* file : {"level.dat", "prim.pic"}) {
         EXPECT_EQ(file_bytes(directory.path() / "guest" / file), file_bytes(std::filesystem::path(PAIRFALL_DATA_DIR) / file));

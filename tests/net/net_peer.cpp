@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -54,6 +56,24 @@ void script(HeadlessBackend& b, int side, uint32_t start)
     }
 }
 
+// The player weighs a bomb by trying it on a copy of the game state, and the rules draw what they
+// do on the screen: his trials are put out of sight again, as a person's thoughts are, so that
+// the screen is the match's alone and its recording replays without him.
+void type_own_keys(HeadlessBackend& b, SimulatedPlayer& player, const GameState& gs)
+{
+    std::optional<Video> before;
+    if (std::find(gs.shape.begin(), gs.shape.end(), BOMB_SHAPE) != gs.shape.end()) {
+        before = machine().video;
+    }
+    const std::vector<KeyPress> keys = player.keys_now(gs, b.ticks());
+    if (before && before->planar.writes() != machine().video.planar.writes()) {
+        machine().video = *before;
+    }
+    for (const KeyPress& key : keys) {
+        key.down ? b.key_down(b.ticks(), key.usage) : b.key_up(b.ticks(), key.usage);
+    }
+}
+
 }  // namespace
 
 PeerResult run_peer(const PeerRun& run)
@@ -67,8 +87,8 @@ PeerResult run_peer(const PeerRun& run)
     auto gs = std::make_unique<GameState>();
     MatchState ms;
     PeerResult result;
-    std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, {usage::A, usage::W, usage::D, usage::S}),
-                                              SimulatedPlayer(1, {usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN})};
+    SimulatedPlayer player(run.side, run.side == HOST_SIDE ? PlayerKeys{usage::A, usage::W, usage::D, usage::S}
+                                                           : PlayerKeys{usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN});
     bool started = false, at_end = false, alone = false;
     std::chrono::steady_clock::time_point real_start;
     uint32_t start_tick = 0;
@@ -110,18 +130,9 @@ PeerResult run_peer(const PeerRun& run)
         }
         result.longest_stall_ns = lockstep->longest_stall_ns();
         result.delay_ticks = std::max(result.delay_ticks, lockstep->delay_ticks());
-        // Each side types for his own well. Both sides' players look at every point all the same:
-        // a player weighs a bomb by trying it on a copy of the game state, and the rules draw
-        // what they do on the screen, so both machines must try the same things to show the same.
+        // Each side types for his own well.
         if (machine().keyboard_line.installed() && ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE) {
-            for (SimulatedPlayer& player : players) {
-                const std::vector<KeyPress> keys = player.keys_now(*gs, b.ticks());
-                if (&player == &players[run.side]) {
-                    for (const KeyPress& key : keys) {
-                        key.down ? b.key_down(b.ticks(), key.usage) : b.key_up(b.ticks(), key.usage);
-                    }
-                }
-            }
+            type_own_keys(b, player, *gs);
         }
         if (ms.level_index > counted) {
             counted = ms.level_index;

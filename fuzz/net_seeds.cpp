@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         Hello{PROTOCOL_VERSION, "1.0.0"},
         Settings{4321, 2026, 12, 24},
         FileMessage{FileKind::LEVELS, file_hash(level), level},
-        Inputs{0, 15, {{1, InputKind::REMOTE_KEY, 0x50, 0}, {9, InputKind::REMOTE_KEY, 0x4F, 0}}},
+        Inputs{0, 15, {{1, 100, InputKind::REMOTE_KEY, 0x50, 0}, {9, 54000, InputKind::REMOTE_KEY, 0x4F, 0}}},
         StateHash{64, 0x0123456789ABCDEFu},
         Bye{ByeReason::LEFT},
     };
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
         write(directory + "/message_" + std::to_string(i + 1) + ".bin", one);
     }
     for (uint32_t first = 0; first < 64; first += 16) {
-        append(start, Inputs{first, first + 15, {{first + 3, InputKind::REMOTE_KEY, 0x52, 0}}});
+        append(start, Inputs{first, first + 15, {{first + 3, 20000, InputKind::REMOTE_KEY, 0x52, 0}}});
     }
     append(start, StateHash{64, 64});
     write(directory + "/play.bin", start);

@@ -6,6 +6,7 @@ namespace {
 
 // Hashes wait for their counterpart this long (in hash periods) before they are forgotten.
 constexpr size_t KEPT_HASHES = 16;
+constexpr uint32_t SPACING_US = POLL_NS / 1000;
 
 }  // namespace
 
@@ -30,15 +31,15 @@ bool side_sends(int side, InputKind kind)
     return false;
 }
 
-std::optional<StampedInput> shared_form(int side, const InputEvent& event, uint32_t tick)
+std::optional<StampedInput> shared_form(int side, const InputEvent& event)
 {
     if (side == GUEST_SIDE && (event.kind == InputKind::KEY_DOWN || event.kind == InputKind::KEY_REPEAT)) {
-        return StampedInput{tick, InputKind::REMOTE_KEY, event.a, 0};
+        return StampedInput{0, 0, InputKind::REMOTE_KEY, event.a, 0};
     }
     if (!side_sends(side, event.kind)) {
         return std::nullopt;
     }
-    return StampedInput{tick, event.kind, event.a, event.b};
+    return StampedInput{0, 0, event.kind, event.a, event.b};
 }
 
 Lockstep::Lockstep(Transport& link, int side, uint32_t delay_ticks) : link_(link), side_(side), delay_ticks_(1)
@@ -46,18 +47,26 @@ Lockstep::Lockstep(Transport& link, int side, uint32_t delay_ticks) : link_(link
     set_delay_ticks(delay_ticks);
 }
 
-void Lockstep::add_local(uint32_t now_tick, InputKind kind, uint16_t a, uint32_t b)
+void Lockstep::add_local(uint32_t now_tick, uint16_t within_us_seen, InputKind kind, uint16_t a, uint32_t b)
 {
     // Never before an input already stamped: a delay that comes down must not reorder them.
     uint32_t tick = std::max(now_tick + delay_ticks_, own_next_tick_);
-    if (!own_pending_.empty()) {
-        tick = std::max(tick, own_pending_.back().tick);
+    uint32_t within_us = within_us_seen;
+    // Inputs that came at one point (a window hands over several keys at once) are kept a poll
+    // apart, so that the program takes each at a look of its own, as it would have on one machine.
+    if (!own_pending_.empty() && tick <= own_pending_.back().tick) {
+        tick = own_pending_.back().tick;
+        within_us = std::max<uint32_t>(within_us, own_pending_.back().within_us + SPACING_US);
+        if (within_us >= TICK_US) {
+            ++tick;
+            within_us = 0;
+        }
     }
     const auto same_tick = std::count_if(own_pending_.begin(), own_pending_.end(),
                                          [tick](const StampedInput& event) { return event.tick == tick; });
     // No keyboard sends this many in one tick; the bound keeps every bundle within its size.
     if (same_tick < MAX_TICK_EVENTS) {
-        own_pending_.push_back({tick, kind, a, b});
+        own_pending_.push_back({tick, static_cast<uint16_t>(within_us), kind, a, b});
     }
 }
 
@@ -168,8 +177,9 @@ std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
     std::deque<StampedInput>& host = side_ == HOST_SIDE ? own_ : peer_;
     std::deque<StampedInput>& guest = side_ == HOST_SIDE ? peer_ : own_;
     while ((!host.empty() && host.front().tick <= tick) || (!guest.empty() && guest.front().tick <= tick)) {
-        const bool host_first =
-            !host.empty() && host.front().tick <= tick && (guest.empty() || host.front().tick <= guest.front().tick);
+        const auto moment = [](const StampedInput& e) { return uint64_t{e.tick} * TICK_US + e.within_us; };
+        const bool host_first = !host.empty() && host.front().tick <= tick &&
+                                (guest.empty() || moment(host.front()) <= moment(guest.front()));
         std::deque<StampedInput>& from = host_first ? host : guest;
         out.push_back({host_first ? HOST_SIDE : GUEST_SIDE, from.front()});
         from.pop_front();

@@ -20,7 +20,7 @@ static_assert(MAX_TICK_EVENTS * MAX_BUNDLE_TICKS <= MAX_BUNDLE_EVENTS);
 // they are keys of their own on both machines and never reach the BIOS keyboard (the menus are the
 // host's). The rest (the mouse, the date, the window's catching up with real time) stays with the
 // machine it happened on; so does the window's closing, which ends only that side's program.
-std::optional<StampedInput> shared_form(int side, const InputEvent& event, uint32_t tick);
+std::optional<StampedInput> shared_form(int side, const InputEvent& event);
 // The kinds a side's bundles may hold; anything else from the other side is a bad packet.
 bool side_sends(int side, InputKind kind);
 
@@ -37,9 +37,9 @@ class Lockstep {
 public:
     Lockstep(Transport& link, int side, uint32_t delay_ticks);
 
-    // An event of this side's sources, seen while the clock is at now_tick, in the form both
+    // An event of this side's sources, seen within_us into the tick now_tick, in the form both
     // machines receive it (shared_form).
-    void add_local(uint32_t now_tick, InputKind kind, uint16_t a, uint32_t b);
+    void add_local(uint32_t now_tick, uint16_t within_us, InputKind kind, uint16_t a, uint32_t b);
     // Closes this side's inputs up to now_tick + delay - 1 and sends them.
     void publish(uint32_t now_tick);
     // Takes in what has arrived, waiting up to wait_ms for the first packet.

@@ -1,5 +1,7 @@
 #include "game/net/lockstep_backend.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 
 namespace {
@@ -31,8 +33,9 @@ void LockstepBackend::take_local(const InputEvent& event)
         return;
     }
     const uint32_t now_tick = ticks_from_ns(stream.now_ns());
-    if (const std::optional<StampedInput> shared = shared_form(lockstep_.side(), event, 0)) {
-        lockstep_.add_local(now_tick, shared->kind, shared->a, shared->b);
+    const auto within_us = static_cast<uint16_t>(std::min<uint64_t>((stream.now_ns() % TICK_NS) / 1000, TICK_US - 1));
+    if (const std::optional<StampedInput> shared = shared_form(lockstep_.side(), event)) {
+        lockstep_.add_local(now_tick, within_us, shared->kind, shared->a, shared->b);
     }
 }
 
@@ -70,7 +73,7 @@ void LockstepBackend::before_point(uint64_t ns)
     }
     for (const SidedInput& input : lockstep_.take_through(to_tick)) {
         const StampedInput& e = input.input;
-        stream.queue({uint64_t{e.tick} * TICK_NS, e.kind, e.a, e.b});
+        stream.queue({uint64_t{e.tick} * TICK_NS + uint64_t{e.within_us} * 1000, e.kind, e.a, e.b});
     }
 }
 

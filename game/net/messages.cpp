@@ -38,6 +38,7 @@ void write_body(PacketWriter& out, const Inputs& inputs)
     out.u16(static_cast<uint16_t>(inputs.events.size()));
     for (const StampedInput& event : inputs.events) {
         out.u16(static_cast<uint16_t>(event.tick - inputs.first_tick));
+        out.u16(event.within_us);
         out.u8(static_cast<uint8_t>(event.kind));
         out.u16(event.a);
         out.u32(event.b);
@@ -98,17 +99,19 @@ std::optional<Message> read_inputs(PacketReader& in)
         return std::nullopt;
     }
     inputs.last_tick = inputs.first_tick + ticks - 1;
-    uint32_t previous = 0;
+    uint64_t previous = 0;
     for (uint32_t i = 0; i < count && !in.failed(); ++i) {
         const uint32_t offset = in.u16();
+        const uint16_t within_us = in.u16();
         const auto kind = static_cast<InputKind>(in.u8_in(1, INPUT_KIND_LAST));
         const uint16_t a = in.u16();
         const uint32_t b = in.u32();
-        if (offset >= ticks || offset < previous) {
+        const uint64_t moment = uint64_t{offset} * TICK_US + within_us;
+        if (offset >= ticks || within_us >= TICK_US || moment < previous) {
             in.fail();
         }
-        previous = offset;
-        inputs.events.push_back({inputs.first_tick + offset, kind, a, b});
+        previous = moment;
+        inputs.events.push_back({inputs.first_tick + offset, within_us, kind, a, b});
     }
     return inputs;
 }

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/input_stream.h"
 
 // The messages of a network match. Every packet is one message: a type byte, then its fields.
@@ -42,9 +43,13 @@ struct FileMessage {
     std::vector<uint8_t> bytes;
 };
 
-// One event of the input stream, stamped with the tick at whose start it reaches both machines.
+// One event of the input stream, stamped with the moment it reaches both machines: a tick, and the
+// microseconds into it (as far into the tick as it came on its own machine, so that keys typed
+// quickly one after another stay apart).
+inline constexpr uint16_t TICK_US = TICK_NS / 1000;   // the microseconds of a tick, rounded down
 struct StampedInput {
     uint32_t tick;
+    uint16_t within_us;   // less than TICK_US
     InputKind kind;
     uint16_t a;
     uint32_t b;

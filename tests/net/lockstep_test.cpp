@@ -39,16 +39,16 @@ TEST(Lockstep, TheGuestsKeysGoAsTheOtherMachinesKeysAndOnlyTheHostsReachTheBiosK
     const InputEvent down{0, InputKind::KEY_DOWN, 0x50, 0}, repeat{0, InputKind::KEY_REPEAT, 0x50, 1},
         up{0, InputKind::KEY_UP, 0x50, 0}, typed{0, InputKind::CHARACTER, 0x04, 'a'}, word{0, InputKind::BIOS_KEY, 0x1C0D, 0},
         mouse{0, InputKind::MOUSE_MOVE, 3, 4}, catch_up{0, InputKind::CATCH_UP, 0, 900};
-    EXPECT_EQ(shared_form(GUEST_SIDE, down, 7), (StampedInput{7, InputKind::REMOTE_KEY, 0x50, 0}));
-    EXPECT_EQ(shared_form(GUEST_SIDE, repeat, 7), (StampedInput{7, InputKind::REMOTE_KEY, 0x50, 0}));
+    EXPECT_EQ(shared_form(GUEST_SIDE, down), (StampedInput{0, 0, InputKind::REMOTE_KEY, 0x50, 0}));
+    EXPECT_EQ(shared_form(GUEST_SIDE, repeat), (StampedInput{0, 0, InputKind::REMOTE_KEY, 0x50, 0}));
     for (const InputEvent& kept_home : {up, typed, word, mouse, catch_up}) {
-        EXPECT_FALSE(shared_form(GUEST_SIDE, kept_home, 7)) << int(kept_home.kind);
+        EXPECT_FALSE(shared_form(GUEST_SIDE, kept_home)) << int(kept_home.kind);
     }
     for (const InputEvent& as_is : {down, repeat, up, typed, word}) {
-        EXPECT_EQ(shared_form(HOST_SIDE, as_is, 7), (StampedInput{7, as_is.kind, as_is.a, as_is.b}));
+        EXPECT_EQ(shared_form(HOST_SIDE, as_is), (StampedInput{0, 0, as_is.kind, as_is.a, as_is.b}));
     }
-    EXPECT_FALSE(shared_form(HOST_SIDE, mouse, 7));
-    EXPECT_FALSE(shared_form(HOST_SIDE, catch_up, 7)) << "each window keeps up with real time by itself";
+    EXPECT_FALSE(shared_form(HOST_SIDE, mouse));
+    EXPECT_FALSE(shared_form(HOST_SIDE, catch_up)) << "each window keeps up with real time by itself";
 }
 
 TEST(Lockstep, AClockEntersATickOnlyOnceTheOtherSideHasClosedIt)
@@ -69,9 +69,9 @@ TEST(Lockstep, BothMachinesGetTheSameInputsAtTheSameTicksTheHostsFirst)
 {
     Pair p(2);
     p.both_at(0);
-    p.guest.add_local(0, InputKind::REMOTE_KEY, 0x48, 0);   // takes effect at tick 2
-    p.host.add_local(0, InputKind::KEY_DOWN, 0x1E, 0);
-    p.host.add_local(1, InputKind::KEY_DOWN, 0x20, 0);    // tick 3
+    p.guest.add_local(0, 0, InputKind::REMOTE_KEY, 0x48, 0);   // takes effect at tick 2
+    p.host.add_local(0, 0, InputKind::KEY_DOWN, 0x1E, 0);
+    p.host.add_local(1, 0, InputKind::KEY_DOWN, 0x20, 0);    // tick 3
     p.both_at(1);
     p.both_at(2);
     EXPECT_TRUE(p.host.take_through(1).empty());
@@ -83,14 +83,26 @@ TEST(Lockstep, BothMachinesGetTheSameInputsAtTheSameTicksTheHostsFirst)
     EXPECT_EQ(values(p.guest.take_through(3)), (std::vector<uint16_t>{0x0020}));
 }
 
+TEST(Lockstep, InputsKeepTheirPlaceWithinTheirTickOnBothMachines)
+{
+    Pair p(1);
+    p.host.add_local(0, 30000, InputKind::KEY_DOWN, 0x04, 0);
+    p.guest.add_local(0, 10000, InputKind::REMOTE_KEY, 0x50, 0);
+    p.guest.add_local(0, 40000, InputKind::REMOTE_KEY, 0x4F, 0);
+    p.both_at(1);
+    const std::vector<uint16_t> in_order = {0x1050, 0x0004, 0x104F};
+    EXPECT_EQ(values(p.host.take_through(1)), in_order);
+    EXPECT_EQ(values(p.guest.take_through(1)), in_order);
+}
+
 TEST(Lockstep, ALowerDelayNeverStampsAnInputBeforeOnesAlreadySentOrStamped)
 {
     Pair p(4);
     p.host.publish(10);                                 // ticks up to 13 are closed
-    p.host.add_local(10, InputKind::KEY_DOWN, 1, 0);      // tick 14
+    p.host.add_local(10, 0, InputKind::KEY_DOWN, 1, 0);      // tick 14
     p.host.set_delay_ticks(1);
-    p.host.add_local(10, InputKind::KEY_DOWN, 2, 0);      // would be 11: still 14
-    p.host.add_local(14, InputKind::KEY_DOWN, 3, 0);      // tick 15
+    p.host.add_local(10, 0, InputKind::KEY_DOWN, 2, 0);      // would be 11: still 14
+    p.host.add_local(14, 0, InputKind::KEY_DOWN, 3, 0);      // tick 15
     p.host.publish(14);
     p.host.publish(15);
     p.guest.receive(0);
@@ -99,6 +111,7 @@ TEST(Lockstep, ALowerDelayNeverStampsAnInputBeforeOnesAlreadySentOrStamped)
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].input.tick, 14u);
     EXPECT_EQ(got[1].input.tick, 14u);
+    EXPECT_EQ(got[1].input.within_us, got[0].input.within_us + 1000) << "a poll after the first";
     EXPECT_EQ(got[2].input.tick, 15u);
     EXPECT_EQ(got[2].input.a, 3);
 }
@@ -107,13 +120,17 @@ TEST(Lockstep, ALongJumpOfTheClockGoesOutInBundlesOfBoundedSize)
 {
     Pair p(1);
     for (uint16_t i = 0; i < 100; ++i) {
-        p.host.add_local(0, InputKind::KEY_DOWN, i, 0);   // more than one tick may carry: kept to 64
+        p.host.add_local(0, 0, InputKind::KEY_DOWN, i, 0);   // all at one point
     }
     p.host.publish(40);
     p.guest.receive(0);
     EXPECT_TRUE(p.guest.ready_for(40));
     EXPECT_EQ(p.guest.fault_before(40), NetFault::NONE);
-    EXPECT_EQ(p.guest.take_through(40).size(), MAX_TICK_EVENTS);
+    // A poll apart each, they fill the first tick and go on into the next.
+    const std::vector<SidedInput> got = p.guest.take_through(40);
+    ASSERT_EQ(got.size(), 100u);
+    EXPECT_EQ(got[54].input.tick, 1u);
+    EXPECT_EQ(got[55].input.tick, 2u);
 }
 
 TEST(Lockstep, StatesThatDisagreeEndTheMatchOnBothSides)
@@ -160,8 +177,8 @@ TEST(Lockstep, SilenceIsATimeOutAndAPacketOfNoUseABadPacketForBoth)
 
     // Inputs that skip a tick, a guest's key as the host's, the mouse, a hello in the middle of play:
     // none of them is the other side's to send.
-    const Message wrongs[] = {Inputs{5, 6, {}}, Inputs{0, 0, {{0, InputKind::KEY_DOWN, 0x04, 0}}},
-                              Inputs{0, 0, {{0, InputKind::MOUSE_MOVE, 1, 1}}}, Hello{}};
+    const Message wrongs[] = {Inputs{5, 6, {}}, Inputs{0, 0, {{0, 0, InputKind::KEY_DOWN, 0x04, 0}}},
+                              Inputs{0, 0, {{0, 0, InputKind::MOUSE_MOVE, 1, 1}}}, Hello{}};
     for (const Message& wrong : wrongs) {
         Pair q;
         q.guest_link->send(encode(wrong));

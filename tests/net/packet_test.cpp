@@ -50,8 +50,8 @@ TEST(PacketReader, RefusesCountsPastTheirBoundAndValuesOutOfRange)
 std::vector<Message> one_of_each()
 {
     Inputs inputs{100, 103,
-                  {{100, InputKind::KEY_DOWN, 0x04, 1}, {102, InputKind::BIOS_KEY, 0x1C0D, 0},
-                   {103, InputKind::CHARACTER, 0x04, 0xA0}, {103, InputKind::REMOTE_KEY, 0x50, 0}}};
+                  {{100, 0, InputKind::KEY_DOWN, 0x04, 1}, {102, 54000, InputKind::BIOS_KEY, 0x1C0D, 0},
+                   {103, 7, InputKind::CHARACTER, 0x04, 0xA0}, {103, 7, InputKind::REMOTE_KEY, 0x50, 0}}};
     return {Hello{PROTOCOL_VERSION, "1.0.0"},
             Settings{4321, 2026, 12, 24},
             FileMessage{FileKind::RATINGS, file_hash(std::vector<uint8_t>{1, 2, 3}), {1, 2, 3}},
@@ -109,10 +109,14 @@ TEST(Messages, RefusesWhatNoSideOfOursSends)
         {"inputs for no tick", {4, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"inputs for more ticks than a bundle has", {4, 0, 0, 0, 0, 17, 0, 0, 0}},
         {"inputs with more events than a bundle has", {4, 0, 0, 0, 0, 1, 0, 0x01, 0x04}},
-        {"an input past its ticks", {4, 0, 0, 0, 0, 2, 0, 1, 0, 2, 0, 1, 0x04, 0, 0, 0, 0, 0}},
-        {"inputs out of order", {4, 0, 0, 0, 0, 2, 0, 2, 0, 1, 0, 1, 0x04, 0, 0, 0, 0, 0, 0, 0, 1, 0x04, 0, 0, 0, 0, 0}},
-        {"an input of kind 0", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0}},
-        {"an input of an unknown kind", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, INPUT_KIND_LAST + 1, 0x04, 0, 0, 0, 0, 0}},
+        {"an input past its ticks", {4, 0, 0, 0, 0, 2, 0, 1, 0, 2, 0, 0, 0, 1, 0x04, 0, 0, 0, 0, 0}},
+        {"inputs out of order", {4, 0, 0, 0, 0, 2, 0, 2, 0, 1, 0, 0, 0, 1, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x04, 0,
+                                 0, 0, 0, 0}},
+        {"inputs out of order within a tick", {4, 0, 0, 0, 0, 1, 0, 2, 0, 0, 0, 9, 0, 1, 0x04, 0, 0, 0, 0, 0, 0, 0, 8, 0,
+                                               1, 0x04, 0, 0, 0, 0, 0}},
+        {"an input past the end of its tick", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0x8D, 0xD6, 1, 0x04, 0, 0, 0, 0, 0}},
+        {"an input of kind 0", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0}},
+        {"an input of an unknown kind", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, INPUT_KIND_LAST + 1, 0x04, 0, 0, 0, 0, 0}},
         {"inputs past the last tick there is", {4, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0}},
         {"goodbye for an unknown reason", {6, 5}},
     };

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int WINDOW_WIDTH = 640;
+constexpr int WINDOW_HEIGHT = 480;
+
+fs::path make_side_directory(const std::string& name)
+{
+    const fs::path directory = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    for (const char* file : {"font.dat", "prim.pic", "fone.dat", "level.dat"}) {
+        fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / file, directory / file);
+    }
+    return directory;
+}
+
+uint16_t free_udp_port()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The pairfall windows on the display, in the order they opened.
+std::vector<std::string> game_windows(const e2e::VirtualDisplay& display, size_t count)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const e2e::ToolResult found = e2e::run_tool(display, {"xdotool", "search", "--name", "^pairfall$"});
+        std::istringstream ids(found.output);
+        std::vector<std::string> windows;
+        for (std::string id; ids >> id;) {
+            windows.push_back(id);
+        }
+        if (windows.size() == count) {
+            return windows;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+bool keys_to(const e2e::VirtualDisplay& display, const std::string& window, const std::vector<std::string>& keys)
+{
+    return e2e::focus_window(display, window) && e2e::press_keys(display, keys);
+}
+
+// Whether the two pictures agree inside the frames of the wells. The outer edges of a window that
+// another covered for a moment as it opened may still wait for a repaint, with the game standing.
+bool same_inside(const Picture& a, const Picture& b)
+{
+    constexpr int EDGE = 24;
+    for (int y = 0; y < WINDOW_HEIGHT; ++y) {
+        for (int x = EDGE; x < WINDOW_WIDTH - EDGE; ++x) {
+            if (e2e::pixel(a, x, y) != e2e::pixel(b, x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Both windows show the very same picture (the game stands still, paused, on both machines).
+bool same_pictures(const e2e::VirtualDisplay& display, const std::string& host, const std::string& guest,
+                   const fs::path& scratch, size_t& lit)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        Picture a, b;
+        if (e2e::capture_window(display, host, (scratch / "host.png").string(), a) &&
+            e2e::capture_window(display, guest, (scratch / "guest.png").string(), b) && a.width == WINDOW_WIDTH &&
+            b.width == WINDOW_WIDTH && same_inside(a, b)) {
+            lit = static_cast<size_t>(std::count_if(a.xrgb.begin(), a.xrgb.end(), [](uint32_t p) { return p != 0; }));
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::string verify(const e2e::VirtualDisplay& display, const fs::path& directory)
+{
+    const e2e::ToolResult run = e2e::run_tool(
+        display, {"sh", "-c", "cd '" + directory.string() + "' && " PAIRFALL_BINARY " --replay last-match.pfr --verify"});
+    return run.output;
+}
+
+// Two programs on one display, over 127.0.0.1: the host chooses SIGHT and START GAME, each defines
+// his keys on his own keyboard (the same arrows would do), the guest moves his piece, the host
+// pauses; both windows then show the same picture. The leave-play key from the host ends both
+// programs, and each side's recording of the match verifies.
+TEST(NetworkMatch, TwoWindowsShowTheSameMatchAndTheLeaveKeyEndsBoth)
+{
+    // Wide enough for the host's window beside the guest's as it first opens (twice 640 x 480).
+    e2e::VirtualDisplay display(2000, 1000);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path host_dir = make_side_directory("network_host");
+    const fs::path guest_dir = make_side_directory("network_guest");
+    const std::string port = std::to_string(free_udp_port());
+    e2e::Program host(display, PAIRFALL_BINARY, {"--host", port}, host_dir.string(), {},
+                      (host_dir / "stderr.txt").string());
+    const std::vector<std::string> first = game_windows(display, 1);
+    ASSERT_EQ(first.size(), 1u) << "no host window";
+    // Side by side, the host's out of the way before the guest's opens: a window under another has
+    // nothing to capture where it was covered.
+    ASSERT_TRUE(e2e::resize_window(display, first[0], WINDOW_WIDTH, WINDOW_HEIGHT));
+    e2e::run_tool(display, {"xdotool", "windowmove", first[0], "1300", "0"});
+    e2e::Program guest(display, PAIRFALL_BINARY, {"--join", "127.0.0.1:" + port}, guest_dir.string(), {},
+                       (guest_dir / "stderr.txt").string());
+    std::vector<std::string> windows = game_windows(display, 2);
+    ASSERT_EQ(windows.size(), 2u) << "no guest window";
+    const std::string host_window = first[0];
+    const std::string guest_window = windows[0] == host_window ? windows[1] : windows[0];
+    for (const std::string& window : {host_window, guest_window}) {
+        ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // The menu is the host's: SIGHT on, START GAME; then his keys, the guest's, and pause.
+    ASSERT_TRUE(keys_to(display, host_window, {"Down", "Down", "Return", "Up", "Up", "Return"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(keys_to(display, host_window, {"q", "a", "w", "d", "s"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(keys_to(display, guest_window, {"Left", "Up", "Right", "Down"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(keys_to(display, host_window, {"p"}));
+    // The opening and the level's start; then the guest steers his piece and the host pauses.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    ASSERT_TRUE(keys_to(display, guest_window, {"Left", "Left", "Up"}));
+    ASSERT_TRUE(keys_to(display, host_window, {"d", "p"}));
+    size_t lit = 0;
+    EXPECT_TRUE(same_pictures(display, host_window, guest_window, host_dir, lit)) << "the paused match";
+    EXPECT_GT(lit, size_t(WINDOW_WIDTH * WINDOW_HEIGHT / 8)) << "the play screen, not a black window";
+
+    // A second press of pause within its first moment is ignored: the match goes on after it.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(keys_to(display, host_window, {"p"}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(keys_to(display, host_window, {"q"}));
+    int host_status = -1, guest_status = -1;
+    ASSERT_TRUE(host.wait_end(10000, host_status));
+    ASSERT_TRUE(guest.wait_end(10000, guest_status));
+    EXPECT_EQ(host_status, 0);
+    EXPECT_EQ(guest_status, 0);
+    for (const fs::path& side : {host_dir, guest_dir}) {
+        EXPECT_EQ(verify(display, side).rfind("the recording verifies", 0), 0u) << side << ": " << verify(display, side);
+    }
+}
+
+}  // namespace

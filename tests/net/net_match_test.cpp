@@ -3,8 +3,13 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include "free_port.h"
+#include "game/net/enet_transport.h"
 #include "game/net/lockstep.h"
+#include "game/net/messages.h"
 #include "net_peer.h"
 #include "tests/support/temp_dir.h"
 
@@ -91,6 +96,56 @@ TEST(NetworkMatch, StatesThatDisagreeEndTheMatchOnBothSidesWithinOneComparison)
         EXPECT_EQ(errors, "pairfall: The two machines no longer play the same game; the match is stopped.\n");
         EXPECT_LE(result.ticks, 500u + 2 * HASH_TICKS);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A caller that is no player of ours, or one of another version, is answered with the host's hello
+// and a goodbye that says why, and the host goes on waiting for the next.
+TEST(NetworkMatch, TheHostAnswersACallerOfAnotherVersionOrNoneOfOursWithWhyAndWaitsOn)
+{
+    TempDir directory;
+    make_play_directory(directory.path() / "host", PAIRFALL_DATA_DIR);
+    const uint16_t port = free_udp_port();
+    const pid_t host = fork();
+    if (host == 0) {
+        PeerRun run;
+        run.side = HOST_SIDE;
+        run.port = port;
+        run.directory = directory.path() / "host";
+        run_peer(run);
+        _exit(0);
+    }
+    struct Caller {
+        std::vector<uint8_t> hello;
+        ByeReason told;
+    };
+    const Caller callers[] = {{encode(Hello{PROTOCOL_VERSION + 1, "9.9.9"}), ByeReason::OTHER_VERSION},
+                              {{0x01, 'X', 'Y', 'Z', 'W'}, ByeReason::BAD_PACKET}};
+    for (const Caller& caller : callers) {
+        std::string error;
+        std::unique_ptr<EnetTransport> link;
+        for (int attempt = 0; attempt < 20 && link == nullptr; ++attempt) {
+            link = EnetTransport::join("127.0.0.1", port, 500, error);
+        }
+        ASSERT_NE(link, nullptr) << error;
+        link->send(caller.hello);
+        std::vector<Message> heard;
+        for (int i = 0; i < 100 && heard.size() < 2; ++i) {
+            if (const auto packet = link->receive(50)) {
+                heard.push_back(decode(*packet).value_or(Message{Bye{ByeReason::LEFT}}));
+            }
+        }
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_TRUE(std::holds_alternative<Hello>(heard[0]));
+        ASSERT_TRUE(std::holds_alternative<Bye>(heard[1]));
+        EXPECT_EQ(std::get<Bye>(heard[1]).reason, caller.told);
+        link.reset();
+    }
+    kill(host, SIGKILL);
+    waitpid(host, nullptr, 0);
 }
 
 }  // namespace

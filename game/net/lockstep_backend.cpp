@@ -93,7 +93,6 @@ void LockstepBackend::wait_for_other_side(uint32_t tick)
         lockstep_.receive(STALL_WAIT_MS);
     }
     if (stalled) {
-        ++stalls_;
         const auto stall_ns = static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - stall_start).count());
         longest_stall_ns_ = std::max(longest_stall_ns_, stall_ns);

@@ -28,9 +28,8 @@ public:
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
 
-    // The most real time the clock stood waiting for the other side, and how often it waited.
+    // The most real time the clock stood waiting for the other side.
     uint64_t longest_stall_ns() const { return longest_stall_ns_; }
-    uint64_t stalls() const { return stalls_; }
     uint32_t delay_ticks() const { return lockstep_.delay_ticks(); }
 
 private:
@@ -47,5 +46,4 @@ private:
     InputDelay delay_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     uint64_t longest_stall_ns_ = 0;
-    uint64_t stalls_ = 0;
 };

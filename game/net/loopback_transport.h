@@ -5,7 +5,7 @@
 #include "game/net/transport.h"
 
 // Two ends of a connection in one process, for the tests: what one end sends the other receives,
-// with no wait. Closing one end is seen by the other as the other side leaving; cut() as it
+// with no wait and no round trip. Closing one end is seen by the other as the other side leaving; cut() as it
 // stopping to answer.
 class LoopbackTransport : public Transport {
 public:
@@ -15,12 +15,10 @@ public:
     void send(std::span<const uint8_t> packet) override;
     std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) override;
     LinkState state() const override;
-    uint32_t round_trip_ms() const override { return link_->round_trip_ms; }
+    uint32_t round_trip_ms() const override { return 0; }
     uint32_t round_trip_spread_ms() const override { return 0; }
     void close() override;
 
-    // The round trip both ends report, as a real link measures it.
-    void set_round_trip_ms(uint32_t ms) { link_->round_trip_ms = ms; }
     // The link goes silent in both directions.
     void cut() { link_->cut = true; }
 
@@ -29,7 +27,6 @@ private:
         std::deque<std::vector<uint8_t>> to[2];
         bool closed[2] = {false, false};
         bool cut = false;
-        uint32_t round_trip_ms = 0;
     };
     LoopbackTransport(std::shared_ptr<Link> link, int end) : link_(std::move(link)), end_(end) {}
 

@@ -104,4 +104,73 @@ TEST(CommandLineHelp, ListsEveryFlagWithItsValueAndTheCommonOnes)
               "  --version      the version\n");
 }
 
+// A flag whose value may be left out: "--host" alone, "--host 8000", "--host=8000"; a next argument
+// that is a flag of its own is no value.
+struct HostOptions {
+    bool hosting = false;
+    std::string port = "default";
+    bool quiet = false;
+};
+
+constexpr Flag<HostOptions> HOST_FLAGS[] = {
+    {"--host", "PORT", "host on PORT",
+     [](HostOptions& options, std::string_view value) {
+         options.hosting = true;
+         if (!value.empty()) {
+             options.port = value;
+         }
+         return value.find_first_not_of("0123456789") == std::string_view::npos;
+     },
+     true},
+    {"--quiet", "", "no sound",
+     [](HostOptions& options, std::string_view) {
+         options.quiet = true;
+         return true;
+     }},
+};
+
+TEST(CommandLineOptionalValue, TakesTheValueWhenThereIsOneAndTheFlagAloneOtherwise)
+{
+    struct OptionalCase {
+        std::vector<std::string> arguments;
+        CommandLineResult result;
+        std::string port;
+        bool quiet;
+    };
+    const OptionalCase cases[] = {
+        {{"--host"}, CommandLineResult::RUN, "default", false},
+        {{"--host", "8000"}, CommandLineResult::RUN, "8000", false},
+        {{"--host=8000"}, CommandLineResult::RUN, "8000", false},
+        {{"--host", "--quiet"}, CommandLineResult::RUN, "default", true},
+        {{"--host", "x1"}, CommandLineResult::BAD, "", false},
+        {{"--host", "8000", "9000"}, CommandLineResult::BAD, "", false},
+    };
+    for (const OptionalCase& c : cases) {
+        std::vector<std::string> words = {"game"};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        HostOptions options;
+        testing::internal::CaptureStderr();
+        const CommandLineResult result = parse_command_line<HostOptions>("game", "A game.", HOST_FLAGS,
+                                                                         static_cast<int>(argv.size()), argv.data(), options);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result) << words.size();
+        if (c.result == CommandLineResult::RUN) {
+            EXPECT_TRUE(options.hosting);
+            EXPECT_EQ(options.port, c.port);
+            EXPECT_EQ(options.quiet, c.quiet);
+        }
+    }
+    std::vector<std::string> words = {"game", "--help"};
+    std::vector<char*> argv = {words[0].data(), words[1].data()};
+    HostOptions options;
+    testing::internal::CaptureStdout();
+    parse_command_line<HostOptions>("game", "A game.", HOST_FLAGS, 2, argv.data(), options);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("  --host [PORT]  host on PORT\n"), std::string::npos)
+        << "the value in brackets";
+}
+
 }  // namespace

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "common/video_services.h"
+#include "game/computer/computer_seats.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
+#include "game/match/seats.h"
 #include "game/match/startup.h"
 #include "game/options/options.h"
 #include "game/rules/game_state.h"
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
         return 2;
     }
     set_options(chosen);
+    if (chosen.computer != ComputerSide::NONE) {
+        set_seats(computer_seats(chosen));
+    }
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

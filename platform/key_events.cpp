@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr uint8_t BREAK_BIT = 0x80;
+
 void send(Machine& machine, const ScanBytes& scan)
 {
     for (int i = 0; i < scan.count; ++i) {
@@ -66,4 +68,14 @@ void text_typed(Machine& machine, uint16_t usage, const char* utf8)
     for (const char code : cp866_from_utf8(utf8)) {
         character_typed(machine, usage, static_cast<uint8_t>(code));
     }
+}
+
+void source_key(Machine& machine, uint8_t make_code, bool down)
+{
+    machine.keyboard_line.interrupt(down ? make_code : static_cast<uint8_t>(make_code | BREAK_BIT));
+}
+
+bool let_key_source_look(Machine& machine, uint64_t now_ns)
+{
+    return machine.key_source != nullptr && machine.key_source->look(machine, now_ns);
 }

@@ -25,3 +25,10 @@ bool key_types_text(uint16_t usage);
 void character_typed(Machine& machine, uint16_t usage, uint8_t cp866);
 // The same for text in UTF-8, one word a character; characters code page 866 lacks are dropped.
 void text_typed(Machine& machine, uint16_t usage, const char* utf8);
+
+// A key of a source of its own (key_sources.h) going down, its make code, or up, its break code,
+// while the program's keyboard routine is installed; without one the key is lost, as a program
+// that reads the BIOS knows no such code.
+void source_key(Machine& machine, uint8_t make_code, bool down);
+// What the backends call at every poll and wait: true when the source pressed or released a key.
+bool let_key_source_look(Machine& machine, uint64_t now_ns);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/bios_keyboard.h"
+#include "platform/key_sources.h"
 #include "platform/keyboard_line.h"
 #include "platform/mouse.h"
 #include "platform/printer.h"
@@ -51,6 +52,8 @@ struct Machine {
     Printer printer;
     Mouse mouse;
     Backend* backend = nullptr;
+    // What presses keys beside the keyboard, when the program has one; set after the boot.
+    KeySource* key_source = nullptr;
 };
 
 // The one machine the program runs on. Reached on every byte the programs draw, so the accessor is

@@ -4,11 +4,11 @@
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "game/match/delay_loop.h"
-#include "game/match/key_definition.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/level_loop.h"
 #include "game/match/match_state.h"
 #include "game/match/rated_match.h"
+#include "game/match/seats.h"
 #include "game/match/sound_effects.h"
 #include "game/rules/background.h"
 #include "game/rules/counters.h"
@@ -67,15 +67,15 @@ void opening_animation(GameState& gs)
 
 void start_match(GameState& gs, MatchState& ms)
 {
-    const bool rated = !ms.sight_on;
-    if (rated && !choose_players(gs)) {
+    const bool rated = !ms.sight_on && seats().rated;
+    if (rated && !seats().choose_players(gs)) {
         return;
     }
     ms.score = {};
     install_keyboard_handler(gs);
     // No keys have been defined since the program started: all are still 0.
     if (gs.keys[0] == gs.keys[1]) {
-        define_keys(gs);
+        seats().define_keys(gs);
     }
     set_video_mode(MODE_GRAPHICS);
     select_planes(ALL_PLANES);

@@ -1,12 +1,27 @@
 #pragma once
+#include <cstdint>
 #include <span>
 
 #include "common/command_line.h"
 
+// The wells the computer plays: none by default, as the game always was.
+enum class ComputerSide : uint8_t { NONE = 0, LEFT = 1, RIGHT = 2, BOTH = 3 };
+inline constexpr int WEAKEST_STRENGTH = 1;
+inline constexpr int STRONGEST_STRENGTH = 5;
+
 // What the player chose beyond the game as it always was: filled once at start from the command
 // line, then only read. Every default is the game as it always was.
 struct Options {
+    ComputerSide computer = ComputerSide::NONE;
+    int strength = 3;            // of the computer, WEAKEST_STRENGTH .. STRONGEST_STRENGTH
+    bool rated_against_computer = false;   // a match against the computer goes into the rating list
 };
+
+// Whether the computer plays the well of player 0 (left) or 1 (right).
+constexpr bool computer_plays(const Options& options, int player)
+{
+    return (static_cast<int>(options.computer) & (1 << player)) != 0;
+}
 
 // The game's command line: one row a flag.
 std::span<const Flag<Options>> game_flags();

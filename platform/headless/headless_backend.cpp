@@ -45,6 +45,7 @@ void HeadlessBackend::deliver_due_events()
     if (observer_) {
         observer_(*this);
     }
+    let_key_source_look(*machine_, now_ns_);
     const uint32_t now = ticks();
     while (next_event_ < events_.size() && events_[next_event_].tick <= now) {
         const Event event = events_[next_event_++];

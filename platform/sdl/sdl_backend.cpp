@@ -107,9 +107,10 @@ void SdlBackend::poll()
     const uint32_t tick = ticks_from_ns(now);
     const bool new_tick = tick != last_tick_;
     last_tick_ = tick;
+    const bool sourced = let_key_source_look(*machine_, now);
     const bool repeated = repeat_if_due(now);
     speaker_->rest(now);
-    if (present_if_due(now) || input || new_tick || repeated) {
+    if (present_if_due(now) || input || new_tick || sourced || repeated) {
         idle_polls_ = 0;
         return;
     }
@@ -154,6 +155,7 @@ void SdlBackend::pass_time_ns(uint64_t ns)
     for (;;) {
         handle_events();
         const uint64_t now = elapsed_ns();
+        let_key_source_look(*machine_, now);
         repeat_if_due(now);
         speaker_->rest(now);
         present_if_due(now);

@@ -1,0 +1,16 @@
+#include "game/match/seats.h"
+
+#include "game/match/key_definition.h"
+#include "game/match/rated_match.h"
+
+namespace {
+
+constexpr Seats TWO_PEOPLE = {define_keys, choose_players, true};
+
+Seats seats_in_force = TWO_PEOPLE;
+
+}  // namespace
+
+const Seats& two_people() { return TWO_PEOPLE; }
+const Seats& seats() { return seats_in_force; }
+void set_seats(const Seats& chosen) { seats_in_force = chosen; }

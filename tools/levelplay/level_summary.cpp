@@ -12,13 +12,14 @@ int LevelSummary::win_percentile(int percent) const
     return win_pieces[(win_pieces.size() - 1) * percent / 100];
 }
 
-LevelSummary summarise_level(const LevelBytes& level, int first_seed, int plays)
+LevelSummary summarise_level(const LevelFiles& files, int level_index, const LevelBytes& level, int first_seed,
+                             int plays)
 {
     LevelSummary summary;
     summary.plays = plays;
     summary.square_plays.assign(level_bonus_squares(level).size(), 0);
     for (int seed = first_seed; seed < first_seed + plays; ++seed) {
-        const LevelPlay play = play_level(level, static_cast<uint16_t>(seed));
+        const LevelPlay play = play_level_once(files, level_index, static_cast<uint16_t>(seed));
         if (play.winner_pieces > 0) {
             summary.win_pieces.push_back(play.winner_pieces);
             if (summary.shortest_win.empty() || play.winner_shapes.size() < summary.shortest_win.size()) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/levelplay/simulated_match.h"
+#include "tools/levelplay/level_match.h"
 
 // What many plays of one level come to.
 struct LevelSummary {
@@ -19,5 +19,7 @@ struct LevelSummary {
     int win_percentile(int percent) const;
 };
 
-// The level played from the seeds first_seed, first_seed + 1, ... in turn.
-LevelSummary summarise_level(const LevelBytes& level, int first_seed, int plays);
+// Level level_index of the files played from the seeds first_seed, first_seed + 1, ... in turn;
+// level is its record, for its bonus squares.
+LevelSummary summarise_level(const LevelFiles& files, int level_index, const LevelBytes& level, int first_seed,
+                             int plays);

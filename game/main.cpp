@@ -1,8 +1,10 @@
 // pairfall: start-up, then the main menu until the players leave.
 #include <csignal>
 #include <memory>
+#include <random>
 
 #include "common/video_services.h"
+#include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
@@ -35,6 +37,11 @@ int main(int argc, char** argv)
     boot_machine(backend);
     auto gs = std::make_unique<GameState>();
     MatchState ms;
+    std::unique_ptr<ComputerOpponent> computer;
+    if (chosen.computer != ComputerSide::NONE) {
+        computer = std::make_unique<ComputerOpponent>(*gs, chosen, std::random_device{}());
+        machine().key_source = computer.get();
+    }
     int status = 0;
     try {
         if (start_up(*gs)) {
@@ -46,6 +53,7 @@ int main(int argc, char** argv)
     // However the program ended (a closed window included), the keyboard is given back and a
     // program that left the text screen returns to it. One that ended at start-up never left it.
     remove_keyboard_handler();
+    machine().key_source = nullptr;
     if (machine().video.mode != VideoMode::TEXT) {
         set_video_mode(MODE_TEXT);
     }

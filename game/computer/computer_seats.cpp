@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/system_services.h"
 #include "game/computer/computer_keys.h"
 #include "game/match/key_definition.h"
 #include "game/match/rated_match.h"
@@ -57,6 +58,7 @@ bool find_computer_entry(PlayerRecord& record)
     char name[14] = {};
     computer_name(options().strength, name);
     RatingList list;
+    list.start_rating = static_cast<int16_t>(today().year);
     if (!load_rating_list(RATINGS_FILE, list)) {
         return false;
     }

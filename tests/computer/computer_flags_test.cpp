@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/computer/computer_seats.h"
+#include "game/options/options.h"
+
+namespace {
+
+struct Case {
+    std::vector<std::string> arguments;
+    CommandLineResult result;
+    ComputerSide computer;
+    int strength;
+    bool rated;
+};
+
+class GameFlagsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(GameFlagsTest, TakeTheSideTheStrengthAndTheRatingAndRefuseTheRest)
+{
+    const Case& c = GetParam();
+    std::vector<std::string> words = {"pairfall"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    Options chosen;
+    testing::internal::CaptureStderr();
+    const CommandLineResult result =
+        parse_command_line("pairfall", "", game_flags(), static_cast<int>(argv.size()), argv.data(), chosen);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(error.empty(), c.result == CommandLineResult::RUN) << error;
+    if (c.result == CommandLineResult::RUN) {
+        EXPECT_EQ(chosen.computer, c.computer);
+        EXPECT_EQ(chosen.strength, c.strength);
+        EXPECT_EQ(chosen.rated_against_computer, c.rated);
+    }
+}
+
+constexpr CommandLineResult RUN = CommandLineResult::RUN, BAD = CommandLineResult::BAD;
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, GameFlagsTest,
+    testing::Values(Case{{}, RUN, ComputerSide::NONE, 3, false},
+                    Case{{"--computer", "right"}, RUN, ComputerSide::RIGHT, 3, false},
+                    Case{{"--computer=left", "--strength=1", "--rated"}, RUN, ComputerSide::LEFT, 1, true},
+                    Case{{"--strength", "5", "--computer", "both"}, RUN, ComputerSide::BOTH, 5, false},
+                    Case{{"--computer", "middle"}, BAD, ComputerSide::NONE, 3, false},
+                    Case{{"--computer"}, BAD, ComputerSide::NONE, 3, false},
+                    Case{{"--strength", "0"}, BAD, ComputerSide::NONE, 3, false},
+                    Case{{"--strength", "6"}, BAD, ComputerSide::NONE, 3, false},
+                    Case{{"--strength", "33"}, BAD, ComputerSide::NONE, 3, false},
+                    Case{{"--rated=yes"}, BAD, ComputerSide::NONE, 3, false}));
+
+TEST(ComputerSidesTest, NameTheWellsTheComputerPlays)
+{
+    const auto plays = [](ComputerSide side, int player) {
+        Options chosen;
+        chosen.computer = side;
+        return computer_plays(chosen, player);
+    };
+    EXPECT_FALSE(plays(ComputerSide::NONE, 0) || plays(ComputerSide::NONE, 1));
+    EXPECT_TRUE(plays(ComputerSide::LEFT, 0) && !plays(ComputerSide::LEFT, 1));
+    EXPECT_TRUE(!plays(ComputerSide::RIGHT, 0) && plays(ComputerSide::RIGHT, 1));
+    EXPECT_TRUE(plays(ComputerSide::BOTH, 0) && plays(ComputerSide::BOTH, 1));
+}
+
+TEST(ComputerSittingTest, IsRatedOnlyWhenAskedAndNeverWhenTheComputerPlaysItself)
+{
+    Options chosen;
+    chosen.computer = ComputerSide::RIGHT;
+    EXPECT_FALSE(computer_seats(chosen).rated);
+    chosen.rated_against_computer = true;
+    EXPECT_TRUE(computer_seats(chosen).rated);
+    chosen.computer = ComputerSide::BOTH;
+    EXPECT_FALSE(computer_seats(chosen).rated);
+    char name[14];
+    computer_name(4, name);
+    EXPECT_EQ(std::string(name, 14), std::string("Computer 4\0\0\0\0", 14));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "game/computer/computer_opponent.h"
+
+#include "game/computer/computer_seats.h"
+#include "game/match/seats.h"
+#include "game/ratings/rating_file.h"
+#include "tests/match/match_fixture.h"
+
+namespace {
+
+constexpr uint16_t BIOS_DOWN = 0x5000, BIOS_ENTER = 0x1C0D;
+constexpr uint32_t SEED = 12345;
+
+// A few squares above the goal line with a gap two wide: one piece or two clear the well.
+std::vector<uint8_t> short_level()
+{
+    std::vector<std::string> rows(24, "..........");
+    rows[18] = "1234..5671";
+    rows[19] = "12345.6712";
+    return level_record(rows, 4);
+}
+
+class ComputerMatchTest : public MatchTest {
+protected:
+    ComputerMatchTest() : MatchTest(options()) {}
+    static HeadlessBackend::Options options()
+    {
+        HeadlessBackend::Options o;
+        o.first_tick = 999;
+        return o;
+    }
+    void sit(ComputerSide side)
+    {
+        chosen.computer = side;
+        set_options(chosen);
+        set_seats(computer_seats(chosen));
+        computer = std::make_unique<ComputerOpponent>(*gs, chosen, SEED);
+        machine().key_source = computer.get();
+    }
+    void TearDown() override
+    {
+        machine().key_source = nullptr;
+        set_options(Options{});
+        set_seats(two_people());
+    }
+    // Once the match has shown its end picture, a key leaves it and EXIT ends the program.
+    void leave_after_the_match()
+    {
+        backend.observe([this](HeadlessBackend& b) {
+            if (!left_ && ms.level_count > 0 && ms.level_index == ms.level_count && !machine().keyboard_line.installed()) {
+                left_ = true;
+                end_tick = b.ticks();
+                b.bios_key(b.ticks() + 1, BIOS_ENTER);
+                b.bios_key(b.ticks() + 3, 0x4800);   // up to EXIT
+                b.bios_key(b.ticks() + 5, BIOS_ENTER);
+            }
+        });
+    }
+    int keys_typed(int seat) const { return static_cast<int>(computer->seats()[seat].typist.keys_pressed()); }
+
+    Options chosen;
+    std::unique_ptr<ComputerOpponent> computer;
+    bool left_ = false;
+    uint32_t end_tick = 0;
+};
+
+TEST_F(ComputerMatchTest, PlaysBothWellsToTheEndPictureWithNoKeyDefined)
+{
+    write_levels({short_level(), short_level(), short_level()});
+    start_up_game();
+    sit(ComputerSide::BOTH);
+    backend.bios_key(2, BIOS_ENTER);   // START GAME; SIGHT off, and still no rating
+    leave_after_the_match();
+    ASSERT_TRUE(run_menu());
+    EXPECT_EQ(ms.level_index, 3);
+    EXPECT_GT(ms.score[0] + ms.score[1], 0);
+    EXPECT_GT(keys_typed(0), 0);
+    EXPECT_GT(keys_typed(1), 0);
+    EXPECT_EQ(gs->keys[0], 0x01);
+    EXPECT_EQ(rating_entry_count("ratings.dat"), 0);
+}
+
+TEST_F(ComputerMatchTest, PlaysItsWellAgainstAPersonWhoPressesNothing)
+{
+    write_levels({short_level()});
+    start_up_game();
+    sit(ComputerSide::RIGHT);
+    backend.bios_key(2, BIOS_ENTER);
+    uint32_t tick = 10;
+    for (const uint16_t key : {usage::Q, usage::A, usage::W, usage::D, usage::S, usage::P}) {
+        tap(tick, key);
+        tick += 2;
+    }
+    leave_after_the_match();
+    ASSERT_TRUE(run_menu());
+    EXPECT_EQ(ms.level_index, 1);
+    // The person's pieces only fell; the computer cleared its well and scored for the person's
+    // squares.
+    EXPECT_EQ(ms.level_outcome, OUTCOME_RIGHT_CLEARED);
+    EXPECT_GT(ms.score[1], 0);
+    EXPECT_EQ(ms.score[0], 0);
+    EXPECT_GT(keys_typed(0), 0);
+}
+
+}  // namespace

@@ -12,15 +12,34 @@ PlayerKeys computer_keys(int player)
             computer_code(player, PlayerKey::RIGHT), computer_code(player, PlayerKey::DOWN)};
 }
 
-ComputerOpponent::ComputerOpponent(const GameState& gs, const Options& chosen, uint32_t seed) : gs_(gs)
+ComputerOpponent::ComputerOpponent(const GameState& gs, const std::vector<Place>& places, uint32_t seed) : gs_(gs)
 {
-    const Strength& strength = strength_of(chosen.strength);
+    for (const Place& place : places) {
+        const Strength& strength = strength_of(place.strength);
+        const PlayerKeys keys = computer_keys(place.player);
+        seats_.push_back({place.player, SimulatedPlayer(place.player, keys, strength.pace, knobs_of(strength)),
+                          Fumbles(strength, keys, seed + static_cast<uint32_t>(place.player))});
+    }
+}
+
+namespace {
+
+std::vector<ComputerOpponent::Place> places_of(const Options& chosen)
+{
+    std::vector<ComputerOpponent::Place> places;
     for (int player = 0; player < 2; ++player) {
         if (computer_plays(chosen, player)) {
-            seats_.push_back({player, SimulatedPlayer(player, computer_keys(player), strength.pace, knobs_of(strength)),
-                              Fumbles(strength, computer_keys(player), seed + static_cast<uint32_t>(player))});
+            places.push_back({player, chosen.strength});
         }
     }
+    return places;
+}
+
+}  // namespace
+
+ComputerOpponent::ComputerOpponent(const GameState& gs, const Options& chosen, uint32_t seed)
+    : ComputerOpponent(gs, places_of(chosen), seed)
+{
 }
 
 bool ComputerOpponent::look(Machine& machine, uint64_t now_ns)

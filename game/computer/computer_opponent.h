@@ -16,7 +16,14 @@ struct GameState;
 // keys would be taken for a person's.
 class ComputerOpponent : public KeySource {
 public:
+    // A well the computer plays, and how well.
+    struct Place {
+        int player;
+        int strength;
+    };
     // seed: the computer's own random source for its slips.
+    ComputerOpponent(const GameState& gs, const std::vector<Place>& places, uint32_t seed);
+    // At the wells the options name, at their strength.
     ComputerOpponent(const GameState& gs, const Options& chosen, uint32_t seed);
 
     bool look(Machine& machine, uint64_t now_ns) override;

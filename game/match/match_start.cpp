@@ -88,5 +88,8 @@ void start_match(GameState& gs, MatchState& ms)
     play_levels(gs, ms);
     if (rated) {
         change_ratings(gs, ms);
+    } else if (!ms.sight_on) {
+        // A sitting that is never rated leaves the end picture for the text screen as SIGHT does.
+        set_video_mode(MODE_TEXT);
     }
 }

@@ -77,6 +77,41 @@ TEST_F(ComputerMatchTest, PlaysBothWellsToTheEndPictureWithNoKeyDefined)
     EXPECT_GT(keys_typed(1), 0);
     EXPECT_EQ(gs->keys[0], 0x01);
     EXPECT_EQ(rating_entry_count("ratings.dat"), 0);
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+}
+
+// Watching the computer play itself, P stops the game and goes on, and Esc ends the program.
+TEST_F(ComputerMatchTest, PlayingItselfPStopsTheGameAndEscLeaves)
+{
+    write_levels({short_level()});
+    start_up_game();
+    sit(ComputerSide::BOTH);
+    backend.bios_key(2, BIOS_ENTER);
+    constexpr uint16_t P = 0x13;
+    uint32_t paused_tick = 0;
+    std::array<int16_t, 2> rows_paused{};
+    bool stood = true;
+    backend.observe([&](HeadlessBackend& b) {
+        const bool in_play = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && gs->piece_row[0] > 2;
+        if (paused_tick == 0 && in_play) {
+            paused_tick = b.ticks();
+            b.key_tap(paused_tick, P);
+            b.key_tap(paused_tick + 60, P);
+            b.key_tap(paused_tick + 100, usage::ESC);
+        }
+        if (paused_tick != 0 && b.ticks() == paused_tick + 5) {
+            rows_paused = gs->piece_row;
+        }
+        if (paused_tick != 0 && b.ticks() > paused_tick + 5 && b.ticks() < paused_tick + 60) {
+            stood = stood && gs->piece_row == rows_paused && machine().video.palette.get_register(1) == 0;
+        }
+    });
+    EXPECT_FALSE(run_menu());
+    ASSERT_NE(paused_tick, 0u);
+    EXPECT_TRUE(stood) << "the pieces moved or the dark blue stayed while paused";
+    EXPECT_EQ(backend.ticks(), paused_tick + 100);
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+    EXPECT_EQ(ms.level_index, 0);
 }
 
 TEST_F(ComputerMatchTest, PlaysItsWellAgainstAPersonWhoPressesNothing)
@@ -99,6 +134,7 @@ TEST_F(ComputerMatchTest, PlaysItsWellAgainstAPersonWhoPressesNothing)
     EXPECT_GT(ms.score[1], 0);
     EXPECT_EQ(ms.score[0], 0);
     EXPECT_GT(keys_typed(0), 0);
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
 }
 
 }  // namespace

@@ -455,3 +455,91 @@ TEST(Pairfall, OpensAtTheLargestWholeMultipleThatFitsTheScreen)
 }
 
 }  // namespace
+
+// Empty levels at a speed: the first piece to land, below the goal line, clears its player's well.
+void write_empty_levels(const fs::path& play, int count, uint8_t fall_ticks)
+{
+    std::vector<uint8_t> record(241, 0);
+    record[240] = fall_ticks;
+    std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
+    for (int level = 0; level < count; ++level) {
+        std::fwrite(record.data(), 1, record.size(), file);
+    }
+    std::fclose(file);
+}
+
+// Waits until the window shows the end picture over the furniture; false after the time.
+bool wait_for_end_picture(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play,
+                          int timeout_ms)
+{
+    const std::vector<uint32_t> reference = reference_furniture_with(PrimRegion::END_PICTURE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        Picture picture;
+        if (e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
+            picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT) {
+            const auto [compared, equal] = compare_with_reference(picture, reference, outside_end_picture);
+            if (compared > 300 && compared == equal) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// The computer at the right well: the person defines only his own keys, leave and pause, and moves
+// his piece sideways without dropping it; the right well plays by itself, and its first piece wins
+// the level long before the person's, at the slowest speed, could have landed. At its strongest
+// the computer never fumbles, so its first piece surely goes below the goal line.
+TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByItself)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_computer_right", false);
+    write_empty_levels(play, 1, 9);
+    e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "right", "--strength", "5"}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    // START GAME: not rated, so straight to the six keys. The person's own four are Shift, Ctrl and
+    // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
+    // picture for him.
+    ASSERT_TRUE(e2e::press_keys(display, {"Return", "q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    ASSERT_TRUE(e2e::press_keys(display, {"Shift_L", "Control_L", "Shift_R", "Shift_R"}));
+    EXPECT_TRUE(wait_for_end_picture(display, window, play, 12000)) << "the level did not end";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(play / "ratings.dat")) << "an unrated match";
+}
+
+// The computer at both wells: START GAME asks for no key and the match plays to its end picture by
+// itself.
+TEST(Pairfall, TheComputerPlaysAWholeMatchAgainstItself)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_computer_both", false);
+    write_empty_levels(play, 4, 4);
+    e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "both"}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(wait_for_end_picture(display, window, play, 60000)) << "the match did not end";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+}

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "game/rules/game_state.h"
-#include "game/rules/pieces.h"
+#include "game/rules/shapes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/rules/bomb.h"
 #include "game/rules/game_state.h"
 #include "game/rules/landing.h"
-#include "game/rules/pieces.h"
+#include "game/rules/shapes.h"
 #include "game/rules/spawn.h"
 
 namespace {
@@ -107,8 +107,9 @@ Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing, cons
     std::vector<Choice> choices;
     for (const Reach& reach : shape_reach(well, shape, from, timing)) {
         const Outcome outcome = rest(well, shape, reach.landing.place);
-        choices.push_back({reach.plan, outcome,
-                           board_value(outcome.well, knobs) + row_value * outcome.rows + TICK_VALUE * reach.landing.ticks});
+        const double value =
+            board_value(outcome.well, knobs) + row_value * outcome.rows + TICK_VALUE * reach.landing.ticks;
+        choices.push_back({reach.plan, outcome, value});
     }
     // Only the most promising places are judged again with the next shape placed too. Rows removed
     // bring bombs first, so a place that removes some is judged as it stands.
@@ -117,7 +118,8 @@ Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing, cons
                       [](const Choice& a, const Choice& b) { return a.value > b.value; });
     for (auto choice = choices.begin(); choice != first_judged; ++choice) {
         if (choice->value < CLEARED_VALUE && (choice->outcome.rows == 0 || copying)) {
-            choice->value += best_next_value(choice->outcome.well, next, row_value, knobs) - board_value(choice->outcome.well, knobs);
+            choice->value += best_next_value(choice->outcome.well, next, row_value, knobs) -
+                             board_value(choice->outcome.well, knobs);
         }
     }
     const auto best = std::max_element(choices.begin(), first_judged,
@@ -230,5 +232,6 @@ double board_value(const ModelWell& well, const PlannerKnobs& knobs)
 
 Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs)
 {
-    return gs.shape[player] == BOMB_SHAPE ? bomb_plan(gs, player, timing, knobs) : shape_plan(gs, player, timing, knobs);
+    return gs.shape[player] == BOMB_SHAPE ? bomb_plan(gs, player, timing, knobs)
+                                          : shape_plan(gs, player, timing, knobs);
 }

@@ -40,6 +40,15 @@ SimulatedPlayer::Sight SimulatedPlayer::look(const GameState& gs) const
     return sight;
 }
 
+bool SimulatedPlayer::unchanged(const GameState& gs) const
+{
+    const auto first = gs.wells.cells.begin() + WellGrid::index(player_, 0, 0);
+    return gs.shape[player_] == last_.shape && gs.piece_column[player_] == last_.column &&
+           gs.piece_row[player_] == last_.row && gs.rotation[player_] == last_.rotation &&
+           gs.bombs[player_] == last_.bombs && gs.fall_ticks[player_] == last_.fall_ticks &&
+           std::equal(last_.cells.begin(), last_.cells.end(), first);
+}
+
 void SimulatedPlayer::take_in(const GameState& gs, const Sight& now, uint32_t tick)
 {
     const ModelWell well = model_well(gs, player_);
@@ -50,8 +59,8 @@ void SimulatedPlayer::take_in(const GameState& gs, const Sight& now, uint32_t ti
     // the last one may still have stood, when that one went straight down.
     const bool changed = !seen_ || now.shape != last_.shape || now.bombs != last_.bombs ||
                          now.fall_ticks != last_.fall_ticks || well != last_well_;
-    const bool new_piece = !seen_ || (changed && now.at_entry && (!last_.at_entry || ending_key_ ||
-                                                                  now.shape != last_.shape || now.bombs != last_.bombs));
+    const bool piece_ended = !last_.at_entry || ending_key_ || now.shape != last_.shape || now.bombs != last_.bombs;
+    const bool new_piece = !seen_ || (changed && now.at_entry && piece_ended);
     seen_ = true;
     last_ = now;
     last_well_ = well;
@@ -89,13 +98,12 @@ std::vector<KeyPress> SimulatedPlayer::keys_now(const GameState& gs, uint32_t ti
     for (; last_tick_ < tick; ++last_tick_) {
         budget_ = next_budget(budget_, pace_);
     }
-    // What he sees in the middle of a move makes sense a moment later.
-    if (!piece_in_place(gs, player_)) {
-        return keys;
-    }
-    const Sight now = look(gs);
-    if (!seen_ || !(now == last_)) {
-        take_in(gs, now, tick);
+    // Most looks find nothing moved; what he sees in the middle of a move makes sense a moment later.
+    if (!seen_ || !unchanged(gs)) {
+        if (!piece_in_place(gs, player_)) {
+            return keys;
+        }
+        take_in(gs, look(gs), tick);
     }
     if (held_ != 0 || budget_ < KEY_COST) {
         return keys;

@@ -49,9 +49,9 @@ private:
         int16_t bombs = 0;
         int8_t fall_ticks = 0;
         bool at_entry = false;
-        bool operator==(const Sight&) const = default;
     };
     Sight look(const GameState& gs) const;
+    bool unchanged(const GameState& gs) const;
     // A new piece at its place of entry, or the well changed under the piece in play.
     void take_in(const GameState& gs, const Sight& now, uint32_t tick);
     uint16_t usage_of(PlanKey key) const;

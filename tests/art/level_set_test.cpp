@@ -1,8 +1,9 @@
 // The level checker: the shipped level.dat holds a set that is well formed, covers every bonus
 // kind and speed, shows on a black screen, starts with a level that teaches, and plays as it was
-// designed: two simulated players, over a fixed set of piece sequences, never win a level in a few
-// pieces, set off every bonus square of every level, mostly end a level by clearing a well, and
-// need more pieces as the levels go on, within the tolerance of the curve.
+// designed: two simulated players, typing into the game's own play loop over a fixed set of piece
+// sequences, never win a level in a few pieces, set off every bonus square of every level, mostly
+// end a level by clearing a well, and need more pieces as the levels go on, within the tolerance
+// of the curve.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -67,11 +67,8 @@ void tally_strike(BombWatch& watch, const BombWatch::Sight& after, int player)
     }
 }
 
-}  // namespace
-
 void start_watching(BombWatch& watch, const GameState& gs)
 {
-    watch = {};
     for (int row = 0; row < LEVEL_ROWS; ++row) {
         for (int column = 0; column < LEVEL_COLUMNS; ++column) {
             const uint8_t value = gs.level_buffer[level_cell_index(well_row_of_record_row(row), column)];
@@ -83,8 +80,14 @@ void start_watching(BombWatch& watch, const GameState& gs)
     watch.fires.assign(watch.squares.size(), 0);
 }
 
+}  // namespace
+
 void watch_bombs(BombWatch& watch, const GameState& gs)
 {
+    if (!watch.started) {
+        start_watching(watch, gs);
+        watch.started = true;
+    }
     // Most looks find nothing moved.
     const std::array<int, 6> pieces = {gs.shape[0], gs.piece_column[0], gs.piece_row[0],
                                        gs.shape[1], gs.piece_column[1], gs.piece_row[1]};

@@ -15,7 +15,8 @@ struct BombWatch {
         std::array<bool, 2> bomb{};
         std::array<int, 2> column{}, row{};
     };
-    bool seen = false;
+    bool started = false;
+    bool seen = false;   // a look with both pieces in place
     Sight last;
     std::array<uint8_t, 2 * WELL_COLUMNS * WELL_ROWS> last_cells{};
     std::array<int, 6> last_pieces{};
@@ -27,7 +28,6 @@ struct BombWatch {
     std::array<int, BONUS_KIND_COUNT> kind_fires{};
 };
 
-// From the level as loaded into level_buffer, its "indefinite" squares resolved.
-void start_watching(BombWatch& watch, const GameState& gs);
-// At every look at the screen.
+// At every look at the screen. The first look takes the level's squares from level_buffer as the
+// level start left it, its "indefinite" squares resolved.
 void watch_bombs(BombWatch& watch, const GameState& gs);

@@ -5,19 +5,15 @@
 #include "game/match/level_start.h"
 #include "game/match/match_state.h"
 #include "game/match/play_loop.h"
-#include "game/player/simulated_player.h"
 #include "game/rules/game_state.h"
 #include "game/rules/level_loader.h"
 #include "game/rules/random.h"
-#include "platform/headless/headless_backend.h"
 #include "tools/levelplay/bomb_watch.h"
 #include "tools/levelplay/headless_typing.h"
 
 namespace {
 
-// The players' keys by their USB usage ids (A W D S and the grey arrows), and the key table of
-// their make codes; leave play is Q and pause P, which no one presses.
-constexpr std::array<PlayerKeys, 2> PLAYER_KEYS = {{{0x04, 0x1A, 0x07, 0x16}, {0x50, 0x52, 0x4F, 0x51}}};
+// The key table of the players' make codes; leave play is Q and pause P, which no one presses.
 constexpr KeyTable KEY_TABLE = {0x10, 0x1E, 0x11, 0x20, 0x1F, 0x4B, 0x48, 0x4D, 0x50, 0x19};
 
 }  // namespace
@@ -30,7 +26,7 @@ LevelFiles open_level_files(const std::filesystem::path& level_dat)
     return files;
 }
 
-LevelPlay play_level_once(const LevelFiles& files, int level_index, uint16_t seed)
+LevelRun run_level(const LevelFiles& files, int level_index, uint16_t seed, const Look& look)
 {
     HeadlessBackend::Options options;
     options.end_tick = UINT32_MAX;
@@ -48,19 +44,12 @@ LevelPlay play_level_once(const LevelFiles& files, int level_index, uint16_t see
     ms.level_count = static_cast<int16_t>(level_count(gs->level_file));
     install_keyboard_handler(*gs);
     start_level(*gs, ms);
-
-    std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, PLAYER_KEYS[0]), SimulatedPlayer(1, PLAYER_KEYS[1])};
-    BombWatch watch;
-    start_watching(watch, *gs);
     const uint32_t first_tick = backend.ticks();
     backend.observe([&](HeadlessBackend& b) {
         if (b.ticks() - first_tick > MOST_LEVEL_TICKS) {
             throw ProgramEnd{0};
         }
-        watch_bombs(watch, *gs);
-        for (SimulatedPlayer& player : players) {
-            type_keys(b, player, *gs);
-        }
+        look(b, *gs);
     });
     try {
         play_level(*gs, ms);
@@ -68,8 +57,21 @@ LevelPlay play_level_once(const LevelFiles& files, int level_index, uint16_t see
         ms.level_outcome = OUTCOME_NONE;
     }
     remove_keyboard_handler();
+    return {ms.level_outcome, static_cast<int>(backend.ticks() - first_tick)};
+}
+
+LevelPlay play_level_once(const LevelFiles& files, int level_index, uint16_t seed)
+{
+    std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, PLAYER_KEYS[0]), SimulatedPlayer(1, PLAYER_KEYS[1])};
+    BombWatch watch;
+    const LevelRun run = run_level(files, level_index, seed, [&](HeadlessBackend& b, const GameState& gs) {
+        watch_bombs(watch, gs);
+        for (SimulatedPlayer& player : players) {
+            type_keys(b, player, gs);
+        }
+    });
     LevelPlay play;
-    play.outcome = ms.level_outcome;
+    play.outcome = run.outcome;
     if (play.outcome == OUTCOME_LEFT_CLEARED || play.outcome == OUTCOME_RIGHT_CLEARED) {
         const SimulatedPlayer& winner = players[play.outcome - OUTCOME_LEFT_CLEARED];
         play.winner_pieces = winner.pieces();
@@ -77,7 +79,7 @@ LevelPlay play_level_once(const LevelFiles& files, int level_index, uint16_t see
     }
     play.square_fires = watch.fires;
     play.kind_fires = watch.kind_fires;
-    play.ticks = static_cast<int>(backend.ticks() - first_tick);
+    play.ticks = run.ticks;
     return play;
 }
 

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/level_record.h"
 #include "common/well_cell.h"
+#include "game/player/simulated_player.h"
+#include "platform/headless/headless_backend.h"
 
 using LevelBytes = std::array<uint8_t, LEVEL_RECORD_SIZE>;
 
@@ -35,9 +38,22 @@ struct LevelPlay {
 // A level that no one has won after a quarter of an hour has no outcome.
 inline constexpr int MOST_LEVEL_TICKS = 15 * 60 * 182 / 10;
 
-// Plays level level_index of the files from the seed of the game's generator, which draws the
-// shared piece sequence, the "indefinite" squares and the lottery. Boots the machine anew.
+// Level level_index of the files on a newly booted headless machine, from the seed of the game's
+// generator, which draws the shared piece sequence, the "indefinite" squares and the lottery: the
+// game's level start, then its play loop, which calls look at every poll, until the level has an
+// outcome or MOST_LEVEL_TICKS have passed. Returns the outcome, OUTCOME_NONE for the latter, and
+// the ticks played.
+struct LevelRun {
+    uint8_t outcome;
+    int ticks;
+};
+using Look = std::function<void(HeadlessBackend&, const GameState&)>;
+LevelRun run_level(const LevelFiles& files, int level_index, uint16_t seed, const Look& look);
+
+// The level run with the two simulated players typing on the keyboard: A W D S for the left well,
+// the grey arrows for the right.
 LevelPlay play_level_once(const LevelFiles& files, int level_index, uint16_t seed);
+inline constexpr std::array<PlayerKeys, 2> PLAYER_KEYS = {{{0x04, 0x1A, 0x07, 0x16}, {0x50, 0x52, 0x4F, 0x51}}};
 
 struct LevelSquare {
     int column;

@@ -9,6 +9,7 @@
 struct LevelSummary {
     int plays = 0;
     std::vector<int> win_pieces;        // of every play someone won by clearing his well, ascending
+    std::vector<int> win_ticks;         // the ticks those plays took, ascending
     int topped_out = 0;                 // plays that ended with a player left without room
     int undecided = 0;                  // plays that ran out of time
     std::string shortest_win;           // the pieces of the shortest win
@@ -17,6 +18,8 @@ struct LevelSummary {
 
     // The pieces to win below which the given percentage of the wins lie; 0 without wins.
     int win_percentile(int percent) const;
+    // The median of the wins' lengths in seconds; 0 without wins.
+    double median_win_seconds() const;
 };
 
 // Level level_index of the files played from the seeds first_seed, first_seed + 1, ... in turn;

@@ -60,12 +60,14 @@ void write_row(std::FILE* out, int number, const std::string& title, const Level
     std::fprintf(out, "| %d | %s | %d |", number, title.c_str(), 10 - level[LEVEL_FALL_TICKS_OFFSET]);
     const int median = summary.win_percentile(50);
     if (summary.win_pieces.empty()) {
-        std::fprintf(out, " no win | | |");
+        std::fprintf(out, " no win | | | |");
     } else if (previous_median == 0) {
-        std::fprintf(out, " %d | %d-%d | |", median, summary.win_percentile(10), summary.win_percentile(90));
+        std::fprintf(out, " %d | %d-%d | | %.0f |", median, summary.win_percentile(10), summary.win_percentile(90),
+                     summary.median_win_seconds());
     } else {
-        std::fprintf(out, " %d | %d-%d | %.2f |", median, summary.win_percentile(10), summary.win_percentile(90),
-                     static_cast<double>(median) / previous_median);
+        std::fprintf(out, " %d | %d-%d | %.2f | %.0f |", median, summary.win_percentile(10),
+                     summary.win_percentile(90), static_cast<double>(median) / previous_median,
+                     summary.median_win_seconds());
     }
     std::fprintf(out, " %s | %s |", percent(summary.topped_out, summary.plays).c_str(),
                  percent(summary.undecided, summary.plays).c_str());
@@ -127,10 +129,12 @@ int main(int argc, char** argv)
                  "square of that kind in that column (rows come down, columns stay); \"set off per play\"\n"
                  "counts every bonus fired, the lottery's squares too. In the shortest win `*` is a bomb.\n"
                  "Step is the median against that of the level before; the level set aims at steps between\n"
-                 "1.0 and 1.5, speed rising with them.\n\n"
-                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step | Topped out "
-                 "| Undecided | Bonus squares set off | Bonuses set off per play | Shortest win |\n"
-                 "|---|---|---|---|---|---|---|---|---|---|---|\n",
+                 "1.0 and 1.5, speed rising with them. Seconds to win count from the first piece to the\n"
+                 "cleared well, on the game's clock.\n\n"
+                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step "
+                 "| Seconds to win, median | Topped out | Undecided | Bonus squares set off "
+                 "| Bonuses set off per play | Shortest win |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|\n",
                  plays, FIRST_SEED, FIRST_SEED + plays - 1, pace.keys_per_second, pace.reaction_ticks / 18.2065);
     int previous_median = 0;
     for (size_t k = 0; k < levels.size(); ++k) {

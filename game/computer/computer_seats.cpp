@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/file_replace.h"
 #include "common/system_services.h"
 #include "game/computer/computer_keys.h"
 #include "game/match/key_definition.h"
 #include "game/match/rated_match.h"
 #include "game/ratings/rating_file.h"
+#include "game/ratings/run_ratings.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -51,27 +53,8 @@ void keys_for_computer_alone(GameState& gs)
     gs.keys[KEY_PAUSE] = P_MAKE_CODE;
 }
 
-// The computer's entry of the rating list, added with the year's rating when it has none yet.
-// False when the list cannot be read or written.
-bool find_computer_entry(PlayerRecord& record)
+void fill_record(PlayerRecord& record, const RatingList& list, int index)
 {
-    char name[14] = {};
-    computer_name(options().strength, name);
-    RatingList list;
-    list.start_rating = static_cast<int16_t>(today().year);
-    if (!load_rating_list(RATINGS_FILE, list)) {
-        return false;
-    }
-    int index = 0;
-    while (index < list.entry_count && std::memcmp(entry_bytes(list, index), name, RATING_NAME_SIZE) != 0) {
-        ++index;
-    }
-    if (index == list.entry_count) {
-        index = add_player(list, reinterpret_cast<const uint8_t*>(name));
-        if (!store_rating_list(RATINGS_FILE, list)) {
-            return false;
-        }
-    }
     const uint8_t* entry = entry_bytes(list, index);
     record = PlayerRecord{};
     std::memcpy(record.name, entry, RATING_NAME_SIZE);
@@ -80,6 +63,32 @@ bool find_computer_entry(PlayerRecord& record)
     for (int i = 0; i < RESERVED_FIELDS; ++i) {
         record.reserved[i] = read_be16(entry + RATING_FIELDS_OFFSET + 2 + 2 * i);
     }
+}
+
+// The computer's entry of the rating list, added with the year's rating when it has none yet;
+// the list is read and written under the rewrite lock, as every writer of the file does. False
+// when the list cannot be read or written.
+bool find_computer_entry(PlayerRecord& record)
+{
+    char name[14] = {};
+    computer_name(options().strength, name);
+    const FileRewrite rewrite(RATINGS_FILE);
+    RatingList list;
+    list.start_rating = static_cast<int16_t>(today().year);
+    if (!rewrite.locked() || !load_rating_list(RATINGS_FILE, list)) {
+        return false;
+    }
+    int index = 0;
+    while (index < list.entry_count && std::memcmp(entry_bytes(list, index), name, RATING_NAME_SIZE) != 0) {
+        ++index;
+    }
+    if (index == list.entry_count) {
+        index = add_player(list, reinterpret_cast<const uint8_t*>(name));
+        if (!rewrite.replace(list.entries.data(), static_cast<size_t>(list.entry_count) * RATING_ENTRY_SIZE)) {
+            return false;
+        }
+    }
+    fill_record(record, list, index);
     return true;
 }
 

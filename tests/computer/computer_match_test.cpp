@@ -1,8 +1,9 @@
 #include "game/computer/computer_opponent.h"
 
+#include <filesystem>
+
 #include "game/computer/computer_seats.h"
 #include "game/match/seats.h"
-#include "game/ratings/rating_file.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(ComputerMatchTest, PlaysBothWellsToTheEndPictureWithNoKeyDefined)
     EXPECT_GT(keys_typed(0), 0);
     EXPECT_GT(keys_typed(1), 0);
     EXPECT_EQ(gs->keys[0], 0x01);
-    EXPECT_EQ(rating_entry_count("ratings.dat"), 0);
+    EXPECT_FALSE(std::filesystem::exists("ratings.dat"));
     EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
 }
 

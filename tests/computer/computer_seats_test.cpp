@@ -105,7 +105,9 @@ TEST_F(ComputerSeatsTest, ARatedMatchPutsTheComputerOfItsStrengthIntoTheListOnce
         EXPECT_EQ(gs->players[0].entry_index, 0);
         EXPECT_STREQ(gs->players[1].name, "Anna");
         EXPECT_EQ(gs->players[1].entry_index, 1);
-        EXPECT_EQ(rating_entry_count(RATINGS_FILE), 2);
+        RatingList list;
+        ASSERT_TRUE(load_rating_list(RATINGS_FILE, list));
+        EXPECT_EQ(list.entry_count, 2);
     }
 }
 

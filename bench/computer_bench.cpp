@@ -57,7 +57,7 @@ std::vector<Position> positions_of_play()
         install_keyboard_handler(*gs);
         start_level(*gs, ms);
         ComputerOpponent computer(*gs, {{0, STRONGEST_STRENGTH}, {1, STRONGEST_STRENGTH}}, 1);
-        machine().key_source = &computer;
+        machine().input.set_source_beside(&computer);
         std::array<int, 2> pieces{};
         const uint32_t first_tick = backend.ticks();
         backend.observe([&](HeadlessBackend& b) {
@@ -75,7 +75,7 @@ std::vector<Position> positions_of_play()
             play_level(*gs, ms);
         } catch (const ProgramEnd&) {
         }
-        machine().key_source = nullptr;
+        machine().input.set_source_beside(nullptr);
         remove_keyboard_handler();
     }
     return positions;

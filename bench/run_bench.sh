@@ -32,5 +32,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
 echo "== A whole match on the headless machine"
 "$build/bench/match_bench"
 
+echo "== A whole match replayed and checked on the headless machine (--verify)"
+"$build/bench/replay_bench"
+
 echo "== The computer's plan for one piece, by strength"
 "$build/bench/computer_bench" 2>&1 | grep -E '^(BM_|Benchmark|-)'

@@ -33,10 +33,10 @@ uint32_t tick_count()
 {
     Machine& m = machine();
     m.backend->poll();
-    return m.backend->first_tick() + ticks_from_ns(m.backend->elapsed_ns());
+    return m.input.first_tick() + ticks_from_ns(m.input.now_ns());
 }
 
-Date today() { return machine().backend->today(); }
+Date today() { return machine().input.today(); }
 
 void sleep_seconds(int seconds)
 {

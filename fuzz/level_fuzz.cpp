@@ -29,7 +29,7 @@ constexpr int PLAYED_LEVELS = 2;
 // A level of random keys ends long before this; the backend ends the run here whatever happens.
 constexpr uint32_t LAST_TICK = 4000;
 // Time moves only as the game polls; long polls make a level take fewer of them.
-constexpr uint64_t POLL_NS = 20'000'000;
+constexpr uint64_t FUZZ_POLL_NS = 20'000'000;
 
 // Leave play; left player left, rotate, right, down; right player the same; pause.
 constexpr std::array<uint16_t, KEY_COUNT> KEY_USAGES = {0x14, 0x04, 0x1A, 0x07, 0x16, 0x50, 0x52, 0x4F, 0x51, 0x13};
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write_file("level.dat", data, size);
     HeadlessBackend::Options options;
     options.end_tick = LAST_TICK;
-    options.poll_ns = POLL_NS;
+    options.poll_ns = FUZZ_POLL_NS;
     HeadlessBackend backend(options);
     boot_machine(backend);
     auto gs = std::make_unique<GameState>();

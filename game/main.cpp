@@ -1,19 +1,74 @@
-// pairfall: start-up, then the main menu until the players leave.
+// pairfall: start-up, then the main menu until the players leave; or a recording played back.
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <random>
 
-#include "common/video_services.h"
+#include "common/command_line.h"
 #include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
-#include "game/match/keyboard_capture.h"
-#include "game/match/main_menu.h"
-#include "game/match/match_state.h"
 #include "game/match/seats.h"
-#include "game/match/startup.h"
+#include "game/match/program_run.h"
 #include "game/options/options.h"
 #include "game/rules/game_state.h"
+#include "game/replay/recorder.h"
+#include "game/replay/replay.h"
+#include "platform/recorded_input.h"
+#include "platform/sdl/replay_pace.h"
 #include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+int play()
+{
+    SdlBackend backend("pairfall");
+    boot_machine(backend);
+    Recorder recorder(options().record_file);
+    const auto gs = std::make_unique<GameState>();
+    // The computer's keys go into the input stream beside the keyboard's, and so into the
+    // recording: a replay plays them back and has no computer of its own.
+    std::unique_ptr<ComputerOpponent> computer;
+    if (options().computer != ComputerSide::NONE) {
+        computer = std::make_unique<ComputerOpponent>(*gs, options(), std::random_device{}());
+        machine().input.set_source_beside(computer.get());
+    }
+    const int status = run_program(*gs);
+    machine().input.set_source_beside(nullptr);
+    recorder.finish(status);
+    return status;
+}
+
+int replay()
+{
+    const Options& chosen = options();
+    const std::optional<Recording> recording = load_replay(chosen.replay_file, chosen.force);
+    if (!recording) {
+        return 2;
+    }
+    ReplayDirectory directory(*recording);
+    if (!directory.ready()) {
+        return 2;
+    }
+    std::string line;
+    int verdict = 0;
+    if (chosen.verify) {
+        verdict = verify_replay(*recording, line);
+    } else {
+        RecordedInput recorded(recording->events);
+        ReplayCheck check(*recording);
+        ReplayPace pace(chosen.speed);
+        SdlBackend backend("pairfall");
+        backend.play_back(&recorded, &pace);
+        boot_machine(backend);
+        machine().input.begin(recording->start);
+        run_program();
+        verdict = check.verdict(machine().input.now_ns(), line);
+    }
+    std::printf("%s\n", line.c_str());
+    return verdict;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +81,10 @@ int main(int argc, char** argv)
     case CommandLineResult::BAD:
         return 2;
     }
+    if (const std::string conflict = options_conflict(chosen); !conflict.empty()) {
+        print_argument_error("pairfall", conflict);
+        return 2;
+    }
     set_options(chosen);
     if (chosen.computer != ComputerSide::NONE) {
         set_seats(computer_seats(chosen));
@@ -33,29 +92,5 @@ int main(int argc, char** argv)
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    SdlBackend backend("pairfall");
-    boot_machine(backend);
-    auto gs = std::make_unique<GameState>();
-    MatchState ms;
-    std::unique_ptr<ComputerOpponent> computer;
-    if (chosen.computer != ComputerSide::NONE) {
-        computer = std::make_unique<ComputerOpponent>(*gs, chosen, std::random_device{}());
-        machine().key_source = computer.get();
-    }
-    int status = 0;
-    try {
-        if (start_up(*gs)) {
-            main_menu(*gs, ms);
-        }
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-    }
-    // However the program ended (a closed window included), the keyboard is given back and a
-    // program that left the text screen returns to it. One that ended at start-up never left it.
-    remove_keyboard_handler();
-    machine().key_source = nullptr;
-    if (machine().video.mode != VideoMode::TEXT) {
-        set_video_mode(MODE_TEXT);
-    }
-    return status;
+    return chosen.replay_file.empty() ? play() : replay();
 }

@@ -16,3 +16,7 @@ inline constexpr uint64_t busy_iterations_ns(uint64_t iterations)
     return iterations * TICK_NS / BUSY_ITERATIONS_PER_TICK;
 }
 static_assert(busy_iterations_ns(BUSY_ITERATIONS_PER_TICK) == TICK_NS);
+
+// The time one poll of the programs takes on the machine's clock, in the window as in the tests, so
+// that a run recorded in one replays in the other.
+inline constexpr uint64_t POLL_NS = 1'000'000;

@@ -1,6 +1,7 @@
 #include "platform/key_events.h"
 
 #include "platform/cp866.h"
+#include "platform/key_sources.h"
 #include "platform/scan_codes.h"
 
 namespace {
@@ -14,12 +15,22 @@ void send(Machine& machine, const ScanBytes& scan)
     }
 }
 
+// A key no keyboard has: its code, when it is a source's, while the program's routine takes codes.
+void send_source_key(Machine& machine, uint16_t usage, uint8_t break_bit)
+{
+    const uint8_t code = source_key_code(usage);
+    if (code != 0 && machine.keyboard_line.installed()) {
+        machine.keyboard_line.interrupt(static_cast<uint8_t>(code | break_bit));
+    }
+}
+
 }  // namespace
 
 void key_pressed(Machine& machine, uint16_t usage, bool shift)
 {
     const KeyCode* key = find_key(usage);
     if (key == nullptr) {
+        send_source_key(machine, usage, 0);
         return;
     }
     if (machine.keyboard_line.installed()) {
@@ -42,7 +53,11 @@ void key_repeated(Machine& machine, uint16_t usage, bool shift)
 void key_released(Machine& machine, uint16_t usage)
 {
     const KeyCode* key = find_key(usage);
-    if (key != nullptr && machine.keyboard_line.installed()) {
+    if (key == nullptr) {
+        send_source_key(machine, usage, BREAK_BIT);
+        return;
+    }
+    if (machine.keyboard_line.installed()) {
         send(machine, break_bytes(*key));
     }
 }
@@ -68,14 +83,4 @@ void text_typed(Machine& machine, uint16_t usage, const char* utf8)
     for (const char code : cp866_from_utf8(utf8)) {
         character_typed(machine, usage, static_cast<uint8_t>(code));
     }
-}
-
-void source_key(Machine& machine, uint8_t make_code, bool down)
-{
-    machine.keyboard_line.interrupt(down ? make_code : static_cast<uint8_t>(make_code | BREAK_BIT));
-}
-
-bool let_key_source_look(Machine& machine, uint64_t now_ns)
-{
-    return machine.key_source != nullptr && machine.key_source->look(machine, now_ns);
 }

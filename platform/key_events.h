@@ -10,6 +10,8 @@
 // key's make code in scan code set 1 to the keyboard line, with E0h before the grey keys and the
 // E1h sequence for Pause; a release sends the break code (make + 80h). Meanwhile the BIOS keyboard
 // receives nothing. Without a handler, a press puts the key's BIOS word into the BIOS buffer.
+// A source's key (key_sources.h) sends its make and break code the same way, and to the BIOS
+// nothing: no keyboard has it.
 void key_pressed(Machine& machine, uint16_t usage, bool shift);
 void key_released(Machine& machine, uint16_t usage);
 // The keyboard's auto-repeat of a held key: its make code (or BIOS word) again, for every key but
@@ -25,10 +27,3 @@ bool key_types_text(uint16_t usage);
 void character_typed(Machine& machine, uint16_t usage, uint8_t cp866);
 // The same for text in UTF-8, one word a character; characters code page 866 lacks are dropped.
 void text_typed(Machine& machine, uint16_t usage, const char* utf8);
-
-// A key of a source of its own (key_sources.h) going down, its make code, or up, its break code,
-// while the program's keyboard routine is installed; without one the key is lost, as a program
-// that reads the BIOS knows no such code.
-void source_key(Machine& machine, uint8_t make_code, bool down);
-// What the backends call at every poll and wait: true when the source pressed or released a key.
-bool let_key_source_look(Machine& machine, uint64_t now_ns);

@@ -2,18 +2,12 @@
 #include <cstdint>
 
 #include "platform/bios_keyboard.h"
-#include "platform/key_sources.h"
+#include "platform/input_stream.h"
 #include "platform/keyboard_line.h"
 #include "platform/mouse.h"
 #include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
-
-struct Date {
-    int year;
-    int month;
-    int day;
-};
 
 // Thrown to leave the program from anywhere: the window was closed, or the program itself ends
 // (the leave-play key). main catches it, puts the machine back and returns the status.
@@ -27,21 +21,16 @@ struct Machine;
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Wires the backend's listeners into a freshly booted machine.
+    // Wires the backend's listeners and its input into a freshly booted machine, and begins the
+    // machine's input stream (its clock, the first tick, the date).
     virtual void attach(Machine& machine) = 0;
-    // Time since the program started; never goes back.
-    virtual uint64_t elapsed_ns() = 0;
-    // The BIOS tick count when the program started: the PC counts from midnight, so that a program
-    // seeding its random numbers from the count plays differently each time. From there the count
-    // only grows, also past midnight.
-    virtual uint32_t first_tick() = 0;
-    // Every poll of the programs (clock, keys, mouse) passes here: pending input is delivered as
-    // interrupts and key words, the picture is shown when the display is due, and when nothing is
-    // due the processor is given up for a moment. May throw ProgramEnd.
+    // Every poll of the programs (clock, keys, mouse) passes here: the machine's clock moves on by
+    // POLL_NS, the input due by then is delivered as interrupts and key words, and the picture is
+    // shown when the display is due. May throw ProgramEnd.
     virtual void poll() = 0;
-    // Busy waits and sleeps: lets the time pass while keeping the window alive. May throw ProgramEnd.
+    // Busy waits and sleeps: the clock moves on by exactly ns, the window kept alive meanwhile.
+    // May throw ProgramEnd.
     virtual void pass_time_ns(uint64_t ns) = 0;
-    virtual Date today() = 0;
 };
 
 struct Machine {
@@ -51,9 +40,9 @@ struct Machine {
     Speaker speaker;
     Printer printer;
     Mouse mouse;
+    // The clock, the date and every input, whichever backend drives the machine.
+    InputStream input;
     Backend* backend = nullptr;
-    // What presses keys beside the keyboard, when the program has one; set after the boot.
-    KeySource* key_source = nullptr;
 };
 
 // The one machine the program runs on. Reached on every byte the programs draw, so the accessor is

@@ -56,14 +56,9 @@ public:
         if (mask & 8) {
             planes_[3][offset] = value;
         }
-        // In the chunky copy each pixel byte holds its four plane bits. The spread byte of a pixel is
-        // 0 or 1, so spread x mask sets exactly the selected planes' bits of the pixels that are lit,
-        // and the bits of the other planes are kept.
-        constexpr uint64_t EVERY_PIXEL = 0x0101010101010101;
-        uint64_t pixels = 0;
-        std::memcpy(&pixels, &chunky_[offset * 8], sizeof pixels);   // little-endian: byte 0 is pixel 0
-        pixels = (pixels & (EVERY_PIXEL * (0x0F & ~mask))) | PLANE_BYTE_SPREAD[value] * mask;
-        std::memcpy(&chunky_[offset * 8], &pixels, sizeof pixels);
+        // The chunky copy is brought up to date only when someone looks at it: a run that is never
+        // shown (a replay checked, a test) pays for the planes alone.
+        stale_lines_[offset / BYTES_PER_LINE] = true;
     }
     uint8_t read(int32_t offset) const
     {
@@ -71,9 +66,18 @@ public:
     }
 
     uint8_t plane_byte(int plane, int32_t offset) const { return planes_[plane][offset]; }
-    // Colour index 0..15 of one pixel, from the chunky copy kept up to date by every write.
-    uint8_t pixel(int x, int y) const { return chunky_[y * WIDTH + x]; }
-    const uint8_t* pixels() const { return chunky_.data(); }
+    const uint8_t* plane(int plane) const { return planes_[plane].data(); }
+    // Colour index 0..15 of one pixel, from the chunky copy.
+    uint8_t pixel(int x, int y) const
+    {
+        refresh();
+        return chunky_[y * WIDTH + x];
+    }
+    const uint8_t* pixels() const
+    {
+        refresh();
+        return chunky_.data();
+    }
 
     // All planes to 0; the mask and read plane are left as they were.
     void clear();
@@ -83,8 +87,20 @@ public:
     uint64_t writes() const { return writes_; }
 
 private:
+    void refresh() const
+    {
+        if (refreshed_at_ != writes_) {
+            rebuild_chunky();
+        }
+    }
+    // Each pixel byte of the lines written since gets its four plane bits again.
+    void rebuild_chunky() const;
+
     std::array<std::array<uint8_t, PLANE_BYTES>, 4> planes_{};
-    std::array<uint8_t, WIDTH * LINES> chunky_{};
+    mutable std::array<uint8_t, WIDTH * LINES> chunky_{};
+    // The lines whose chunky copy is out of date, and the count of writes it was last made at.
+    mutable std::array<bool, LINES> stale_lines_{};
+    mutable uint64_t refreshed_at_ = 0;
     uint8_t map_mask_ = 0x0F;
     uint8_t read_plane_ = 0;
     uint64_t writes_ = 0;

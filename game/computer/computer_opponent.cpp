@@ -3,13 +3,12 @@
 #include "game/computer/computer_keys.h"
 #include "game/rules/game_state.h"
 #include "platform/clock.h"
-#include "platform/key_events.h"
 #include "platform/machine.h"
 
 PlayerKeys computer_keys(int player)
 {
-    return {computer_code(player, PlayerKey::LEFT), computer_code(player, PlayerKey::ROTATE),
-            computer_code(player, PlayerKey::RIGHT), computer_code(player, PlayerKey::DOWN)};
+    const auto usage = [player](PlayerKey key) { return source_key_usage(computer_code(player, key)); };
+    return {usage(PlayerKey::LEFT), usage(PlayerKey::ROTATE), usage(PlayerKey::RIGHT), usage(PlayerKey::DOWN)};
 }
 
 ComputerOpponent::ComputerOpponent(const GameState& gs, const std::vector<Place>& places, uint32_t seed) : gs_(gs)
@@ -42,20 +41,18 @@ ComputerOpponent::ComputerOpponent(const GameState& gs, const Options& chosen, u
 {
 }
 
-bool ComputerOpponent::look(Machine& machine, uint64_t now_ns)
+void ComputerOpponent::produce(InputStream& stream)
 {
-    if (!machine.keyboard_line.installed() || machine.video.mode != VideoMode::GRAPHICS) {
-        return false;
+    const Machine& m = machine();
+    if (!m.keyboard_line.installed() || m.video.mode != VideoMode::GRAPHICS) {
+        return;
     }
-    const uint32_t tick = ticks_from_ns(now_ns);
-    bool typed = false;
+    const uint32_t tick = ticks_from_ns(stream.now_ns());
     for (Seat& seat : seats_) {
         const std::vector<KeyPress> meant = seat.typist.keys_now(gs_, tick);
         const bool bomb = gs_.shape[seat.player] == BOMB_SHAPE;
         for (const KeyPress& key : seat.fumbles.pass(meant, seat.typist.pieces(), bomb)) {
-            source_key(machine, static_cast<uint8_t>(key.usage), key.down);
-            typed = true;
+            stream.push({stream.now_ns(), key.down ? InputKind::KEY_DOWN : InputKind::KEY_UP, key.usage, 0});
         }
     }
-    return typed;
 }

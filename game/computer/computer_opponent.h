@@ -5,16 +5,16 @@
 #include "game/computer/fumbles.h"
 #include "game/options/options.h"
 #include "game/player/simulated_player.h"
-#include "platform/key_sources.h"
+#include "platform/input_stream.h"
 
 struct GameState;
 
 // The computer at one well or both: the simulated player of each of its wells watches the game as
-// it is on the screen and types that well's keys, at its strength's pace and with its slips, on
-// the keyboard line with the computer's own codes. It looks only while a match is on the screen
-// and the game's keyboard routine takes keys: never at a menu or at the key definition, where its
-// keys would be taken for a person's.
-class ComputerOpponent : public KeySource {
+// it is on the screen and types that well's keys, at its strength's pace and with its slips, into
+// the machine's input stream, with the computer's own keys (platform/key_sources.h). It looks only
+// while a match is on the screen and the game's keyboard routine takes keys: never at a menu or at
+// the key definition, where its keys would be taken for a person's.
+class ComputerOpponent : public InputSource {
 public:
     // A well the computer plays, and how well.
     struct Place {
@@ -26,7 +26,7 @@ public:
     // At the wells the options name, at their strength.
     ComputerOpponent(const GameState& gs, const Options& chosen, uint32_t seed);
 
-    bool look(Machine& machine, uint64_t now_ns) override;
+    void produce(InputStream& stream) override;
 
     struct Seat {
         int player;
@@ -40,6 +40,5 @@ private:
     std::vector<Seat> seats_;
 };
 
-// The keys the computer gives the simulated player of a well: its own make codes, which stand
-// where a person's keys would give USB usage ids.
+// The keys the computer gives the simulated player of a well.
 PlayerKeys computer_keys(int player);

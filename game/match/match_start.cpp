@@ -7,6 +7,7 @@
 #include "game/match/keyboard_capture.h"
 #include "game/match/level_loop.h"
 #include "game/match/match_state.h"
+#include "game/match/match_watch.h"
 #include "game/match/rated_match.h"
 #include "game/match/seats.h"
 #include "game/match/sound_effects.h"
@@ -71,6 +72,7 @@ void start_match(GameState& gs, MatchState& ms)
     if (rated && !seats().choose_players(gs)) {
         return;
     }
+    note_match_begun();
     ms.score = {};
     install_keyboard_handler(gs);
     // No keys have been defined since the program started: all are still 0.
@@ -92,4 +94,5 @@ void start_match(GameState& gs, MatchState& ms)
         // A sitting that is never rated leaves the end picture for the text screen as SIGHT does.
         set_video_mode(MODE_TEXT);
     }
+    note_match_over();
 }

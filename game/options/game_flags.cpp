@@ -1,4 +1,5 @@
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "game/options/options.h"
@@ -41,17 +42,51 @@ bool set_rated(Options& options, std::string_view)
     return true;
 }
 
-constexpr std::array<Flag<Options>, 3> GAME_FLAGS = {{
+bool set_file(std::string& file, std::string_view value)
+{
+    file = value;
+    return !value.empty();
+}
+
+bool set_speed(Options& o, std::string_view value)
+{
+    int speed = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), speed);
+    o.speed = speed;
+    return error == std::errc{} && end == value.data() + value.size() && speed >= 1 && speed <= MAX_REPLAY_SPEED;
+}
+
+constexpr Flag<Options> FLAGS[] = {
+    {"--record", "FILE", "write everything the game receives into FILE, to be replayed",
+     [](Options& o, std::string_view v) { return set_file(o.record_file, v); }},
+    {"--replay", "FILE", "play the recording FILE back in the window (Space stops, Right steps, Up/Down speed)",
+     [](Options& o, std::string_view v) { return set_file(o.replay_file, v); }},
+    {"--verify", "", "with --replay: no window, as fast as possible; status 0 when every level end matches",
+     [](Options& o, std::string_view) { return o.verify = true; }},
+    {"--speed", "N", "with --replay: N times real time (1 to 1024)", set_speed},
+    {"--force", "", "with --replay: replay even when the play directory's files differ from the recording's",
+     [](Options& o, std::string_view) { return o.force = true; }},
     {"--computer", "left|right|both", "the computer plays that well, or both", set_computer},
     {"--strength", "1..5", "how well the computer plays: 1 a beginner, 5 its best (3 unless given)", set_strength},
     {"--rated", "", "a match against the computer goes into the rating list as \"Computer N\"", set_rated},
-}};
+};
 
 Options options_in_force;
 
 }  // namespace
 
-std::span<const Flag<Options>> game_flags() { return GAME_FLAGS; }
+std::span<const Flag<Options>> game_flags() { return FLAGS; }
+
+std::string options_conflict(const Options& chosen)
+{
+    if (chosen.replay_file.empty() && (chosen.verify || chosen.force || chosen.speed != 1)) {
+        return "--verify, --speed and --force go with --replay";
+    }
+    if (!chosen.replay_file.empty() && !chosen.record_file.empty()) {
+        return "--record and --replay do not go together";
+    }
+    return {};
+}
 
 const Options& options() { return options_in_force; }
 void set_options(const Options& chosen) { options_in_force = chosen; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "common/command_line.h"
 
@@ -15,7 +16,17 @@ struct Options {
     ComputerSide computer = ComputerSide::NONE;
     int strength = 3;            // of the computer, WEAKEST_STRENGTH .. STRONGEST_STRENGTH
     bool rated_against_computer = false;   // a match against the computer goes into the rating list
+    // A recording of the whole run is written here as the program ends.
+    std::string record_file;
+    // A recording played back instead of the keyboard; with verify, on no window and as fast as
+    // the machine allows, the level ends checked.
+    std::string replay_file;
+    bool verify = false;
+    int speed = 1;   // times real time, in the window
+    bool force = false;   // replay even with play directory files the recording was not made with
 };
+
+inline constexpr int MAX_REPLAY_SPEED = 1024;
 
 // Whether the computer plays the well of player 0 (left) or 1 (right).
 constexpr bool computer_plays(const Options& options, int player)
@@ -25,6 +36,8 @@ constexpr bool computer_plays(const Options& options, int player)
 
 // The game's command line: one row a flag.
 std::span<const Flag<Options>> game_flags();
+// The flags that only go with others (--verify without --replay): one line on why, or empty.
+std::string options_conflict(const Options& chosen);
 
 // The options in force: main sets them once before the menu; the tests set what a case needs.
 const Options& options();

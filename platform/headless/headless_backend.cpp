@@ -28,50 +28,60 @@ void HeadlessBackend::mouse_move(uint32_t tick, int x, int y) { add(tick, EventK
 void HeadlessBackend::mouse_buttons(uint32_t tick, uint8_t buttons) { add(tick, EventKind::MOUSE_BUTTONS, buttons); }
 void HeadlessBackend::close_window(uint32_t tick) { add(tick, EventKind::CLOSE, 0); }
 
-uint32_t HeadlessBackend::ticks() const { return ticks_from_ns(now_ns_); }
+uint64_t HeadlessBackend::elapsed_ns() const { return machine_ != nullptr ? machine_->input.now_ns() : 0; }
+uint32_t HeadlessBackend::ticks() const { return ticks_from_ns(elapsed_ns()); }
 
 void HeadlessBackend::attach(Machine& machine)
 {
     machine_ = &machine;
     machine.mouse.connect(options_.mouse_present);
+    machine.input.begin({options_.first_tick, options_.date});
+    machine.input.set_source(fed_from_ != nullptr ? fed_from_ : this);
     machine.speaker.on_change = [this] {
         const Speaker& speaker = machine_->speaker;
-        speaker_log_.push_back({now_ns_, speaker.divisor(), speaker.enabled()});
+        speaker_log_.push_back({elapsed_ns(), speaker.divisor(), speaker.enabled()});
     };
 }
 
-void HeadlessBackend::deliver_due_events()
+void HeadlessBackend::produce(InputStream& stream)
 {
     if (observer_) {
         observer_(*this);
     }
-    let_key_source_look(*machine_, now_ns_);
     const uint32_t now = ticks();
     while (next_event_ < events_.size() && events_[next_event_].tick <= now) {
         const Event event = events_[next_event_++];
+        const uint64_t at = uint64_t{event.tick} * TICK_NS;
+        const auto a = static_cast<uint16_t>(event.a);
+        const auto b = static_cast<uint32_t>(event.b);
         switch (event.kind) {
         case EventKind::KEY_DOWN:
-            key_pressed(*machine_, static_cast<uint16_t>(event.a), false);
+            stream.push({at, InputKind::KEY_DOWN, a, 0});
             break;
         case EventKind::KEY_UP:
-            key_released(*machine_, static_cast<uint16_t>(event.a));
+            stream.push({at, InputKind::KEY_UP, a, 0});
             break;
         case EventKind::BIOS_KEY:
-            if (!machine_->keyboard_line.installed()) {
-                machine_->bios_keyboard.push(static_cast<uint16_t>(event.a));
-            }
+            stream.push({at, InputKind::BIOS_KEY, a, 0});
             break;
         case EventKind::MOUSE_MOVE:
-            machine_->mouse.move_to(event.a, event.b);
+            stream.push({at, InputKind::MOUSE_MOVE, a, b});
             break;
         case EventKind::MOUSE_BUTTONS:
-            machine_->mouse.set_buttons(static_cast<uint8_t>(event.a));
+            stream.push({at, InputKind::MOUSE_BUTTONS, a, 0});
             break;
         case EventKind::CLOSE:
-            throw ProgramEnd{0};
+            stream.push({at, InputKind::CLOSE, 0, 0});
+            break;
         }
     }
-    if (now > options_.end_tick) {
+}
+
+void HeadlessBackend::point(uint64_t ns)
+{
+    machine_->input.advance(ns);
+    machine_->input.deliver(*machine_);
+    if (ticks() > options_.end_tick) {
         throw ProgramEnd{0};
     }
 }
@@ -79,12 +89,7 @@ void HeadlessBackend::deliver_due_events()
 void HeadlessBackend::poll()
 {
     ++polls_;
-    now_ns_ += options_.poll_ns;
-    deliver_due_events();
+    point(options_.poll_ns);
 }
 
-void HeadlessBackend::pass_time_ns(uint64_t ns)
-{
-    now_ns_ += ns;
-    deliver_due_events();
-}
+void HeadlessBackend::pass_time_ns(uint64_t ns) { point(ns); }

@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/machine.h"
 
-// The machine of the tests: a virtual clock that moves on only as the program polls and waits, and
-// input read from a script of events at given ticks. The same script gives the same run every time.
-class HeadlessBackend : public Backend {
+// The machine of the tests and of replays: the machine's clock with nothing to hold it back, and
+// input read from a script of events at given ticks (or from another source). The same script
+// gives the same run every time.
+class HeadlessBackend : public Backend, public InputSource {
 public:
     struct Options {
-        uint64_t poll_ns = 1'000'000;       // virtual time one poll takes
+        uint64_t poll_ns = POLL_NS;         // virtual time one poll takes
         uint32_t end_tick = 20 * 60 * 18;   // past this tick, the next poll ends the program
         bool mouse_present = false;
         Date date{2026, 12, 22};
@@ -30,6 +32,8 @@ public:
     void mouse_move(uint32_t tick, int x, int y);
     void mouse_buttons(uint32_t tick, uint8_t buttons);
     void close_window(uint32_t tick);                     // ends the program at that tick
+    // Input from elsewhere (a recording) instead of the script; set before attach.
+    void feed_from(InputSource* source) { fed_from_ = source; }
     // A scripted player who watches the machine as a person watches the screen: called at every
     // poll and wait before the events due then are delivered, it may add events to the script.
     using Observer = std::function<void(HeadlessBackend&)>;
@@ -44,13 +48,14 @@ public:
     uint32_t ticks() const;
     uint64_t polls() const { return polls_; }
 
+    uint64_t elapsed_ns() const;
+
     // Backend
     void attach(Machine& machine) override;
-    uint64_t elapsed_ns() override { return now_ns_; }
-    uint32_t first_tick() override { return options_.first_tick; }
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
-    Date today() override { return options_.date; }
+    // InputSource: the script's events due by now.
+    void produce(InputStream& stream) override;
 
 private:
     enum class EventKind : uint8_t { KEY_DOWN, KEY_UP, BIOS_KEY, MOUSE_MOVE, MOUSE_BUTTONS, CLOSE };
@@ -60,14 +65,14 @@ private:
         int a, b;
     };
     void add(uint32_t tick, EventKind kind, int a, int b = 0);
-    void deliver_due_events();
+    void point(uint64_t ns);
 
     Options options_;
-    uint64_t now_ns_ = 0;
     uint64_t polls_ = 0;
     std::vector<Event> events_;   // kept in the order of their ticks, the order given within a tick
     size_t next_event_ = 0;
     std::vector<SpeakerChange> speaker_log_;
     Machine* machine_ = nullptr;
     Observer observer_;
+    InputSource* fed_from_ = nullptr;
 };

@@ -82,37 +82,48 @@ PictureScaler::Rows PictureScaler::rows_reached(int first_line, int last_line) c
     return {static_cast<int>(first - rows_.begin()), static_cast<int>(end - rows_.begin())};
 }
 
-void PictureScaler::scale(const uint32_t* picture, int first_line, int last_line, uint32_t* out, int pitch)
+PictureScaler::Rows PictureScaler::columns_reached(int first_column, int last_column) const
+{
+    const auto first = std::find_if(columns_.begin(), columns_.end(), [&](const Tap& t) { return t.second >= first_column; });
+    const auto end = std::find_if(first, columns_.end(), [&](const Tap& t) { return t.first > last_column; });
+    return {static_cast<int>(first - columns_.begin()), static_cast<int>(end - columns_.begin())};
+}
+
+void PictureScaler::scale(const uint32_t* picture, int first_line, int last_line, int first_column, int last_column,
+                          uint32_t* out, int pitch)
 {
     const auto w = static_cast<size_t>(width());
+    const Rows columns = columns_reached(first_column, last_column);
+    const auto x0 = static_cast<size_t>(columns.first);
+    const auto x1 = static_cast<size_t>(columns.end);
     for (int line = std::max(first_line, 0); line <= std::min(last_line, FRAME_HEIGHT - 1); ++line) {
         const uint32_t* in = picture + static_cast<size_t>(line) * FRAME_WIDTH;
         uint32_t* across = &lines_[static_cast<size_t>(line) * w];
         if (columns_exact_) {
-            for (size_t x = 0; x < w; ++x) {
+            for (size_t x = x0; x < x1; ++x) {
                 across[x] = in[columns_[x].first];
             }
             continue;
         }
-        for (size_t x = 0; x < w; ++x) {
+        for (size_t x = x0; x < x1; ++x) {
             left_[x] = in[columns_[x].first];
             right_[x] = in[columns_[x].second];
         }
-        for (size_t x = 0; x < w; ++x) {
+        for (size_t x = x0; x < x1; ++x) {
             across[x] = blend(left_[x], right_[x], column_weights_[x]);
         }
     }
     const Rows rows = rows_reached(first_line, last_line);
     for (int y = rows.first; y < rows.end; ++y) {
         const Tap& tap = rows_[static_cast<size_t>(y)];
-        const uint32_t* upper = &lines_[static_cast<size_t>(tap.first) * w];
-        const uint32_t* lower = &lines_[static_cast<size_t>(tap.second) * w];
-        uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        const uint32_t* upper = &lines_[static_cast<size_t>(tap.first) * w + x0];
+        const uint32_t* lower = &lines_[static_cast<size_t>(tap.second) * w + x0];
+        uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x0);
         if (tap.weight == 0) {
-            std::memcpy(row, upper, w * sizeof(uint32_t));
+            std::memcpy(row, upper, (x1 - x0) * sizeof(uint32_t));
         } else {
             blend_bytes(reinterpret_cast<const uint8_t*>(upper), reinterpret_cast<const uint8_t*>(lower), tap.weight,
-                        reinterpret_cast<uint8_t*>(row), w * sizeof(uint32_t));
+                        reinterpret_cast<uint8_t*>(row), (x1 - x0) * sizeof(uint32_t));
         }
     }
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/frame.h"
+
 // The 640 x 350 picture filtered into a letterbox on the processor, for windows without a graphics
 // card behind them. The result is what the card makes of it: the picture scaled up by whole numbers
 // without smoothing (whole_scale), then filtered linearly down to the letterbox, sampled at pixel
@@ -22,10 +24,18 @@ public:
     int height() const { return static_cast<int>(rows_.size()); }
 
     Rows rows_reached(int first_line, int last_line) const;
+    // The output columns [first, end) that some picture columns reach.
+    Rows columns_reached(int first_column, int last_column) const;
     // Filters the changed picture lines first_line..last_line of a 0x00RRGGBB picture and writes
     // the output rows they reach; out is the letterbox's top left pixel, pitch its row length in
     // pixels.
-    void scale(const uint32_t* picture, int first_line, int last_line, uint32_t* out, int pitch);
+    void scale(const uint32_t* picture, int first_line, int last_line, uint32_t* out, int pitch)
+    {
+        scale(picture, first_line, last_line, 0, FRAME_WIDTH - 1, out, pitch);
+    }
+    // The same for a rectangle of the picture: only the output pixels its columns reach are written.
+    void scale(const uint32_t* picture, int first_line, int last_line, int first_column, int last_column, uint32_t* out,
+               int pitch);
 
     // Where an output pixel takes its colour from along one axis: two picture pixels and the
     // weight of the second in 256ths.

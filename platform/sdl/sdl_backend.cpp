@@ -7,18 +7,18 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/cp866.h"
 #include "platform/frame.h"
 #include "platform/key_events.h"
+#include "platform/sdl/replay_pace.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_speaker.h"
 
 namespace {
 
-// Empty polls in a row before poll starts to sleep: enough for a loop that takes one key from its
-// slots a poll to work through all three. Each poll asks the window system for its events, a
-// system call, so a waiting program must not spin through many.
-constexpr int IDLE_POLLS_BEFORE_SLEEP = 4;
 constexpr uint64_t PUMP_INTERVAL_NS = 1'000'000;
+// How far real time may run ahead of the machine before the machine's clock jumps to it.
+constexpr uint64_t CATCH_UP_AFTER_NS = TICK_NS;
 
 uint8_t button_bit(uint8_t sdl_button)
 {
@@ -43,11 +43,19 @@ uint32_t ticks_since_midnight()
     return ticks_from_ns(seconds * 1'000'000'000u + uint64_t(now.tv_nsec));
 }
 
+Date local_date()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(const char* title, bool mouse_present)
     : start_(std::chrono::steady_clock::now()),
-      first_tick_(ticks_since_midnight()),
+      stream_start_{ticks_since_midnight(), local_date()},
       title_(title),
       mouse_present_(mouse_present),
       speaker_(std::make_unique<SdlSpeaker>(start_, title_))
@@ -58,6 +66,7 @@ SdlBackend::~SdlBackend()
 {
     if (machine_ != nullptr) {
         machine_->speaker.on_change = nullptr;
+        machine_->input.set_source(nullptr);
     }
     speaker_.reset();
     display_.reset();
@@ -68,23 +77,22 @@ void SdlBackend::attach(Machine& machine)
 {
     machine_ = &machine;
     machine.mouse.connect(mouse_present_);
+    machine.input.begin(stream_start_);
+    machine.input.set_source(this);
+    if (recorded_ != nullptr) {
+        machine.input.set_source(recorded_);
+    }
+    // The machine's clock is at most a tick ahead of the sound card's, which renders a buffer
+    // behind: every change still falls on the sample of its time.
     machine.speaker.on_change = [this] {
-        speaker_->change(elapsed_ns(), machine_->speaker.divisor(), machine_->speaker.enabled());
+        speaker_->change(machine_->input.now_ns(), machine_->speaker.divisor(), machine_->speaker.enabled());
     };
 }
 
-uint64_t SdlBackend::elapsed_ns()
+uint64_t SdlBackend::real_ns() const
 {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
-}
-
-Date SdlBackend::today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 // The window opens with the program's first poll or wait, so that a program that ends at once
@@ -99,29 +107,139 @@ void SdlBackend::open_display()
     }
 }
 
+// A program spins through the polls of a tick at once and is then held at the tick's start until
+// real time gets there: a waiting program wakes about once a tick, and a key pressed meanwhile ends
+// the hold, so that it is seen without delay. Only there (and at the end of a wait) does anything
+// reach the program or the screen, so the other polls of a tick cost nothing but the clock: the
+// program's picture changes at the holds only, since it has run through the whole tick by then.
 void SdlBackend::poll()
 {
     open_display();
-    const bool input = handle_events();
-    const uint64_t now = elapsed_ns();
-    const uint32_t tick = ticks_from_ns(now);
-    const bool new_tick = tick != last_tick_;
-    last_tick_ = tick;
-    const bool sourced = let_key_source_look(*machine_, now);
-    const bool repeated = repeat_if_due(now);
-    speaker_->rest(now);
-    if (present_if_due(now) || input || new_tick || sourced || repeated) {
-        idle_polls_ = 0;
+    InputStream& input = machine_->input;
+    const uint32_t tick = ticks_from_ns(input.now_ns());
+    input.advance(POLL_NS);
+    const uint32_t new_tick = ticks_from_ns(input.now_ns());
+    if (new_tick == tick) {
+        input.deliver(*machine_);
         return;
     }
-    // A program works through what it has (keys in its slots, a piece to move) polling as it
-    // goes; only once it has polled a while with nothing new does it merely wait.
-    if (++idle_polls_ < IDLE_POLLS_BEFORE_SLEEP) {
-        return;
-    }
-    const uint64_t next_tick_ns = (now / TICK_NS + 1) * TICK_NS;
-    wait_for_input_until(std::min(next_tick_ns, next_due_ns(now)));
+    keep_up_until(uint64_t{new_tick} * TICK_NS, true);
+    note_date();
+    take_input();
 }
+
+// The desktop's input and the stalls of the real computer enter the stream here, and are delivered.
+void SdlBackend::take_input()
+{
+    catch_up();
+    taking_input_ = true;
+    machine_->input.deliver(*machine_);
+    taking_input_ = false;
+}
+
+void SdlBackend::pass_time_ns(uint64_t ns)
+{
+    open_display();
+    InputStream& input = machine_->input;
+    input.advance(ns);
+    keep_up_until(input.now_ns(), false);
+    take_input();
+}
+
+void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
+{
+    if (pace_ != nullptr) {
+        keep_pace_until(until_ns);
+        return;
+    }
+    for (;;) {
+        const uint64_t real = real_ns();
+        speaker_->rest(machine_->input.now_ns());
+        present_if_due(real);
+        if (real >= until_ns || closed_) {
+            return;
+        }
+        // Input that comes during a wait is taken at once, so that the desktop's queue is empty
+        // for the next sleep, and delivered as the wait ends.
+        if (now_takeable(real)) {
+            if (stop_for_input) {
+                return;
+            }
+            handle_events();
+            continue;
+        }
+        if (typematic_.next_repeat_ns() <= real) {
+            if (stop_for_input) {
+                return;
+            }
+            repeat_if_due(real);
+        }
+        const bool held = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+        wait_for_input_until(std::min(until_ns, next_due_ns(real)), held);
+    }
+}
+
+bool SdlBackend::now_takeable(uint64_t real_ns)
+{
+    SDL_PumpEvents();
+    last_pump_ns_ = real_ns;
+    SDL_Event event{};
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && !holds_back(event);
+}
+
+// A replay takes its input from the recording: the window's keys only steer the pace, and the
+// machine's clock runs as the pace lets it.
+void SdlBackend::keep_pace_until(uint64_t until_ns)
+{
+    for (;;) {
+        const uint64_t real = real_ns();
+        speaker_->rest(machine_->input.now_ns());
+        present_if_due(real);
+        SDL_PumpEvents();
+        last_pump_ns_ = real;
+        handle_events();
+        const uint64_t target = pace_->real_for(until_ns);
+        if (real >= target) {
+            return;
+        }
+        wait_for_input_until(std::min(target, next_due_ns(real)), false);
+    }
+}
+
+void SdlBackend::catch_up()
+{
+    if (pace_ != nullptr) {
+        return;
+    }
+    const uint64_t real = real_ns();
+    const uint64_t now = machine_->input.now_ns();
+    if (real > now + CATCH_UP_AFTER_NS) {
+        const uint64_t us = std::min<uint64_t>((real - now) / 1000, UINT32_MAX);
+        push(InputKind::CATCH_UP, 0, static_cast<uint32_t>(us));
+    }
+}
+
+void SdlBackend::note_date()
+{
+    if (pace_ != nullptr) {
+        return;
+    }
+    const Date date = local_date();
+    if (!(date == machine_->input.today())) {
+        push(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day));
+    }
+}
+
+void SdlBackend::produce(InputStream&)
+{
+    if (!taking_input_) {
+        return;
+    }
+    handle_events();
+    repeat_if_due(real_ns());
+}
+
+void SdlBackend::push(InputKind kind, uint16_t a, uint32_t b) { machine_->input.push({machine_->input.now_ns(), kind, a, b}); }
 
 uint64_t SdlBackend::next_due_ns(uint64_t now_ns) const
 {
@@ -130,57 +248,34 @@ uint64_t SdlBackend::next_due_ns(uint64_t now_ns) const
 }
 
 // Nothing is due before then, unless the user does something: sleep until then, and wake at once
-// for input, so that a waiting program costs next to nothing and still gets its keys without delay.
-// SDL waits in whole milliseconds; the rest of a shorter wait is slept exactly.
-void SdlBackend::wait_for_input_until(uint64_t wake_ns)
+// for input (unless input is already there and held back), so that a waiting program costs next to
+// nothing and still gets its keys without delay. SDL waits in whole milliseconds; the rest of a
+// shorter wait is slept exactly.
+void SdlBackend::wait_for_input_until(uint64_t wake_ns, bool input_held)
 {
-    const uint64_t now = elapsed_ns();
+    const uint64_t now = real_ns();
     if (wake_ns <= now) {
         return;
     }
     const uint64_t ms = (wake_ns - now) / 1'000'000;
-    if (ms > 0) {
+    if (ms > 0 && !input_held) {
         SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
     } else {
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake_ns - now));
     }
 }
 
-void SdlBackend::pass_time_ns(uint64_t ns)
+void SdlBackend::repeat_if_due(uint64_t real_ns)
 {
-    open_display();
-    const uint64_t repaid_ns = std::min(overslept_ns_, ns);
-    overslept_ns_ -= repaid_ns;
-    const uint64_t end_ns = elapsed_ns() + ns - repaid_ns;
-    for (;;) {
-        handle_events();
-        const uint64_t now = elapsed_ns();
-        let_key_source_look(*machine_, now);
-        repeat_if_due(now);
-        speaker_->rest(now);
-        present_if_due(now);
-        if (now >= end_ns) {
-            // A stall longer than a tick (the window dragged, the machine busy) is not repaid.
-            overslept_ns_ = std::min(overslept_ns_ + (now - end_ns), TICK_NS);
-            return;
-        }
-        wait_for_input_until(std::min(end_ns, next_due_ns(now)));
+    const uint16_t usage = typematic_.take_due(real_ns);
+    if (usage != 0) {
+        push(InputKind::KEY_REPEAT, usage, (SDL_GetModState() & KMOD_SHIFT) != 0 ? 1 : 0);
     }
-}
-
-bool SdlBackend::repeat_if_due(uint64_t now_ns)
-{
-    const uint16_t usage = typematic_.take_due(now_ns);
-    if (usage == 0) {
-        return false;
-    }
-    key_repeated(*machine_, usage, (SDL_GetModState() & KMOD_SHIFT) != 0);
-    return true;
 }
 
 bool SdlBackend::present_if_due(uint64_t now_ns)
 {
-    if (now_ns < next_frame_ns_) {
+    if (now_ns < next_frame_ns_ || display_ == nullptr) {
         return false;
     }
     update_cursor();
@@ -195,30 +290,30 @@ bool SdlBackend::present_if_due(uint64_t now_ns)
     return true;
 }
 
-bool SdlBackend::handle_events()
+SdlBackend::Taken SdlBackend::handle_events()
 {
     // Asking the window system for its events takes system calls; a poll right after the last one
     // takes what has arrived, and input is at most a millisecond late.
-    const uint64_t now = elapsed_ns();
+    const uint64_t now = real_ns();
     if (now - last_pump_ns_ >= PUMP_INTERVAL_NS) {
         SDL_PumpEvents();
         last_pump_ns_ = now;
     }
-    bool any = false;
+    Taken taken = Taken::NOTHING;
     SDL_Event event{};
     while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         if (holds_back(event)) {
-            break;
+            return Taken::HELD_BACK;
         }
         SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        any = true;
+        taken = Taken::SOME;
         // A click often brings its press and release in one go; the program reads the buttons
-        // between two polls, so the rest waits for the next poll.
+        // between two points, so the rest waits for the next one.
         if (handle(event) == Pause::AFTER_THIS) {
-            break;
+            return Taken::HELD_BACK;
         }
     }
-    return any;
+    return taken;
 }
 
 // While the pointer shows, the program waits for a click and reads the buttons in every pass, but
@@ -226,22 +321,32 @@ bool SdlBackend::handle_events()
 // read the buttons as the last one left them, so that no click falls between two of its readings.
 bool SdlBackend::holds_back(const SDL_Event& event) const
 {
-    const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
-    return button && machine_->mouse.pointer_visible() && !machine_->mouse.buttons_seen();
+    const bool button = (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && pace_ == nullptr;
+    const bool undelivered = buttons_ != machine_->mouse.peek().buttons;
+    return button && machine_->mouse.pointer_visible() && (undelivered || !machine_->mouse.buttons_seen());
 }
 
 SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
-        throw ProgramEnd{0};
+        if (pace_ != nullptr) {
+            throw ProgramEnd{0};
+        }
+        if (!closed_) {
+            push(InputKind::CLOSE, 0);
+        }
+        closed_ = true;
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         handle_key(event);
         break;
     case SDL_TEXTINPUT:
-        if (text_key_ != NO_TEXT_KEY) {
-            text_typed(*machine_, static_cast<uint16_t>(text_key_), event.text.text);
+        if (text_key_ != NO_TEXT_KEY && pace_ == nullptr) {
+            for (const char code : cp866_from_utf8(event.text.text)) {
+                push(InputKind::CHARACTER, static_cast<uint16_t>(text_key_), static_cast<uint8_t>(code));
+            }
         }
         text_key_ = 0;
         break;
@@ -252,9 +357,12 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         handle_mouse(event.button.x, event.button.y);
         const uint8_t bit = button_bit(event.button.button);
-        const uint8_t buttons = machine_->mouse.peek().buttons;
-        machine_->mouse.set_buttons(static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons | bit : buttons & ~bit));
-        return bit != 0 ? Pause::AFTER_THIS : Pause::NONE;
+        if (bit == 0 || pace_ != nullptr) {
+            return Pause::NONE;
+        }
+        buttons_ = static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit);
+        push(InputKind::MOUSE_BUTTONS, buttons_);
+        return Pause::AFTER_THIS;
     }
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -282,19 +390,25 @@ void SdlBackend::handle_key(const SDL_Event& event)
 {
     const SDL_KeyboardEvent& key = event.key;
     const auto usage = static_cast<uint16_t>(key.keysym.scancode);
+    if (pace_ != nullptr) {
+        if (event.type == SDL_KEYDOWN && !pace_->key(usage, real_ns(), machine_->input.now_ns())) {
+            throw ProgramEnd{0};
+        }
+        return;
+    }
     const bool enter = key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (event.type == SDL_KEYUP) {
         typematic_.released(usage);
         if (usage == swallowed_key_) {
             swallowed_key_ = 0;
         } else {
-            key_released(*machine_, usage);
+            push(InputKind::KEY_UP, usage);
         }
         text_key_ = 0;
         return;
     }
     if (key.repeat == 0) {
-        typematic_.pressed(usage, elapsed_ns());
+        typematic_.pressed(usage, real_ns());
     } else if (!typematic_.desktop_repeat(usage)) {
         text_key_ = NO_TEXT_KEY;
         return;
@@ -310,11 +424,7 @@ void SdlBackend::handle_key(const SDL_Event& event)
     // SDL repeats a held key with repeat set: the keyboard's auto-repeat, a make code again.
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     if (machine_->keyboard_line.installed() || !key_types_text(usage)) {
-        if (key.repeat == 0) {
-            key_pressed(*machine_, usage, shift);
-        } else {
-            key_repeated(*machine_, usage, shift);
-        }
+        push(key.repeat == 0 ? InputKind::KEY_DOWN : InputKind::KEY_REPEAT, usage, shift ? 1 : 0);
         text_key_ = NO_TEXT_KEY;
     } else {
         text_key_ = usage;
@@ -326,9 +436,17 @@ void SdlBackend::handle_mouse(int window_x, int window_y)
     pointer_in_window_ = true;
     pointer_window_x_ = window_x;
     pointer_window_y_ = window_y;
+    if (pace_ != nullptr) {
+        return;
+    }
     const Letterbox box = display_->window_letterbox();
-    machine_->mouse.move_to(picture_coordinate(window_x, box.x, box.width, FRAME_WIDTH),
-                            picture_coordinate(window_y, box.y, box.height, FRAME_HEIGHT));
+    const int x = picture_coordinate(window_x, box.x, box.width, FRAME_WIDTH);
+    const int y = picture_coordinate(window_y, box.y, box.height, FRAME_HEIGHT);
+    if (x != mouse_x_ || y != mouse_y_) {
+        mouse_x_ = x;
+        mouse_y_ = y;
+        push(InputKind::MOUSE_MOVE, static_cast<uint16_t>(x), static_cast<uint32_t>(y));
+    }
 }
 
 void SdlBackend::update_cursor()

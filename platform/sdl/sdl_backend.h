@@ -7,35 +7,61 @@
 #include "platform/machine.h"
 #include "platform/typematic.h"
 
+class ReplayPace;
 class SdlDisplay;
 class SdlSpeaker;
 union SDL_Event;
 
 // The real machine: a window titled after the program, the speaker on the sound card, the keyboard
-// and the mouse of the desktop. The picture is refreshed at the display's rate from inside the
-// programs' polls and waits; closing the window ends the program at its next poll or wait, so never
-// while it writes a file. The desktop always has a pointer; a program can still be started as on
-// a PC without a mouse driver (mouse_present false), where the driver's reset finds no mouse.
-class SdlBackend : public Backend {
+// and the mouse of the desktop. The machine's clock is the virtual one of the input stream; the
+// window only holds it back so that it never runs more than a tick ahead of real time, sleeping
+// meanwhile, and the desktop's input enters the stream stamped with the time of the poll or wait
+// that takes it. The picture is refreshed at the display's rate from inside the programs' polls and
+// waits; closing the window ends the program at its next poll or wait, so never while it writes a
+// file. The desktop always has a pointer; a program can still be started as on a PC without a
+// mouse driver (mouse_present false), where the driver's reset finds no mouse.
+class SdlBackend : public Backend, public InputSource {
 public:
     explicit SdlBackend(const char* title, bool mouse_present = true);
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
+    // A recording played back: the program's input comes from it, at the pace given, and the
+    // window's keys steer the pace. Set before attach.
+    void play_back(InputSource* recorded, ReplayPace* pace)
+    {
+        recorded_ = recorded;
+        pace_ = pace;
+    }
+
     void attach(Machine& machine) override;
-    uint64_t elapsed_ns() override;
-    uint32_t first_tick() override { return first_tick_; }
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
-    Date today() override;
+    // InputSource: the desktop's keys, mouse and close since the last point.
+    void produce(InputStream& stream) override;
 
 private:
-    // Each returns whether it did something, so that poll gives up the processor only when idle.
+    // Real time since the program started: what the display, the sound card and the keyboard's
+    // auto-repeat run on.
+    uint64_t real_ns() const;
     void open_display();
-    bool handle_events();
-    bool present_if_due(uint64_t now_ns);
-    bool repeat_if_due(uint64_t now_ns);
+    // Keeps the window alive until real time reaches the machine's time (until_ns) or, for a poll
+    // (stop_for_input), until input arrives, whichever comes first.
+    void keep_up_until(uint64_t until_ns, bool stop_for_input);
+    void keep_pace_until(uint64_t until_ns);
+    // The real computer fell behind (a stall, a slow frame): the machine's clock jumps to real time,
+    // as an event of the stream, so that a replay jumps at the same point.
+    void catch_up();
+    void take_input();
+    void note_date();
+    enum class Taken : uint8_t { NOTHING, SOME, HELD_BACK };
+    Taken handle_events();
+    // Whether the desktop has input that the next handle_events takes.
+    bool now_takeable(uint64_t real_ns);
+    bool present_if_due(uint64_t real_ns);
+    void repeat_if_due(uint64_t real_ns);
+    void push(InputKind kind, uint16_t a, uint32_t b = 0);
     // The next moment something is due without input: a frame with a changed picture, the next
     // blink phase, the next repeat of a held key.
     uint64_t next_due_ns(uint64_t now_ns) const;
@@ -45,23 +71,23 @@ private:
     void handle_key(const SDL_Event& event);
     void handle_mouse(int window_x, int window_y);
     void update_cursor();
-    void wait_for_input_until(uint64_t wake_ns);
+    void wait_for_input_until(uint64_t wake_ns, bool input_held);
 
     std::chrono::steady_clock::time_point start_;
-    uint32_t first_tick_ = 0;
+    StreamStart stream_start_;
     std::string title_;
     bool mouse_present_ = true;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlSpeaker> speaker_;
     Machine* machine_ = nullptr;
     uint64_t next_frame_ns_ = 0;
-    // How long the waits so far have overslept (a sleep ends late, a frame is drawn inside a
-    // wait): the next wait is that much shorter, so that many short waits add up to their sum.
-    uint64_t overslept_ns_ = 0;
-    // Polls in a row in which nothing happened: no input, no new tick, no frame.
-    int idle_polls_ = 0;
-    uint32_t last_tick_ = 0;
     uint64_t last_pump_ns_ = 0;
+    bool closed_ = false;
+    bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
+    InputSource* recorded_ = nullptr;
+    ReplayPace* pace_ = nullptr;
+    int mouse_x_ = -1, mouse_y_ = -1;   // where the stream last put the pointer
+    uint8_t buttons_ = 0;               // the buttons as the stream last set them
     Typematic typematic_;
     // The key whose character the next typed text is, or NO_TEXT_KEY when that key already gave
     // its BIOS word.

@@ -90,24 +90,6 @@ bool renders_on_graphics_card(SDL_Renderer* renderer)
            std::strstr(name, "Software") == nullptr;
 }
 
-// The first and last picture lines where two pictures differ; first > last when none does.
-std::pair<int, int> changed_lines(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    auto line_differs = [&](int line) {
-        const size_t at = static_cast<size_t>(line) * FRAME_WIDTH;
-        return std::memcmp(&a[at], &b[at], FRAME_WIDTH * sizeof(uint32_t)) != 0;
-    };
-    int first = 0;
-    while (first < FRAME_HEIGHT && !line_differs(first)) {
-        ++first;
-    }
-    int last = FRAME_HEIGHT - 1;
-    while (last > first && !line_differs(last)) {
-        --last;
-    }
-    return {first, first < FRAME_HEIGHT ? last : -1};
-}
-
 }  // namespace
 
 SdlDisplay::SdlDisplay(const std::string& title)
@@ -206,22 +188,73 @@ bool SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
     if (!watch_.changed(machine, elapsed_ns) && !redraw_) {
         return false;
     }
-    render_frame(machine, elapsed_ns, frame_.data());
-    const auto [first_line, last_line] = redraw_ ? std::pair{0, FRAME_HEIGHT - 1} : changed_lines(frame_, shown_);
-    if (first_line > last_line) {
+    ChangedArea area;
+    if (!redraw_ && graphics_memory_only(machine)) {
+        area = render_changed_graphics(machine);
+    } else {
+        render_frame(machine, elapsed_ns, frame_.data());
+        area = redraw_ ? ChangedArea::whole() : changed_area(shown_.data(), frame_.data());
+        frame_.swap(shown_);
+        remember_source(machine);
+    }
+    if (area.empty()) {
         return false;
     }
-    frame_.swap(shown_);
     redraw_ = false;
     if (renderer_ != nullptr) {
         present_with_renderer();
     } else {
-        present_scaled(first_line, last_line);
+        present_scaled(area);
     }
     return true;
 }
 
-void SdlDisplay::present_scaled(int first_line, int last_line)
+bool SdlDisplay::graphics_memory_only(const Machine& machine) const
+{
+    const Video& video = machine.video;
+    if (!indices_shown_ || video.mode != VideoMode::GRAPHICS || machine.mouse.pointer_visible()) {
+        return false;
+    }
+    for (uint8_t index = 0; index < 16; ++index) {
+        if (video.palette.get_register(index) != shown_palette_[index]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SdlDisplay::remember_source(const Machine& machine)
+{
+    const Video& video = machine.video;
+    indices_shown_ = video.mode == VideoMode::GRAPHICS && !machine.mouse.pointer_visible();
+    if (indices_shown_) {
+        shown_indices_.assign(video.planar.pixels(), video.planar.pixels() + FRAME_WIDTH * FRAME_HEIGHT);
+        for (uint8_t index = 0; index < 16; ++index) {
+            shown_palette_[index] = video.palette.get_register(index);
+        }
+    }
+}
+
+ChangedArea SdlDisplay::render_changed_graphics(const Machine& machine)
+{
+    const uint8_t* pixels = machine.video.planar.pixels();
+    const ChangedArea area = changed_area(shown_indices_.data(), pixels);
+    std::array<uint32_t, 16> colours{};
+    for (uint8_t index = 0; index < 16; ++index) {
+        const Rgb rgb = machine.video.palette.rgb(index);
+        colours[index] = (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+    }
+    for (int line = area.first_line; line <= area.last_line; ++line) {
+        const size_t at = static_cast<size_t>(line) * FRAME_WIDTH;
+        std::memcpy(&shown_indices_[at], pixels + at, FRAME_WIDTH);
+        for (size_t i = at; i < at + FRAME_WIDTH; ++i) {
+            shown_[i] = colours[pixels[i]];
+        }
+    }
+    return area;
+}
+
+void SdlDisplay::present_scaled(const ChangedArea& changed_area)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     const Letterbox box = surface != nullptr ? fit_letterbox(surface->w, surface->h) : Letterbox{};
@@ -232,31 +265,45 @@ void SdlDisplay::present_scaled(int first_line, int last_line)
     }
     // A new size brings a new surface with nothing on it: the bars and the whole picture.
     const bool whole = redraw_ || box.width != scaler_.width() || box.height != scaler_.height();
+    const ChangedArea area = whole ? ChangedArea::whole() : changed_area;
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        first_line = 0;
-        last_line = FRAME_HEIGHT - 1;
     }
     scaler_.fit(box.width, box.height);
-    const PictureScaler::Rows rows = scaler_.rows_reached(first_line, last_line);
+    const PictureScaler::Rows rows = scaler_.rows_reached(area.first_line, area.last_line);
     const uint32_t format = surface->format->format;
     const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) && surface->pitch % 4 == 0;
     auto* pixels = static_cast<uint8_t*>(surface->pixels);
-    if (direct) {
-        auto* box_pixels = reinterpret_cast<uint32_t*>(pixels + box.y * surface->pitch) + box.x;
-        scaler_.scale(shown_.data(), first_line, last_line, box_pixels, surface->pitch / 4);
-    } else {
-        staging_.resize(static_cast<size_t>(box.width) * static_cast<size_t>(box.height));
-        scaler_.scale(shown_.data(), first_line, last_line, staging_.data(), box.width);
-        const int row_bytes = box.width * static_cast<int>(sizeof(uint32_t));
-        SDL_ConvertPixels(box.width, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
-                          &staging_[static_cast<size_t>(rows.first) * static_cast<size_t>(box.width)], row_bytes, format,
-                          pixels + (box.y + rows.first) * surface->pitch + box.x * surface->format->BytesPerPixel,
-                          surface->pitch);
+    std::array<SDL_Rect, ChangedArea::MAX_SPANS> rects{};
+    for (int i = 0; i < area.span_count; ++i) {
+        const ChangedArea::Span& span = area.spans[static_cast<size_t>(i)];
+        const PictureScaler::Rows columns = scaler_.columns_reached(span.first_column, span.last_column);
+        if (direct) {
+            auto* box_pixels = reinterpret_cast<uint32_t*>(pixels + box.y * surface->pitch) + box.x;
+            scaler_.scale(shown_.data(), area.first_line, area.last_line, span.first_column, span.last_column, box_pixels,
+                          surface->pitch / 4);
+        } else {
+            staging_.resize(static_cast<size_t>(box.width) * static_cast<size_t>(box.height));
+            scaler_.scale(shown_.data(), area.first_line, area.last_line, span.first_column, span.last_column,
+                          staging_.data(), box.width);
+            const int row_bytes = box.width * static_cast<int>(sizeof(uint32_t));
+            SDL_ConvertPixels(columns.end - columns.first, rows.end - rows.first, SDL_PIXELFORMAT_RGB888,
+                              &staging_[static_cast<size_t>(rows.first) * static_cast<size_t>(box.width) +
+                                        static_cast<size_t>(columns.first)],
+                              row_bytes, format,
+                              pixels + (box.y + rows.first) * surface->pitch +
+                                  (box.x + columns.first) * surface->format->BytesPerPixel,
+                              surface->pitch);
+        }
+        rects[static_cast<size_t>(i)] = {box.x + columns.first, box.y + rows.first, columns.end - columns.first,
+                                         rows.end - rows.first};
     }
-    const SDL_Rect changed = whole ? SDL_Rect{0, 0, surface->w, surface->h}
-                                   : SDL_Rect{box.x, box.y + rows.first, box.width, rows.end - rows.first};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    if (whole) {
+        const SDL_Rect all{0, 0, surface->w, surface->h};
+        SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), area.span_count);
+    }
 }
 
 void SdlDisplay::fit_scaled_texture(int width, int height)

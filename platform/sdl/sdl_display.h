@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/frame.h"
 #include "platform/machine.h"
+#include "platform/sdl/changed_area.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/x11_desktop.h"
@@ -45,7 +47,12 @@ public:
 private:
     void choose_renderer();
     void present_with_renderer();
-    void present_scaled(int first_line, int last_line);
+    void present_scaled(const ChangedArea& area);
+    // The graphics screen changed in its memory alone: its changed lines are found and rendered
+    // from the colour indices, without rendering and comparing the whole picture.
+    bool graphics_memory_only(const Machine& machine) const;
+    ChangedArea render_changed_graphics(const Machine& machine);
+    void remember_source(const Machine& machine);
     void fit_scaled_texture(int width, int height);
 
     std::string title_;
@@ -60,6 +67,10 @@ private:
     std::vector<uint32_t> staging_;   // for a window surface in a pixel format of its own
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
+    // What shown_ was made from, while it shows the graphics screen without a pointer.
+    std::vector<uint8_t> shown_indices_;
+    bool indices_shown_ = false;
+    std::array<uint8_t, 16> shown_palette_{};
     bool redraw_ = true;
     FrameWatch watch_;
     bool cursor_shown_ = true;

@@ -35,11 +35,11 @@ protected:
         set_options(chosen);
         set_seats(computer_seats(chosen));
         computer = std::make_unique<ComputerOpponent>(*gs, chosen, SEED);
-        machine().key_source = computer.get();
+        machine().input.set_source_beside(computer.get());
     }
     void TearDown() override
     {
-        machine().key_source = nullptr;
+        machine().input.set_source_beside(nullptr);
         set_options(Options{});
         set_seats(two_people());
     }

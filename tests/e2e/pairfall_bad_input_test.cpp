@@ -134,7 +134,10 @@ TEST_P(PairfallBadInputTest, NeitherCrashesNorHangsAndLeavesTheFilesAsTheyWere)
         ASSERT_TRUE(play_and_leave(display, *game, play, has_level, status)) << "still running at the time limit";
         EXPECT_TRUE(ended_well(status, play)) << "status " << status << " (-1: a signal, the program crashed)";
     }
-    EXPECT_TRUE(directory_contents(play) == before) << "a file was changed, added or removed";
+    // Besides the recording of the match, which the game keeps beside its files.
+    auto after = directory_contents(play);
+    after.erase("last-match.pfr");
+    EXPECT_TRUE(after == before) << "a file was changed, added or removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PairfallBadInputTest, ::testing::ValuesIn(bad_inputs()),

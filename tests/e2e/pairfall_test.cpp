@@ -456,6 +456,8 @@ TEST(Pairfall, OpensAtTheLargestWholeMultipleThatFitsTheScreen)
 
 }  // namespace
 
+namespace {
+
 // Empty levels at a speed: the first piece to land, below the goal line, clears its player's well.
 void write_empty_levels(const fs::path& play, int count, uint8_t fall_ticks)
 {
@@ -487,6 +489,8 @@ bool wait_for_end_picture(const e2e::VirtualDisplay& display, const std::string&
     }
     return false;
 }
+
+}  // namespace
 
 // The computer at the right well: the person defines only his own keys, leave and pause, and moves
 // his piece sideways without dropping it; the right well plays by itself, and its first piece wins
@@ -542,4 +546,92 @@ TEST(Pairfall, TheComputerPlaysAWholeMatchAgainstItself)
     int status = -1;
     ASSERT_TRUE(game.wait_end(10000, status));
     EXPECT_EQ(status, 0);
+}
+
+namespace replays {
+
+// pairfall with these arguments in the play directory, to its end.
+e2e::ToolResult run_pairfall(const e2e::VirtualDisplay& display, const fs::path& play, const std::string& arguments)
+{
+    return e2e::run_tool(display, {"sh", "-c", "cd '" + play.string() + "' && exec '" PAIRFALL_BINARY "' " + arguments},
+                         60000);
+}
+
+}  // namespace replays
+
+// A rated match of two new players with a pause, recorded in the window: the recording and the
+// match's own copy verify on the headless machine, also with the computer busy, and never touch the
+// play directory; a key changed in the recording makes the level it was pressed in differ.
+TEST(Pairfall, AMatchRecordedInTheWindowVerifiesAndAChangedKeyFailsAtItsLevel)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_recorded", true);
+    write_one_empty_level(play);
+    const std::time_t now = std::time(nullptr);
+    const int year = std::localtime(&now)->tm_year + 1900;
+    {
+        e2e::Program game(display, PAIRFALL_BINARY, {"--record", "match.pfr"}, play.string());
+        const std::string window = e2e::find_window(display, "pairfall");
+        ASSERT_FALSE(window.empty()) << "no pairfall window";
+        ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+        ASSERT_TRUE(e2e::focus_window(display, window));
+        EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+        ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(e2e::press_keys(display, {"F1", "I", "V", "A", "N", "Return"}));
+        ASSERT_TRUE(wait_for_file(play / "ratings.dat", rating_entry("IVAN", year)));
+        ASSERT_TRUE(e2e::press_keys(display, {"F1", "P", "E", "T", "R", "Return"}));
+        ASSERT_TRUE(wait_for_file(play / "ratings.dat", rating_entry("IVAN", year) + rating_entry("PETR", year)));
+        ASSERT_TRUE(e2e::press_keys(display, {"y"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(e2e::press_keys(display, {"q", "a", "w", "d", "s", "Left", "Up", "Right", "Down", "p"}));
+        ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+        // The pause, and on after its guard time.
+        ASSERT_TRUE(e2e::press_keys(display, {"p"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(e2e::press_keys(display, {"p"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(e2e::press_keys(display, {"s"}));
+        ASSERT_TRUE(window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE),
+                                 outside_end_picture, 300));
+        ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+        ASSERT_TRUE(wait_for_file(play / "ratings.dat", rating_entry("IVAN", year + 11) + rating_entry("PETR", year - 11)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+        EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu again";
+        ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+        int status = -1;
+        ASSERT_TRUE(game.wait_end(10000, status));
+        EXPECT_EQ(status, 0);
+    }
+    const std::string ratings = file_contents(play / "ratings.dat");
+    for (const char* recording : {"match.pfr", "last-match.pfr"}) {
+        const e2e::ToolResult verified = replays::run_pairfall(display, play, std::string("--replay ") + recording + " --verify");
+        EXPECT_EQ(verified.status, 0) << recording << ": " << verified.output << verified.errors;
+        EXPECT_EQ(verified.output, "the recording verifies: 1 level ends met\n") << recording;
+    }
+
+    // Other processes keep every core busy meanwhile: the replay's clock is its own.
+    std::vector<std::unique_ptr<e2e::Program>> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i) {
+        load.push_back(std::make_unique<e2e::Program>(display, "/bin/sh", std::vector<std::string>{"-c", "while :; do :; done"},
+                                                      play.string()));
+    }
+    const e2e::ToolResult loaded = replays::run_pairfall(display, play, "--replay match.pfr --verify");
+    load.clear();
+    EXPECT_EQ(loaded.status, 0) << loaded.output << loaded.errors;
+    EXPECT_EQ(file_contents(play / "ratings.dat"), ratings) << "a replay stored ratings";
+    EXPECT_FALSE(fs::exists(play / "printer.txt"));
+
+    // The drop that won the level, made a move to the left: one byte of the file.
+    std::string bytes = file_contents(play / "match.pfr");
+    const std::string drop = std::string("\x01\x00\x16\x00", 4);
+    const size_t at = bytes.rfind(drop);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 2] = 0x04;
+    std::ofstream(play / "changed.pfr", std::ios::binary) << bytes;
+    const e2e::ToolResult changed = replays::run_pairfall(display, play, "--replay changed.pfr --verify");
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_EQ(changed.output, "level 1 differs from the recording\n");
 }

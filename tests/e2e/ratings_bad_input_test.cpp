@@ -115,6 +115,8 @@ TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoil
     ASSERT_TRUE(ended) << "still running at the time limit";
     EXPECT_TRUE(ended_well(status, play)) << "status " << status << " (-1: a signal, the program crashed)";
     auto after = directory_contents(play);
+    // Besides the recording of the match, which the game keeps beside its files.
+    after.erase("last-match.pfr");
     bool as_expected = c.after.empty() && after == before;
     for (const std::vector<uint8_t>& ratings : c.after) {
         before["ratings.dat"].bytes = ratings;

@@ -12,7 +12,7 @@
 void expect_frame_matches_golden(const std::string& golden_dir, const std::string& name)
 {
     std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
-    render_frame(machine(), machine().backend->elapsed_ns(), frame.data());
+    render_frame(machine(), machine().input.now_ns(), frame.data());
     const std::string golden = golden_dir + "/" + name;
     const char* update = std::getenv("PAIRFALL_UPDATE_GOLDEN");
     if (update != nullptr && std::strcmp(update, "1") == 0) {

@@ -16,7 +16,7 @@ using namespace effect_notes;
 
 constexpr uint16_t GAP_DIVISOR = divisor_of(30000);
 constexpr uint16_t SILENCE = 1;
-constexpr uint64_t POLL_NS = HeadlessBackend::Options{}.poll_ns;
+
 constexpr uint16_t USAGE_A = 0x04;   // the A key's USB HID usage id
 // Bits of port 61h that are not the speaker's: an effect must give them back as they were.
 constexpr uint8_t PORT_BEFORE = 0x4C;

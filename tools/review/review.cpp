@@ -37,7 +37,7 @@ struct Image {
 void copy_from_screen(Image& image, int x, int y, int width, int height, int to_x, int to_y)
 {
     std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
-    render_frame(machine(), machine().backend->elapsed_ns(), frame.data());
+    render_frame(machine(), machine().input.now_ns(), frame.data());
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
             image.xrgb[static_cast<size_t>(to_y + j) * image.width + to_x + i] = frame[(y + j) * FRAME_WIDTH + x + i];

@@ -54,7 +54,7 @@ LeftResult play_level_between(const LevelFiles& files, int level_index, uint16_t
     install_keyboard_handler(*gs);
     start_level(*gs, ms);
     ComputerOpponent computer(*gs, {{0, left_strength}, {1, right_strength}}, seed);
-    machine().key_source = &computer;
+    machine().input.set_source_beside(&computer);
     const uint32_t first_tick = backend.ticks();
     backend.observe([&](HeadlessBackend& b) {
         if (b.ticks() - first_tick > MOST_LEVEL_TICKS) {
@@ -66,7 +66,7 @@ LeftResult play_level_between(const LevelFiles& files, int level_index, uint16_t
     } catch (const ProgramEnd&) {
         ms.level_outcome = OUTCOME_NONE;
     }
-    machine().key_source = nullptr;
+    machine().input.set_source_beside(nullptr);
     remove_keyboard_handler();
     switch (ms.level_outcome) {
     case OUTCOME_LEFT_CLEARED:

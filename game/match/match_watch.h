@@ -1,0 +1,21 @@
+#pragma once
+
+struct GameState;
+struct MatchState;
+
+// Who is told as a match goes on, beside the rules: a recording keeps hashes at every level end and
+// keeps each match's recording as it ends. Nobody is, unless the program sets a watcher.
+class MatchWatch {
+public:
+    virtual ~MatchWatch() = default;
+    virtual void match_begun() = 0;
+    // The level's outcome is decided and nothing of its end shown yet.
+    virtual void level_ended(const GameState& gs, const MatchState& ms) = 0;
+    // The end picture passed and the ratings changed.
+    virtual void match_over() = 0;
+};
+
+void set_match_watch(MatchWatch* watch);
+void note_match_begun();
+void note_level_ended(const GameState& gs, const MatchState& ms);
+void note_match_over();

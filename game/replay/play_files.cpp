@@ -1,0 +1,43 @@
+#include "game/replay/play_files.h"
+
+#include <cstdio>
+
+#include "common/data_file.h"
+#include "game/replay/stable_hash.h"
+
+FileStamp stamp_file(const char* name)
+{
+    std::FILE* file = open_data_file(name, "rb");
+    if (file == nullptr) {
+        return {};
+    }
+    FileStamp stamp{true, 0, 0};
+    StableHash h;
+    uint8_t buffer[65536];
+    size_t got = 0;
+    uint64_t size = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        h.add(buffer, got);
+        size += got;
+    }
+    std::fclose(file);
+    stamp.size = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
+    stamp.hash = h.value();
+    return stamp;
+}
+
+std::optional<std::vector<uint8_t>> read_small_file(const char* name)
+{
+    std::FILE* file = open_data_file(name, "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(MAX_KEPT_FILE + 1);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (got > MAX_KEPT_FILE) {
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}

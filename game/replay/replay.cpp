@@ -1,0 +1,205 @@
+#include "game/replay/replay.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/file_replace.h"
+#include "game/match/match_state.h"
+#include "game/match/program_run.h"
+#include "game/replay/play_files.h"
+#include "game/replay/state_hash.h"
+#include "platform/clock.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/recorded_input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The largest file a recording can be: its header, the rating file kept whole, every record a
+// level end.
+constexpr uint64_t MAX_RECORDING_BYTES = 256 + MAX_KEPT_FILE + uint64_t{MAX_RECORDS} * 32;
+
+void say(const std::string& line) { std::fprintf(stderr, "pairfall: %s\n", line.c_str()); }
+
+std::optional<std::vector<uint8_t>> read_whole(const std::string& path, std::string& error)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "no such recording";
+        return std::nullopt;
+    }
+    if (static_cast<uint64_t>(info.st_size) > MAX_RECORDING_BYTES) {
+        error = "too large to be a recording";
+        return std::nullopt;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot be read";
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(MAX_RECORDING_BYTES + 1);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (got > MAX_RECORDING_BYTES) {
+        error = "too large to be a recording";
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<Recording> load_replay(const std::string& path, bool force)
+{
+    std::string error;
+    const std::optional<std::vector<uint8_t>> bytes = read_whole(path, error);
+    if (!bytes) {
+        say(path + ": " + error);
+        return std::nullopt;
+    }
+    std::variant<Recording, std::string> read = read_recording(*bytes);
+    if (const std::string* wrong = std::get_if<std::string>(&read)) {
+        say(path + ": " + *wrong);
+        return std::nullopt;
+    }
+    Recording recording = std::move(std::get<Recording>(read));
+    for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {
+        // The rating file the run began with is in the recording.
+        if (i == RATINGS_FILE && (recording.ratings_copy || !recording.files[i].present)) {
+            continue;
+        }
+        if (!force && !(stamp_file(RECORDED_FILES[i]) == recording.files[i])) {
+            say(std::string(RECORDED_FILES[i]) + " is not the file " + path + " was recorded with (--force replays it anyway)");
+            return std::nullopt;
+        }
+    }
+    return recording;
+}
+
+ReplayDirectory::ReplayDirectory(const Recording& recording) : play_(fs::current_path())
+{
+    std::string pattern = (fs::temp_directory_path() / "pairfall-replay-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        say("no room for a replay in " + fs::temp_directory_path().string());
+        return;
+    }
+    scratch_ = pattern;
+    std::error_code error;
+    for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {
+        const fs::path name = RECORDED_FILES[i];
+        if (i == RATINGS_FILE && recording.ratings_copy) {
+            const std::vector<uint8_t>& kept = *recording.ratings_copy;
+            if (!replace_file((scratch_ / name).c_str(), kept.data(), kept.size())) {
+                say("could not copy the recorded " + name.string());
+                return;
+            }
+        } else if ((i != RATINGS_FILE || recording.files[i].present) && fs::is_regular_file(play_ / name, error)) {
+            fs::copy_file(play_ / name, scratch_ / name, error);
+            if (error) {
+                say("could not copy " + name.string() + ": " + error.message());
+                return;
+            }
+        }
+    }
+    fs::current_path(scratch_, error);
+    ready_ = !error;
+}
+
+ReplayDirectory::~ReplayDirectory()
+{
+    std::error_code error;
+    fs::current_path(play_, error);
+    if (!scratch_.empty()) {
+        fs::remove_all(scratch_, error);
+    }
+}
+
+ReplayCheck::ReplayCheck(const Recording& recording) : recording_(recording) { set_match_watch(this); }
+
+ReplayCheck::~ReplayCheck() { set_match_watch(nullptr); }
+
+void ReplayCheck::level_ended(const GameState& gs, const MatchState& ms)
+{
+    const bool same = next_ < recording_.checks.size() &&
+                      recording_.checks[next_] == LevelCheck{machine().input.now_ns(), static_cast<uint16_t>(ms.level_index + 1),
+                                                             game_state_hash(gs, ms), screen_hash(machine())};
+    if (!same) {
+        differs_ = true;
+        throw ProgramEnd{DIFFERS};
+    }
+    ++next_;
+}
+
+// Levels are counted from 1 in each match; a run of more than one match names the match too.
+std::string ReplayCheck::level_name(size_t check) const
+{
+    const auto& checks = recording_.checks;
+    size_t matches = 0;
+    size_t match = 0;
+    for (size_t i = 0; i < checks.size(); ++i) {
+        if (i == 0 || checks[i].level <= checks[i - 1].level) {
+            ++matches;
+        }
+        if (i == check) {
+            match = matches;
+        }
+    }
+    if (check >= checks.size()) {
+        const uint16_t level = checks.empty() ? 1 : static_cast<uint16_t>(checks.back().level + 1);
+        return "level " + std::to_string(level) + " (after the recording's last level end)";
+    }
+    const std::string level = "level " + std::to_string(checks[check].level);
+    return matches > 1 ? level + " of match " + std::to_string(match) : level;
+}
+
+int ReplayCheck::verdict(uint64_t end_ns, std::string& line) const
+{
+    if (differs_ || next_ < recording_.checks.size()) {
+        line = level_name(next_) + " differs from the recording";
+        return DIFFERS;
+    }
+    if (recording_.end_ns && *recording_.end_ns != end_ns) {
+        line = "the run differs from the recording after its last level end";
+        return DIFFERS;
+    }
+    line = "the recording verifies: " + std::to_string(recording_.checks.size()) + " level ends met";
+    return 0;
+}
+
+namespace {
+
+// A replay ends where its recording does, or a little after when the run goes otherwise.
+uint64_t last_moment_ns(const Recording& recording)
+{
+    uint64_t last = recording.end_ns.value_or(0);
+    if (!recording.events.empty()) {
+        last = std::max(last, recording.events.back().at_ns);
+    }
+    if (!recording.checks.empty()) {
+        last = std::max(last, recording.checks.back().at_ns);
+    }
+    return last;
+}
+
+}  // namespace
+
+int verify_replay(const Recording& recording, std::string& line)
+{
+    RecordedInput recorded(recording.events);
+    ReplayCheck check(recording);
+    HeadlessBackend::Options options;
+    options.first_tick = recording.start.first_tick;
+    options.date = recording.start.date;
+    options.mouse_present = true;
+    options.end_tick = ticks_from_ns(last_moment_ns(recording)) + 2;
+    HeadlessBackend backend(options);
+    backend.feed_from(&recorded);
+    boot_machine(backend);
+    run_program();
+    return check.verdict(machine().input.now_ns(), line);
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/match/match_watch.h"
+#include "game/replay/recording_file.h"
+
+// A recording to play back, read and checked against the play directory: one line on standard
+// error and nothing back when the file is no good recording or (unless forced) the play directory's
+// files are not those it was made with.
+std::optional<Recording> load_replay(const std::string& path, bool force);
+
+// A replay plays in a directory of its own, a copy of the play directory's files as the recording
+// found them, so that whatever the replayed program writes (the ratings, the printer's output)
+// never reaches the play directory. Made and entered on construction, left and removed on
+// destruction.
+class ReplayDirectory {
+public:
+    explicit ReplayDirectory(const Recording& recording);
+    ~ReplayDirectory();
+    ReplayDirectory(const ReplayDirectory&) = delete;
+    ReplayDirectory& operator=(const ReplayDirectory&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    std::filesystem::path play_;
+    std::filesystem::path scratch_;
+    bool ready_ = false;
+};
+
+// Meets every level end of the replay with the recording's: the first that differs (or that the
+// recording does not have) ends the replay.
+class ReplayCheck : public MatchWatch {
+public:
+    static constexpr int DIFFERS = 1;
+    explicit ReplayCheck(const Recording& recording);
+    ~ReplayCheck() override;
+    ReplayCheck(const ReplayCheck&) = delete;
+    ReplayCheck& operator=(const ReplayCheck&) = delete;
+
+    void match_begun() override {}
+    void level_ended(const GameState& gs, const MatchState& ms) override;
+    void match_over() override {}
+
+    // After the replay: 0 when every level and the end met the recording's, else DIFFERS with one
+    // line that names the first level that differed.
+    int verdict(uint64_t end_ns, std::string& line) const;
+
+private:
+    std::string level_name(size_t check) const;
+
+    const Recording& recording_;
+    size_t next_ = 0;
+    bool differs_ = false;
+};
+
+// The recording replayed on the headless machine, as fast as it goes, every level end checked:
+// ReplayCheck's verdict and its line.
+int verify_replay(const Recording& recording, std::string& line);

@@ -1,0 +1,26 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+// Where two 640 x 350 pictures differ: the band of lines from the first to the last changed one,
+// and across it up to MAX_SPANS runs of changed columns, so that a piece falling in each well sends
+// two small rectangles to the window and not the whole width between them.
+struct ChangedArea {
+    static constexpr int CHUNK = 16;   // columns compared at a time
+    static constexpr int MAX_SPANS = 4;
+    struct Span {
+        int first_column;
+        int last_column;
+    };
+    int first_line = 0;
+    int last_line = -1;   // none changed when last_line < first_line
+    int span_count = 0;
+    std::array<Span, MAX_SPANS> spans{};
+
+    bool empty() const { return last_line < first_line; }
+    static ChangedArea whole();
+};
+
+// Pictures of colour indices (one byte a pixel) or of 0x00RRGGBB words.
+ChangedArea changed_area(const uint8_t* before, const uint8_t* after);
+ChangedArea changed_area(const uint32_t* before, const uint32_t* after);

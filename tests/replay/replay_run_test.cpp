@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/replay/recording_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// pairfall with these arguments in the current directory.
+Outcome pairfall(const std::string& arguments)
+{
+    const int raw = std::system(("'" PAIRFALL_BINARY "' " + arguments + " >out.txt 2>err.txt").c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, contents("out.txt"), contents("err.txt")};
+}
+
+// A play directory with the bundled files, the current directory while the case runs.
+class ReplayRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : RECORDED_FILES) {
+            if (fs::exists(fs::path(PAIRFALL_DATA_DIR) / file)) {
+                fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / file, play_.path() / file);
+            }
+        }
+    }
+    TempDir play_;
+};
+
+// The kept recordings, remade by the target "replays" only: each a whole match of the bundled
+// levels that still plays as it did.
+TEST_F(ReplayRunTest, TheKeptRecordingsVerifyAgainstTheBundledFiles)
+{
+    int kept = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(REPLAYS_DIR)) {
+        if (entry.path().extension() != ".pfr") {
+            continue;
+        }
+        ++kept;
+        const Outcome run = pairfall("--replay '" + entry.path().string() + "' --verify");
+        EXPECT_EQ(run.status, 0) << entry.path() << ": " << run.err;
+        EXPECT_EQ(run.out, "the recording verifies: 16 level ends met\n") << entry.path();
+    }
+    EXPECT_GE(kept, 2);
+    EXPECT_FALSE(fs::exists("printer.txt"));
+    EXPECT_FALSE(fs::exists("ratings.dat"));
+}
+
+TEST_F(ReplayRunTest, ABadRecordingIsNamedInOneLineWithStatusTwo)
+{
+    const std::string good = contents(fs::path(REPLAYS_DIR) / "drops.pfr");
+    ASSERT_GT(good.size(), 1000u);
+    std::string random_bytes(1 << 20, '\0');
+    std::mt19937 random(5);
+    for (char& byte : random_bytes) {
+        byte = static_cast<char>(random());
+    }
+    std::string huge_count = good;
+    huge_count.replace(108, 4, "\xFF\xFF\xFF\x7F");
+    std::string other_format = good;
+    other_format[10] = 2;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"empty", "", "pairfall: bad.pfr: not a recording of this game\n"},
+        {"random", random_bytes, "pairfall: bad.pfr: not a recording of this game\n"},
+        {"short", good.substr(0, 50), "pairfall: bad.pfr: cut short in its header\n"},
+        {"truncated", good.substr(0, good.size() - 100), "pairfall: bad.pfr: cut short in its events\n"},
+        {"other format", other_format, "pairfall: bad.pfr: a recording of format 2, this program reads format 1\n"},
+        {"huge count", huge_count, "pairfall: bad.pfr: holds 2147483647 records, more than the 2097152 a recording may\n"},
+    };
+    for (const auto& c : cases) {
+        write("bad.pfr", c.bytes);
+        const Outcome run = pairfall("--replay bad.pfr --verify");
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.err, c.line) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+    }
+    const Outcome missing = pairfall("--replay none.pfr --verify");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "pairfall: none.pfr: no such recording\n");
+}
+
+// The last level changed in one cell: refused as another file, and forced, the match goes as
+// recorded up to that level.
+TEST_F(ReplayRunTest, AnotherLevelFileIsRefusedAndForcedDiffersFromItsChangedLevelOn)
+{
+    fs::copy_file(fs::path(REPLAYS_DIR) / "drops.pfr", "drops.pfr");
+    std::string levels = contents("level.dat");
+    constexpr size_t LEVEL_BYTES = 241;
+    ASSERT_EQ(levels.size(), 16 * LEVEL_BYTES);
+    levels[15 * LEVEL_BYTES + 100] = static_cast<char>(levels[15 * LEVEL_BYTES + 100] ^ 1);
+    write("level.dat", levels);
+    const Outcome refused = pairfall("--replay drops.pfr --verify");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "pairfall: level.dat is not the file drops.pfr was recorded with (--force replays it anyway)\n");
+    const Outcome forced = pairfall("--replay drops.pfr --verify --force");
+    EXPECT_EQ(forced.status, 1) << forced.err;
+    EXPECT_EQ(forced.out, "level 16 differs from the recording\n");
+}
+
+TEST_F(ReplayRunTest, TheReplayFlagsGoWithReplayOnly)
+{
+    for (const char* arguments : {"--verify", "--speed 4", "--force", "--record a.pfr --replay b.pfr"}) {
+        const Outcome run = pairfall(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.err.find("go"), std::string::npos) << arguments << ": " << run.err;
+    }
+    EXPECT_EQ(pairfall("--replay a.pfr --speed 0").status, 2);
+    EXPECT_EQ(pairfall("--replay a.pfr --speed 2000").status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "recorded_match.h"
+
+#include <memory>
+
+#include "game/match/main_menu.h"
+#include "game/match/match_state.h"
+#include "game/match/startup.h"
+#include "game/replay/recorder.h"
+#include "game/rules/game_state.h"
+#include "platform/headless/headless_backend.h"
+
+namespace {
+
+// USB usages: SIGHT on (an unrated match), START GAME, then the ten keys: leave q, left a,
+// rotate w, right d, drop s; the right player's arrows; pause p.
+constexpr uint16_t MENU_AND_KEYS[] = {0x51, 0x51, 0x28, 0x52, 0x52, 0x28, 0x14, 0x04, 0x1A,
+                                      0x07, 0x16, 0x50, 0x52, 0x4F, 0x51, 0x13};
+// Each player's left, rotate, right and drop.
+constexpr uint16_t PLAYER_KEYS[2][4] = {{0x04, 0x1A, 0x07, 0x16}, {0x50, 0x52, 0x4F, 0x51}};
+
+}  // namespace
+
+bool record_match(const MatchPattern& pattern, const std::string& file)
+{
+    HeadlessBackend::Options options;
+    options.end_tick = 100'000;
+    options.first_tick = pattern.first_tick;
+    options.mouse_present = true;
+    HeadlessBackend backend(options);
+    boot_machine(backend);
+    Recorder recorder(file);
+    auto gs = std::make_unique<GameState>();
+    MatchState ms;
+    if (!start_up(*gs)) {
+        return false;
+    }
+    uint32_t tick = 2;
+    for (uint16_t key : MENU_AND_KEYS) {
+        backend.key_tap(tick, key);
+        tick += 2;
+    }
+    uint32_t random = pattern.seed;
+    uint32_t next_key_tick = tick + 60;
+    bool ending = false;
+    backend.observe([&](HeadlessBackend& b) {
+        const uint32_t now = b.ticks();
+        const bool in_match = ms.level_count > 0 && ms.level_index < ms.level_count;
+        if (in_match && machine().keyboard_line.installed() && now >= next_key_tick) {
+            random = random * 1103515245 + 12345;
+            const int player = (random >> 16) & 1;
+            // Mostly drops, so that the levels end; a move or a turn one time in four.
+            const int choice = ((random >> 20) & 3) == 0 ? static_cast<int>((random >> 24) % 3) : 3;
+            b.key_tap(now + 1, PLAYER_KEYS[player][choice]);
+            next_key_tick = now + pattern.ticks_a_key;
+        }
+        if (!ending && ms.level_count > 0 && ms.level_index == ms.level_count && !machine().keyboard_line.installed()) {
+            ending = true;
+            b.bios_key(now + 1, 0x1C0D);   // past the end picture
+            b.bios_key(now + 3, 0x011B);   // and out of the menu
+        }
+    });
+    int status = 0;
+    try {
+        main_menu(*gs, ms);
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    }
+    recorder.finish(status);
+    std::fclose(gs->level_file);
+    std::fclose(gs->prim_file);
+    return ending;
+}

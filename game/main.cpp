@@ -7,7 +7,6 @@
 #include "common/command_line.h"
 #include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
-#include "game/match/seats.h"
 #include "game/match/program_run.h"
 #include "game/options/options.h"
 #include "game/rules/game_state.h"
@@ -45,6 +44,11 @@ int replay()
     if (!recording) {
         return 2;
     }
+    // The recording plays as it was played: the computer's keys are in it, and its sitting with
+    // them; the reader has checked the bits.
+    Options played = chosen;
+    take_play_options(played, recording->play_options);
+    sit_at_wells(played);
     ReplayDirectory directory(*recording);
     if (!directory.ready()) {
         return 2;
@@ -85,10 +89,7 @@ int main(int argc, char** argv)
         print_argument_error("pairfall", conflict);
         return 2;
     }
-    set_options(chosen);
-    if (chosen.computer != ComputerSide::NONE) {
-        set_seats(computer_seats(chosen));
-    }
+    sit_at_wells(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -131,3 +131,9 @@ Seats computer_seats(const Options& chosen)
     }
     return {define_keys_beside_computer, choose_player_against_computer, chosen.rated_against_computer};
 }
+
+void sit_at_wells(const Options& chosen)
+{
+    set_options(chosen);
+    set_seats(chosen.computer != ComputerSide::NONE ? computer_seats(chosen) : two_people());
+}

@@ -9,5 +9,9 @@
 // playing itself is never rated.
 Seats computer_seats(const Options& chosen);
 
+// The options in force and the sitting they make: two people, unless the computer takes one well
+// or both.
+void sit_at_wells(const Options& chosen);
+
 // The rating list's name for the computer of this strength: "Computer 3".
 void computer_name(int strength, char (&name)[14]);

@@ -34,6 +34,14 @@ constexpr bool computer_plays(const Options& options, int player)
     return (static_cast<int>(options.computer) & (1 << player)) != 0;
 }
 
+// The options that change how a run plays, as a recording keeps them: bits 0-1 the computer's
+// wells, bits 2-4 its strength and bit 5 --rated, all 0 without the computer. A replay plays with
+// the options of its recording.
+inline constexpr uint32_t KNOWN_PLAY_OPTIONS = 0x3F;
+uint32_t play_options_of(const Options& chosen);
+// False for bits no run of this program writes; chosen is then unchanged.
+bool take_play_options(Options& chosen, uint32_t bits);
+
 // The game's command line: one row a flag.
 std::span<const Flag<Options>> game_flags();
 // The flags that only go with others (--verify without --replay): one line on why, or empty.

@@ -4,6 +4,7 @@
 
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
+#include "game/options/options.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
 #include "platform/machine.h"
@@ -12,6 +13,7 @@ Recorder::Recorder(std::string record_file) : record_file_(std::move(record_file
 {
     InputStream& input = machine().input;
     recording_.start = input.start();
+    recording_.play_options = play_options_of(options());
     for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {
         recording_.files[i] = stamp_file(RECORDED_FILES[i]);
     }

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "game/options/options.h"
+
 namespace {
 
 constexpr char MAGIC[8] = {'P', 'F', 'R', 'E', 'C', 'O', 'R', 'D'};
 constexpr uint8_t LEVEL_END = 0x40;
 constexpr uint8_t END = 0x41;
 constexpr size_t RECORD_BYTES = 16;
-constexpr uint32_t KNOWN_OPTIONS = 0;
 // Far beyond any run (146 years), so that adding a catch-up to a time never overflows.
 constexpr uint64_t LATEST_NS = uint64_t{1} << 62;
 
@@ -207,7 +208,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
     if (!event_valid(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day))) {
         return std::string("a damaged header (the date)");
     }
-    if ((recording.play_options & ~KNOWN_OPTIONS) != 0) {
+    if (Options unused; !take_play_options(unused, recording.play_options)) {
         return std::string("made with options this program does not have");
     }
     if (count > MAX_RECORDS) {

@@ -55,6 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"--strength", "33"}, BAD, ComputerSide::NONE, 3, false},
                     Case{{"--rated=yes"}, BAD, ComputerSide::NONE, 3, false}));
 
+TEST(GameFlagsTest, TheComputerDoesNotGoWithAReplay)
+{
+    Options chosen;
+    chosen.replay_file = "a.pfr";
+    EXPECT_EQ(options_conflict(chosen), "");
+    chosen.computer = ComputerSide::RIGHT;
+    EXPECT_NE(options_conflict(chosen), "");
+}
+
 TEST(ComputerSidesTest, NameTheWellsTheComputerPlays)
 {
     const auto plays = [](ComputerSide side, int player) {
@@ -80,6 +89,40 @@ TEST(ComputerSittingTest, IsRatedOnlyWhenAskedAndNeverWhenTheComputerPlaysItself
     char name[14];
     computer_name(4, name);
     EXPECT_EQ(std::string(name, 14), std::string("Computer 4\0\0\0\0", 14));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayOptionsTest, KeepTheComputersSittingForARecordingAndRefuseBitsNoRunWrites)
+{
+    Options chosen;
+    EXPECT_EQ(play_options_of(chosen), 0u);
+    chosen.strength = 5;   // without the computer nothing of it is kept
+    chosen.rated_against_computer = true;
+    EXPECT_EQ(play_options_of(chosen), 0u);
+    for (const ComputerSide side : {ComputerSide::LEFT, ComputerSide::RIGHT, ComputerSide::BOTH}) {
+        for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
+            for (const bool rated : {false, true}) {
+                Options played;
+                played.computer = side;
+                played.strength = strength;
+                played.rated_against_computer = rated;
+                Options back;
+                ASSERT_TRUE(take_play_options(back, play_options_of(played)));
+                EXPECT_EQ(back.computer, side);
+                EXPECT_EQ(back.strength, strength);
+                EXPECT_EQ(back.rated_against_computer, rated);
+            }
+        }
+    }
+    // No computer but a strength; strengths 0, 6 and 7; a bit past the known ones.
+    for (const uint32_t bits : {0x0Cu, 0x20u, 0x01u, 0x19u, 0x1Du, 0x40u, 0x80000006u}) {
+        Options back;
+        EXPECT_FALSE(take_play_options(back, bits)) << bits;
+        EXPECT_EQ(back.computer, ComputerSide::NONE) << bits;
+    }
 }
 
 }  // namespace

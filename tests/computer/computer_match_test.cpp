@@ -1,9 +1,14 @@
 #include "game/computer/computer_opponent.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "game/computer/computer_seats.h"
 #include "game/match/seats.h"
+#include "game/replay/recorder.h"
+#include "game/replay/replay.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
@@ -27,6 +32,7 @@ protected:
     {
         HeadlessBackend::Options o;
         o.first_tick = 999;
+        o.mouse_present = true;   // as in the window, where a recording is made
         return o;
     }
     void sit(ComputerSide side)
@@ -136,6 +142,46 @@ TEST_F(ComputerMatchTest, PlaysItsWellAgainstAPersonWhoPressesNothing)
     EXPECT_EQ(ms.score[0], 0);
     EXPECT_GT(keys_typed(0), 0);
     EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+}
+
+}  // namespace
+
+namespace {
+
+// A match the computer played against itself, recorded as the window records one: the recording
+// keeps the computer's keys and its sitting, and replays to the same level ends with no computer
+// of its own; replayed as two people's it differs.
+TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
+{
+    write_levels({short_level(), short_level(), short_level()});
+    const std::string file = (play_directory.path() / "computer.pfr").string();
+    chosen.strength = 2;
+    sit(ComputerSide::BOTH);
+    auto recorder = std::make_unique<Recorder>(file);
+    start_up_game();
+    backend.bios_key(2, BIOS_ENTER);
+    leave_after_the_match();
+    ASSERT_TRUE(run_menu());
+    recorder->finish(0);
+    recorder.reset();
+    TearDown();
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto read = read_recording(bytes);
+    ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
+    const Recording& recording = std::get<Recording>(read);
+    const auto computer_key = [](const InputEvent& e) { return e.kind == InputKind::KEY_DOWN && e.a >= 0x178; };
+    EXPECT_GT(std::count_if(recording.events.begin(), recording.events.end(), computer_key), 10);
+
+    std::string line;
+    EXPECT_EQ(verify_replay(recording, line), ReplayCheck::DIFFERS) << "as two people's: " << line;
+    Options played;
+    ASSERT_TRUE(take_play_options(played, recording.play_options));
+    EXPECT_EQ(played.computer, ComputerSide::BOTH);
+    EXPECT_EQ(played.strength, 2);
+    sit_at_wells(played);
+    EXPECT_EQ(verify_replay(recording, line), 0) << line;
 }
 
 }  // namespace

@@ -512,9 +512,17 @@ TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByIt
     // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
     // picture for him.
     ASSERT_TRUE(e2e::press_keys(display, {"Return", "q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    ASSERT_TRUE(e2e::press_keys(display, {"Shift_L", "Control_L", "Shift_R", "Shift_R"}));
-    EXPECT_TRUE(wait_for_end_picture(display, window, play, 12000)) << "the level did not end";
+    // The person keeps moving his piece to and fro (the first moves fall into the opening and the
+    // level's start, which throw them away) and never drops it. The opening and the start take
+    // about four and a half seconds and his piece would land twelve seconds after them: the level
+    // must have ended well before.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    bool ended = false;
+    for (int move = 0; !ended && std::chrono::steady_clock::now() < give_up; ++move) {
+        ASSERT_TRUE(e2e::press_keys(display, {move % 2 == 0 ? "Shift_L" : "Shift_R", "Control_L"}));
+        ended = wait_for_end_picture(display, window, play, 500);
+    }
+    EXPECT_TRUE(ended) << "the level did not end by the computer's piece";
     ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
     ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));

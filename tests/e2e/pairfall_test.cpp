@@ -513,16 +513,26 @@ TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByIt
     // picture for him.
     ASSERT_TRUE(e2e::press_keys(display, {"Return", "q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
     // The person keeps moving his piece to and fro (the first moves fall into the opening and the
-    // level's start, which throw them away) and never drops it. The opening and the start take
-    // about four and a half seconds and his piece would land twelve seconds after them: the level
-    // must have ended well before.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    // level's start, which throw them away) and never drops it.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     bool ended = false;
     for (int move = 0; !ended && std::chrono::steady_clock::now() < give_up; ++move) {
         ASSERT_TRUE(e2e::press_keys(display, {move % 2 == 0 ? "Shift_L" : "Shift_R", "Control_L"}));
         ended = wait_for_end_picture(display, window, play, 500);
     }
-    EXPECT_TRUE(ended) << "the level did not end by the computer's piece";
+    ASSERT_TRUE(ended) << "the level did not end";
+    // The computer's piece won: the person's well was counted away and the computer's piece stands
+    // below the goal line. Had the person's piece landed first, it would be the other way round.
+    Picture picture;
+    ASSERT_TRUE(e2e::capture_window(display, window, (play / "capture.png").string(), picture));
+    const auto below_goal_line = [](int frame_x) {
+        return Region{frame_x * WINDOW_WIDTH / FRAME_WIDTH, 308 * WINDOW_HEIGHT / FRAME_HEIGHT,
+                      152 * WINDOW_WIDTH / FRAME_WIDTH, 28 * WINDOW_HEIGHT / FRAME_HEIGHT};
+    };
+    const Region left = below_goal_line(20);
+    const Region right = below_goal_line(468);
+    EXPECT_EQ(e2e::count_colour(picture, left, 0), left.width * left.height) << "the person's well";
+    EXPECT_LT(e2e::count_colour(picture, right, 0), right.width * right.height) << "the computer's well";
     ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
     ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));

@@ -115,12 +115,17 @@ TEST_F(InstalledTree, ADirectoryThatCannotBeMadeOrWrittenIsRefusedWithWhy)
     error.clear();
     EXPECT_FALSE(prepare_player_directory(dir.path() / "other/pairfall", data(), error));
     EXPECT_EQ(error, "Not a directory");
-    // An installed set that cannot be read leaves no half-made level.dat behind.
-    fs::remove(data() / "level.dat");
-    error.clear();
-    EXPECT_FALSE(prepare_player_directory(dir.path() / "third", data(), error));
-    EXPECT_NE(error.find("level.dat"), std::string::npos) << error;
-    EXPECT_FALSE(fs::exists(dir.path() / "third/level.dat"));
+    // An installed set that cannot be read, or is far too large for one, leaves no level.dat behind.
+    for (const bool missing : {true, false}) {
+        fs::remove(data() / "level.dat");
+        if (!missing) {
+            put(data() / "level.dat", std::string((1 << 20) + 1, '\0'));
+        }
+        error.clear();
+        EXPECT_FALSE(prepare_player_directory(dir.path() / "third", data(), error));
+        EXPECT_NE(error.find("level.dat"), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_empty(dir.path() / "third"));
+    }
     if (::geteuid() != 0) {
         fs::create_directories(dir.path() / "locked");
         fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <memory>
 
+#include "common/play_directory.h"
 #include "common/video_services.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
         return exit_status_of(result);
     }
     set_options(chosen);
+    if (!enter_play_directory("pairfall", chosen.here)) {
+        return 1;
+    }
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -7,6 +7,8 @@
 // What the player chose beyond the game as it always was: filled once at start from the command
 // line, then only read. Every default is the game as it always was.
 struct Options {
+    // An installed game plays in the player's data directory; --here keeps it in the current one.
+    bool here = false;
     // A recording of the whole run is written here as the program ends.
     std::string record_file;
     // A recording played back instead of the keyboard; with verify, on no window and as fast as

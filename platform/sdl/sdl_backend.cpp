@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/frame.h"
+#include "platform/input_delivery.h"
 #include "platform/key_events.h"
 #include "platform/sdl/replay_pace.h"
 #include "platform/sdl/sdl_display.h"
@@ -120,7 +121,7 @@ void SdlBackend::poll()
     input.advance(POLL_NS);
     const uint32_t new_tick = ticks_from_ns(input.now_ns());
     if (new_tick == tick) {
-        input.deliver(*machine_);
+        deliver_input(*machine_);
         return;
     }
     keep_up_until(uint64_t{new_tick} * TICK_NS, true);
@@ -133,7 +134,7 @@ void SdlBackend::take_input()
 {
     catch_up();
     taking_input_ = true;
-    machine_->input.deliver(*machine_);
+    deliver_input(*machine_);
     taking_input_ = false;
 }
 

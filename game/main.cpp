@@ -1,10 +1,12 @@
 // pairfall: start-up, then the main menu until the players leave; or a recording played back.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 
 #include "common/command_line.h"
+#include "common/play_directory.h"
 #include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
 #include "game/match/program_run.h"
@@ -17,6 +19,8 @@
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
+
+std::string replay_path;
 
 int play()
 {
@@ -40,7 +44,7 @@ int play()
 int replay()
 {
     const Options& chosen = options();
-    const std::optional<Recording> recording = load_replay(chosen.replay_file, chosen.force);
+    const std::optional<Recording> recording = load_replay(replay_path, chosen.replay_file, chosen.force);
     if (!recording) {
         return 2;
     }
@@ -77,19 +81,26 @@ int replay()
 int main(int argc, char** argv)
 {
     Options chosen;
-    switch (parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen)) {
-    case CommandLineResult::RUN:
-        break;
-    case CommandLineResult::ANSWERED:
-        return 0;
-    case CommandLineResult::BAD:
-        return 2;
+    const CommandLineResult result =
+        parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen);
+    if (result != CommandLineResult::RUN) {
+        return exit_status_of(result);
     }
     if (const std::string conflict = options_conflict(chosen); !conflict.empty()) {
         print_argument_error("pairfall", conflict);
         return 2;
     }
+    // The files named on the command line are where the user was, wherever the game plays.
+    if (!chosen.record_file.empty()) {
+        chosen.record_file = std::filesystem::absolute(chosen.record_file).string();
+    }
+    if (!chosen.replay_file.empty()) {
+        replay_path = std::filesystem::absolute(chosen.replay_file).string();
+    }
     sit_at_wells(chosen);
+    if (!enter_play_directory("pairfall", chosen.here)) {
+        return 1;
+    }
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

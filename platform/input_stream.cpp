@@ -18,3 +18,36 @@ void InputStream::push(const InputEvent& event)
     auto earlier = [](const InputEvent& x, const InputEvent& y) { return x.at_ns < y.at_ns; };
     events_.insert(std::upper_bound(events_.begin(), events_.end(), event, earlier), event);
 }
+
+bool InputStream::begin_point()
+{
+    // A wait of no time is no point of the clock: what comes then is delivered at the next one.
+    if (!first_point_ && now_ns_ == last_point_ns_) {
+        return false;
+    }
+    first_point_ = false;
+    last_point_ns_ = now_ns_;
+    if (source_ != nullptr) {
+        source_->produce(*this);
+    }
+    if (beside_ != nullptr) {
+        beside_->produce(*this);
+    }
+    return true;
+}
+
+bool InputStream::next_due(InputEvent& event)
+{
+    if (events_.empty() || events_.front().at_ns > now_ns_) {
+        // A catch-up moves the clock on: the next point begins from there.
+        last_point_ns_ = now_ns_;
+        return false;
+    }
+    event = events_.front();
+    events_.pop_front();
+    event.at_ns = now_ns_;
+    if (on_delivered) {
+        on_delivered(event);
+    }
+    return true;
+}

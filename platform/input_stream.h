@@ -3,8 +3,6 @@
 #include <deque>
 #include <functional>
 
-struct Machine;
-
 // Everything a program receives from outside, one kind an event. The payload is two numbers whose
 // meaning the kind gives.
 enum class InputKind : uint8_t {
@@ -77,18 +75,23 @@ public:
     void push(const InputEvent& event);
     bool empty() const { return events_.empty(); }
 
-    // A poll or a wait: the clock moves on by ns (more than 0), the source produces, and every event
-    // due by now reaches the machine's devices. Throws ProgramEnd for CLOSE.
+    // A poll or a wait: the clock moves on by ns, then deliver_input (input_delivery.h) hands every
+    // event due by then to the machine's devices.
     void advance(uint64_t ns) { now_ns_ += ns; }
-    void deliver(Machine& machine);
+    // The start of a point's delivery: false for a wait of no time, which is no point; else the
+    // source produces.
+    bool begin_point();
+    // The next event due by now, stamped with now and told to on_delivered; false when none is.
+    bool next_due(InputEvent& event);
+    // What delivering DATE and CATCH_UP does.
+    void set_today(Date date) { today_ = date; }
+    void jump(uint64_t ns) { now_ns_ += ns; }
 
     // Told of every event as it is delivered, stamped with the time it was delivered at: what a
     // recording keeps.
     std::function<void(const InputEvent&)> on_delivered;
 
 private:
-    void apply(Machine& machine, const InputEvent& event);
-
     StreamStart start_;
     Date today_ = start_.date;
     uint64_t now_ns_ = 0;

@@ -56,7 +56,12 @@ bool set_speed(Options& o, std::string_view value)
     return error == std::errc{} && end == value.data() + value.size() && speed >= 1 && speed <= MAX_REPLAY_SPEED;
 }
 
-constexpr Flag<Options> FLAGS[] = {
+constexpr Flag<Options> GAME_FLAGS[] = {
+    {"--here", "", "play in the current directory, as from the build tree, not in the player's data directory",
+     [](Options& options, std::string_view) {
+         options.here = true;
+         return true;
+     }},
     {"--record", "FILE", "write everything the game receives into FILE, to be replayed",
      [](Options& o, std::string_view v) { return set_file(o.record_file, v); }},
     {"--replay", "FILE", "play the recording FILE back in the window (Space stops, Right steps, Up/Down speed)",
@@ -75,7 +80,7 @@ Options options_in_force;
 
 }  // namespace
 
-std::span<const Flag<Options>> game_flags() { return FLAGS; }
+std::span<const Flag<Options>> game_flags() { return GAME_FLAGS; }
 
 std::string options_conflict(const Options& chosen)
 {

@@ -16,6 +16,8 @@ struct Options {
     ComputerSide computer = ComputerSide::NONE;
     int strength = 3;            // of the computer, WEAKEST_STRENGTH .. STRONGEST_STRENGTH
     bool rated_against_computer = false;   // a match against the computer goes into the rating list
+    // An installed game plays in the player's data directory; --here keeps it in the current one.
+    bool here = false;
     // A recording of the whole run is written here as the program ends.
     std::string record_file;
     // A recording played back instead of the keyboard; with verify, on no window and as fast as

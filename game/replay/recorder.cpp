@@ -15,7 +15,7 @@ Recorder::Recorder(std::string record_file) : record_file_(std::move(record_file
     recording_.start = input.start();
     recording_.play_options = play_options_of(options());
     for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {
-        recording_.files[i] = stamp_file(RECORDED_FILES[i]);
+        recording_.files[i] = stamp_file(recorded_file_path(i).c_str());
     }
     if (recording_.files[RATINGS_FILE].present) {
         recording_.ratings_copy = read_small_file(RECORDED_FILES[RATINGS_FILE]);

@@ -51,6 +51,10 @@ public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     bool take(void* data, size_t size)
     {
+        // An empty kept file has no bytes to take, and no memory to take them into.
+        if (size == 0) {
+            return ok_;
+        }
         if (!ok_ || size > bytes_.size() - at_) {
             ok_ = false;
             std::memset(data, 0, size);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
-#include "platform/key_events.h"
+#include "platform/input_delivery.h"
 
 HeadlessBackend::HeadlessBackend(Options options) : options_(options) {}
 
@@ -80,7 +80,7 @@ void HeadlessBackend::produce(InputStream& stream)
 void HeadlessBackend::point(uint64_t ns)
 {
     machine_->input.advance(ns);
-    machine_->input.deliver(*machine_);
+    deliver_input(*machine_);
     if (ticks() > options_.end_tick) {
         throw ProgramEnd{0};
     }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/cp866.h"
 #include "platform/frame.h"
+#include "platform/input_delivery.h"
 #include "platform/key_events.h"
 #include "platform/sdl/replay_pace.h"
 #include "platform/sdl/sdl_display.h"
@@ -120,7 +121,7 @@ void SdlBackend::poll()
     input.advance(POLL_NS);
     const uint32_t new_tick = ticks_from_ns(input.now_ns());
     if (new_tick == tick) {
-        input.deliver(*machine_);
+        deliver_input(*machine_);
         return;
     }
     keep_up_until(uint64_t{new_tick} * TICK_NS, true);
@@ -133,7 +134,7 @@ void SdlBackend::take_input()
 {
     catch_up();
     taking_input_ = true;
-    machine_->input.deliver(*machine_);
+    deliver_input(*machine_);
     taking_input_ = false;
 }
 
@@ -181,8 +182,10 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
 
 bool SdlBackend::now_takeable(uint64_t real_ns)
 {
-    SDL_PumpEvents();
-    last_pump_ns_ = real_ns;
+    if (real_ns - last_pump_ns_ >= PUMP_INTERVAL_NS) {
+        SDL_PumpEvents();
+        last_pump_ns_ = real_ns;
+    }
     SDL_Event event{};
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && !holds_back(event);
 }
@@ -249,20 +252,23 @@ uint64_t SdlBackend::next_due_ns(uint64_t now_ns) const
 
 // Nothing is due before then, unless the user does something: sleep until then, and wake at once
 // for input (unless input is already there and held back), so that a waiting program costs next to
-// nothing and still gets its keys without delay. SDL waits in whole milliseconds; the rest of a
-// shorter wait is slept exactly.
+// nothing and still gets its keys without delay. SDL waits in whole milliseconds: the wait ends up
+// to a millisecond late rather than early, so that it takes one wake-up and not two. Lateness does
+// not add up, since every hold aims at the machine's own time.
 void SdlBackend::wait_for_input_until(uint64_t wake_ns, bool input_held)
 {
     const uint64_t now = real_ns();
     if (wake_ns <= now) {
         return;
     }
-    const uint64_t ms = (wake_ns - now) / 1'000'000;
-    if (ms > 0 && !input_held) {
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
-    } else {
+    if (input_held) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake_ns - now));
+        return;
     }
+    const uint64_t ms = (wake_ns - now + 999'999) / 1'000'000;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
+    // The wait has asked the window system for its events as it ended.
+    last_pump_ns_ = real_ns();
 }
 
 void SdlBackend::repeat_if_due(uint64_t real_ns)

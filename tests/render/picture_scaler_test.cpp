@@ -133,3 +133,38 @@ TEST(FirstWindowSizeTest, TheLargestWholeMultipleElseTheLargest4To3Size)
 }
 
 }  // namespace
+
+// A changed rectangle writes only the output pixels its columns and lines reach, and those as a
+// full frame would have them.
+TEST(PictureScalerTest, AChangedRectangleRedrawsOnlyThePixelsItReaches)
+{
+    std::vector<uint32_t> picture = test_picture();
+    constexpr int WIDTH = 1000;
+    constexpr int HEIGHT = 750;
+    PictureScaler scaler;
+    scaler.fit(WIDTH, HEIGHT);
+    std::vector<uint32_t> out(WIDTH * HEIGHT);
+    scaler.scale(picture.data(), 0, FRAME_HEIGHT - 1, out.data(), WIDTH);
+    for (int y = 40; y <= 60; ++y) {
+        for (int x = 300; x <= 331; ++x) {
+            picture[y * FRAME_WIDTH + x] = 0xFF00FF;
+        }
+    }
+    constexpr uint32_t UNTOUCHED = 0x123456;
+    std::fill(out.begin(), out.end(), UNTOUCHED);
+    scaler.scale(picture.data(), 40, 60, 300, 331, out.data(), WIDTH);
+    PictureScaler whole;
+    whole.fit(WIDTH, HEIGHT);
+    std::vector<uint32_t> expected(WIDTH * HEIGHT);
+    whole.scale(picture.data(), 0, FRAME_HEIGHT - 1, expected.data(), WIDTH);
+    const PictureScaler::Rows rows = scaler.rows_reached(40, 60);
+    const PictureScaler::Rows columns = scaler.columns_reached(300, 331);
+    EXPECT_GT(columns.end - columns.first, 40);
+    EXPECT_LT(columns.end - columns.first, 60);
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            const bool reached = y >= rows.first && y < rows.end && x >= columns.first && x < columns.end;
+            ASSERT_EQ(out[y * WIDTH + x], reached ? expected[y * WIDTH + x] : UNTOUCHED) << x << ", " << y;
+        }
+    }
+}

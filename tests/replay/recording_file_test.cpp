@@ -30,19 +30,28 @@ std::string error_of(const std::vector<uint8_t>& bytes)
     return error != nullptr ? *error : std::string();
 }
 
+// Also with an empty rating file kept, and with none kept and no end.
 TEST(RecordingFileTest, WhatIsWrittenReadsBackTheSame)
 {
-    const Recording written = sample();
-    const auto read = read_recording(write_recording(written));
-    ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
-    const Recording& r = std::get<Recording>(read);
-    EXPECT_EQ(r.start.first_tick, written.start.first_tick);
-    EXPECT_EQ(r.start.date, written.start.date);
-    EXPECT_EQ(r.files, written.files);
-    EXPECT_EQ(r.ratings_copy, written.ratings_copy);
-    EXPECT_EQ(r.events, written.events);
-    EXPECT_EQ(r.checks, written.checks);
-    EXPECT_EQ(r.end_ns, written.end_ns);
+    Recording empty_kept = sample();
+    empty_kept.ratings_copy = std::vector<uint8_t>{};
+    Recording none_kept = sample();
+    none_kept.ratings_copy.reset();
+    none_kept.end_ns.reset();
+    for (const Recording& written : {sample(), empty_kept, none_kept}) {
+        const std::vector<uint8_t> bytes = write_recording(written);
+        const auto read = read_recording(bytes);
+        ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
+        const Recording& r = std::get<Recording>(read);
+        EXPECT_EQ(r.start.first_tick, written.start.first_tick);
+        EXPECT_EQ(r.start.date, written.start.date);
+        EXPECT_EQ(r.files, written.files);
+        EXPECT_EQ(r.ratings_copy, written.ratings_copy);
+        EXPECT_EQ(r.events, written.events);
+        EXPECT_EQ(r.checks, written.checks);
+        EXPECT_EQ(r.end_ns, written.end_ns);
+        EXPECT_EQ(write_recording(r), bytes);
+    }
 }
 
 // The header: magic 8, version and breaking 4, tick 4, date 4, options 4, five files of 16, the

@@ -49,7 +49,7 @@ std::vector<Position> positions_of_play()
         auto gs = std::make_unique<GameState>();
         gs->level_file = files.levels.get();
         gs->prim_file = files.pictures.get();
-        gs->keys = {ESC_MAKE_CODE, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, P_MAKE_CODE};
+        gs->keys = {ESC_MAKE_CODE, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF, P_MAKE_CODE};
         seed_random(*gs, static_cast<uint16_t>(level + 1));
         MatchState ms;
         ms.level_index = static_cast<int16_t>(level);

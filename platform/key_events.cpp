@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint8_t BREAK_BIT = 0x80;
-
 void send(Machine& machine, const ScanBytes& scan)
 {
     for (int i = 0; i < scan.count; ++i) {
@@ -15,12 +13,13 @@ void send(Machine& machine, const ScanBytes& scan)
     }
 }
 
-// A key no keyboard has: its code, when it is a source's, while the program's routine takes codes.
-void send_source_key(Machine& machine, uint16_t usage, uint8_t break_bit)
+// A key no keyboard has: its byte, when it is a source's, goes down the line at its press while
+// the program's routine takes bytes; its release sends nothing.
+void press_source_key(Machine& machine, uint16_t usage)
 {
     const uint8_t code = source_key_code(usage);
     if (code != 0 && machine.keyboard_line.installed()) {
-        machine.keyboard_line.interrupt(static_cast<uint8_t>(code | break_bit));
+        machine.keyboard_line.interrupt(code);
     }
 }
 
@@ -30,7 +29,7 @@ void key_pressed(Machine& machine, uint16_t usage, bool shift)
 {
     const KeyCode* key = find_key(usage);
     if (key == nullptr) {
-        send_source_key(machine, usage, 0);
+        press_source_key(machine, usage);
         return;
     }
     if (machine.keyboard_line.installed()) {
@@ -53,11 +52,7 @@ void key_repeated(Machine& machine, uint16_t usage, bool shift)
 void key_released(Machine& machine, uint16_t usage)
 {
     const KeyCode* key = find_key(usage);
-    if (key == nullptr) {
-        send_source_key(machine, usage, BREAK_BIT);
-        return;
-    }
-    if (machine.keyboard_line.installed()) {
+    if (key != nullptr && machine.keyboard_line.installed()) {
         send(machine, break_bytes(*key));
     }
 }

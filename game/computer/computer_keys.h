@@ -13,7 +13,7 @@ constexpr int key_index(int player, PlayerKey key) { return 1 + KEYS_PER_PLAYER 
 constexpr int player_of_key(int index) { return (index - 1) / KEYS_PER_PLAYER; }
 constexpr bool is_player_key(int index) { return index > KEY_LEAVE && index < KEY_PAUSE; }
 
-// The computer presses a well's keys with codes of its own range, in the order of the table, so
+// The computer presses a well's keys with bytes of its own range, in the order of the table, so
 // that the table holds them like any other key and no keyboard key can be one of them.
 constexpr uint8_t computer_code(int player, PlayerKey key)
 {

@@ -171,7 +171,7 @@ TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
     auto read = read_recording(bytes);
     ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
     const Recording& recording = std::get<Recording>(read);
-    const auto computer_key = [](const InputEvent& e) { return e.kind == InputKind::KEY_DOWN && e.a >= 0x178; };
+    const auto computer_key = [](const InputEvent& e) { return e.kind == InputKind::KEY_DOWN && e.a >= 0x1F8; };
     EXPECT_GT(std::count_if(recording.events.begin(), recording.events.end(), computer_key), 10);
 
     std::string line;

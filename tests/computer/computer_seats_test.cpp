@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "game/computer/computer_keys.h"
+#include "game/match/keyboard_capture.h"
 #include "game/match/seats.h"
 #include "game/ratings/rating_file.h"
+#include "platform/key_events.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
@@ -52,7 +54,7 @@ TEST_F(ComputerSeatsTest, AskOnlyForThePersonsKeysAndGiveTheComputerItsCodes)
     }
     take_text_snapshots({9, 19});
     ASSERT_TRUE(run_menu());
-    const KeyTable expected = {0x10, 0x1E, 0x11, 0x20, 0x1F, 0x7C, 0x7D, 0x7E, 0x7F, 0x19};
+    const KeyTable expected = {0x10, 0x1E, 0x11, 0x20, 0x1F, 0xFC, 0xFD, 0xFE, 0xFF, 0x19};
     EXPECT_EQ(gs->keys, expected);
     const TextScreen& first = snapshots.at(9);
     EXPECT_EQ(first.character(49, 8), 0x11);
@@ -75,7 +77,7 @@ TEST_F(ComputerSeatsTest, AskNothingWhenTheComputerPlaysBothWells)
     sit(ComputerSide::BOTH);
     define_keys_from_menu();
     ASSERT_TRUE(run_menu());
-    const KeyTable expected = {ESC_MAKE_CODE, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, P_MAKE_CODE};
+    const KeyTable expected = {ESC_MAKE_CODE, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF, P_MAKE_CODE};
     EXPECT_EQ(gs->keys, expected);
 }
 
@@ -109,6 +111,29 @@ TEST_F(ComputerSeatsTest, ARatedMatchPutsTheComputerOfItsStrengthIntoTheListOnce
         ASSERT_TRUE(load_rating_list(RATINGS_FILE, list));
         EXPECT_EQ(list.entry_count, 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The computer's keys on the line: each press its byte, taken by the game's routine as a key, no
+// release at all; the keyboard's break codes are still passed over.
+TEST_F(ComputerSeatsTest, TheComputersBytesAreKeyPressesOnTheLine)
+{
+    install_keyboard_handler(*gs);
+    key_pressed(machine(), source_key_usage(0xFC), false);
+    key_released(machine(), source_key_usage(0xFC));
+    keyboard_handler(*gs, 0x9E);   // the release of A
+    key_pressed(machine(), source_key_usage(0xF8), false);
+    key_pressed(machine(), 0x1F7, false);   // below the computer's range: no source has it
+    remove_keyboard_handler();
+    EXPECT_EQ(gs->key_slot_1, 0xFC);
+    EXPECT_EQ(gs->key_slot_2, 0xF8);
+    EXPECT_EQ(gs->key_slot_3, 0);
+    // Without the game's routine the BIOS gets nothing of them.
+    key_pressed(machine(), source_key_usage(0xFC), false);
+    EXPECT_FALSE(machine().bios_keyboard.available());
 }
 
 }  // namespace

@@ -511,7 +511,10 @@ TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByIt
     // START GAME: not rated, so straight to the six keys. The person's own four are Shift, Ctrl and
     // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
     // picture for him.
-    ASSERT_TRUE(e2e::press_keys(display, {"Return", "q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
+    // The key definition takes keys only once it is up: a key typed before it is lost.
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(e2e::press_keys(display, {"q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
     // The person keeps moving his piece to and fro (the first moves fall into the opening and the
     // level's start, which throw them away) and never drops it.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);

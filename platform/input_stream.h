@@ -79,7 +79,16 @@ public:
     // source produces.
     bool begin_point();
     // The next event due by now, stamped with now and told to on_delivered; false when none is.
-    bool next_due(InputEvent& event);
+    bool next_due(InputEvent& event)
+    {
+        if (events_.empty() || events_.front().at_ns > now_ns_) {
+            // A catch-up moves the clock on: the next point begins from there.
+            last_point_ns_ = now_ns_;
+            return false;
+        }
+        take_front(event);
+        return true;
+    }
     // What delivering DATE and CATCH_UP does.
     void set_today(Date date) { today_ = date; }
     void jump(uint64_t ns) { now_ns_ += ns; }
@@ -89,6 +98,8 @@ public:
     std::function<void(const InputEvent&)> on_delivered;
 
 private:
+    void take_front(InputEvent& event);
+
     StreamStart start_;
     Date today_ = start_.date;
     uint64_t now_ns_ = 0;

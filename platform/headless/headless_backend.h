@@ -68,6 +68,7 @@ private:
     void point(uint64_t ns);
 
     Options options_;
+    uint64_t end_ns_;   // the first moment past end_tick
     uint64_t polls_ = 0;
     std::vector<Event> events_;   // kept in the order of their ticks, the order given within a tick
     size_t next_event_ = 0;

@@ -7,13 +7,10 @@
 #include "editor/editor_menu.h"
 #include "editor/editor_startup.h"
 #include "editor/editor_state.h"
+#include "editor/options/editor_options.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
-
-struct EditorOptions {
-    bool mouse_present = true;
-};
 
 constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
     {"--no-mouse", "", "as on a PC without a mouse driver: squares are placed with the keyboard",
@@ -28,8 +25,11 @@ constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
 int main(int argc, char** argv)
 {
     EditorOptions chosen;
+    // The file first, so that a flag of the command line has the last word.
+    read_editor_ini(chosen);
     switch (parse_command_line<EditorOptions>("leveledit", "The level editor: edits level.dat in the current directory.",
-                                              EDITOR_FLAGS, argc, argv, chosen)) {
+                                              EDITOR_FLAGS, argc, argv, chosen,
+                                              ini_help_text(EDITOR_INI_SECTION, ini_rows(editor_ini_options())))) {
     case CommandLineResult::RUN:
         break;
     case CommandLineResult::ANSWERED:
@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     case CommandLineResult::BAD:
         return 2;
     }
+    set_editor_options(chosen);
     const bool mouse_present = chosen.mouse_present;
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.

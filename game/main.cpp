@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/video_services.h"
+#include "game/match/key_comforts.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
@@ -14,7 +15,10 @@
 int main(int argc, char** argv)
 {
     Options chosen;
-    switch (parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen)) {
+    // The file first, so that a flag of the command line has the last word.
+    read_game_ini(chosen);
+    switch (parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen,
+                               ini_options_help())) {
     case CommandLineResult::RUN:
         break;
     case CommandLineResult::ANSWERED:
@@ -33,6 +37,8 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         if (start_up(*gs)) {
+            write_ini_where_missing();
+            keys_at_start(*gs);
             main_menu(*gs, ms);
         }
     } catch (const ProgramEnd& end) {

@@ -1,0 +1,24 @@
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "common/ini_options.h"
+
+// What the designer chose beyond the editor as it always was: filled once at start from the command
+// line and the editor's section of pairfall.ini, then only read.
+struct EditorOptions {
+    bool mouse_present = true;
+    bool goal_line = false;
+    bool speed_in_view = false;
+    bool readable_colours = false;
+};
+
+inline constexpr std::string_view EDITOR_INI_SECTION = "leveledit";
+// The editor's section of pairfall.ini: one row an option. The game writes the file, this section
+// too.
+std::span<const IniOption<EditorOptions>> editor_ini_options();
+void read_editor_ini(EditorOptions& options);
+
+// The options in force: main sets them once; the tests set what a case needs.
+const EditorOptions& editor_options();
+void set_editor_options(const EditorOptions& chosen);

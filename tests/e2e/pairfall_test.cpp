@@ -440,18 +440,27 @@ TEST(Pairfall, WithoutASoundDevicePlaysSilentlyAndSaysSoInOneLine)
     }
 }
 
-// On a 1920 x 1050 desktop (a 1080-line screen less a panel) two times 640 x 480 fits with room
-// for the window's frame.
-TEST(Pairfall, OpensAtTheLargestWholeMultipleThatFitsTheScreen)
+// The largest 4:3 window that fits the screen less room for the window's frame; twice 640 x 480
+// where that is within a tenth of it. Xvfb has no panel: the whole screen is the desktop.
+TEST(Pairfall, OpensAtTheLargest4To3SizeThatFitsTheScreen)
 {
-    e2e::VirtualDisplay display(1920, 1050);
-    ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    const fs::path play = make_play_directory("pairfall_first_size", true);
-    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
-    const std::string window = e2e::find_window(display, "pairfall");
-    ASSERT_FALSE(window.empty()) << "no pairfall window";
-    const e2e::ToolResult geometry = e2e::run_tool(display, {"xdotool", "getwindowgeometry", window});
-    EXPECT_NE(geometry.output.find("Geometry: 1280x960"), std::string::npos) << geometry.output;
+    struct ScreenCase {
+        int width, height;
+        const char* geometry;
+    };
+    for (const ScreenCase& c : {ScreenCase{1366, 768, "Geometry: 936x702"}, ScreenCase{1920, 1080, "Geometry: 1280x960"},
+                                ScreenCase{1920, 1050, "Geometry: 1280x960"},
+                                ScreenCase{2560, 1440, "Geometry: 1832x1374"}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        e2e::VirtualDisplay display(c.width, c.height);
+        ASSERT_TRUE(display.running()) << "Xvfb did not start";
+        const fs::path play = make_play_directory("pairfall_first_size", true);
+        e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+        const std::string window = e2e::find_window(display, "pairfall");
+        ASSERT_FALSE(window.empty()) << "no pairfall window";
+        const e2e::ToolResult geometry = e2e::run_tool(display, {"xdotool", "getwindowgeometry", window});
+        EXPECT_NE(geometry.output.find(c.geometry), std::string::npos) << geometry.output;
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     SdlBackend backend("pairfall");
     boot_machine(backend);
+    machine().key_repeat.independent = options().independent_repeat;
     auto gs = std::make_unique<GameState>();
     MatchState ms;
     int status = 0;

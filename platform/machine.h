@@ -6,7 +6,9 @@
 #include "platform/mouse.h"
 #include "platform/printer.h"
 #include "platform/speaker.h"
+#include "platform/typematic.h"
 #include "platform/video.h"
+#include "platform/window_close.h"
 
 struct Date {
     int year;
@@ -50,6 +52,9 @@ struct Machine {
     Speaker speaker;
     Printer printer;
     Mouse mouse;
+    // What the program chose of the backend: how held keys repeat, what a closed window does.
+    RepeatSetting key_repeat;
+    WindowClose window_close;
     Backend* backend = nullptr;
 };
 

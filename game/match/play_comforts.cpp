@@ -1,42 +1,22 @@
 #include "game/match/play_comforts.h"
 
-#include <array>
+#include <memory>
 
-#include "common/glyph_text.h"
-#include "common/screen.h"
+#include "common/system_services.h"
+#include "game/match/keyboard_capture.h"
+#include "game/match/screen_label.h"
 #include "game/options/options.h"
 #include "game/rules/game_state.h"
 #include "game/rules/indicators.h"
+#include "platform/machine.h"
 
 namespace {
 
-constexpr char PAUSE_TEXT[] = "PAUSE";
-constexpr int LABEL_BYTES = sizeof PAUSE_TEXT - 1;
-// Centred on the screen, over the picture between the wells.
-constexpr int32_t LABEL_OFFSET = (SCREEN_LINES / 2 - GLYPH_HEIGHT / 2) * BYTES_PER_LINE + (BYTES_PER_LINE - LABEL_BYTES) / 2;
-constexpr uint8_t LABEL_COLOUR = 15;
+// Set-1 make codes of the answers.
+constexpr uint8_t YES_KEY = 0x15;   // Y
+constexpr uint8_t NO_KEY = 0x31;    // N
 
-// What the label covers, plane by plane.
-std::array<std::array<uint8_t, LABEL_BYTES * GLYPH_HEIGHT>, 4> under_label{};
-
-// The game's drawing goes on from the planes it had selected.
-class PlaneSelection {
-public:
-    PlaneSelection() : map_mask_(machine().video.planar.map_mask()), read_plane_(machine().video.planar.read_plane()) {}
-    ~PlaneSelection()
-    {
-        select_planes(map_mask_);
-        select_read_plane(read_plane_);
-    }
-    PlaneSelection(const PlaneSelection&) = delete;
-    PlaneSelection& operator=(const PlaneSelection&) = delete;
-
-private:
-    uint8_t map_mask_;
-    uint8_t read_plane_;
-};
-
-int32_t label_byte(int index) { return LABEL_OFFSET + (index / LABEL_BYTES) * BYTES_PER_LINE + index % LABEL_BYTES; }
+std::unique_ptr<ScreenLabel> pause_label;
 
 void draw_goal_lines(GameState& gs)
 {
@@ -48,32 +28,12 @@ void draw_goal_lines(GameState& gs)
 
 void pause_shown(const GameState& gs)
 {
-    if (!options().pause_label) {
-        return;
+    if (options().pause_label) {
+        pause_label = std::make_unique<ScreenLabel>(gs, "PAUSE");
     }
-    const PlaneSelection selection;
-    for (uint8_t plane = 0; plane < 4; ++plane) {
-        select_read_plane(plane);
-        for (int index = 0; index < LABEL_BYTES * GLYPH_HEIGHT; ++index) {
-            under_label[plane][size_t(index)] = get_screen_byte(label_byte(index));
-        }
-    }
-    draw_text(gs.glyph_buffer.data(), PAUSE_TEXT, LABEL_OFFSET, LABEL_COLOUR, 1);
 }
 
-void pause_hidden()
-{
-    if (!options().pause_label) {
-        return;
-    }
-    const PlaneSelection selection;
-    for (uint8_t plane = 0; plane < 4; ++plane) {
-        select_planes(PLANE_MASKS[plane]);
-        for (int index = 0; index < LABEL_BYTES * GLYPH_HEIGHT; ++index) {
-            put_screen_byte(label_byte(index), under_label[plane][size_t(index)]);
-        }
-    }
-}
+void pause_hidden() { pause_label.reset(); }
 
 void level_shown(GameState& gs)
 {
@@ -87,4 +47,40 @@ void square_counted(GameState& gs)
     if (options().steady_goal_line) {
         draw_goal_lines(gs);
     }
+}
+
+void ask_before_close(bool asks)
+{
+    if (!options().confirm_close) {
+        return;
+    }
+    WindowClose& close = machine().window_close;
+    close.asks = asks;
+    // Closed after the last question could be asked: the program ends as it always did.
+    if (!asks && close.requested) {
+        leave_program();
+    }
+}
+
+void answer_close(GameState& gs)
+{
+    WindowClose& close = machine().window_close;
+    if (!close.requested) {
+        return;
+    }
+    close.requested = false;
+    const ScreenLabel question(gs, "CLOSE THE GAME? Y/N");
+    empty_key_slots(gs);
+    for (;;) {
+        poll_machine();
+        // Closed again: the player means it.
+        if (close.requested || gs.key_slot_1 == YES_KEY) {
+            leave_program();
+        }
+        if (gs.key_slot_1 == NO_KEY) {
+            break;
+        }
+        empty_key_slots(gs);
+    }
+    empty_key_slots(gs);
 }

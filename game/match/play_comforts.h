@@ -12,3 +12,7 @@ void pause_hidden();
 // square counted away at the level's end.
 void level_shown(GameState& gs);
 void square_counted(GameState& gs);
+// confirm_close: while a level is played, a closed window asks on the screen whether to end (Y) or
+// go on (N), and the picture comes back after N. Around the play of a level, and in its loops.
+void ask_before_close(bool asks);
+void answer_close(GameState& gs);

@@ -54,6 +54,7 @@ void pause_game(GameState& gs)
     pause_guard(gs);
     while (gs.key_slot_1 != gs.keys[KEY_PAUSE]) {
         poll_machine();
+        answer_close(gs);
         if (gs.key_slot_1 != 0 && gs.key_slot_1 != gs.keys[KEY_PAUSE]) {
             empty_key_slots(gs);
         }
@@ -216,6 +217,7 @@ bool play_pass(GameState& gs, MatchState& ms)
         draw_sight(gs);
     }
     do {
+        answer_close(gs);
         shift_key_slots(gs);
         if (gs.key_slot_1 != 0) {
             act_on_key(gs, ms);

@@ -67,7 +67,8 @@ void HeadlessBackend::deliver_due_events()
             machine_->mouse.set_buttons(static_cast<uint8_t>(event.a));
             break;
         case EventKind::CLOSE:
-            throw ProgramEnd{0};
+            window_closed(*machine_);
+            break;
         }
     }
     if (now > options_.end_tick) {

@@ -29,7 +29,7 @@ public:
     void bios_key(uint32_t tick, uint16_t key_word);      // straight into the BIOS buffer
     void mouse_move(uint32_t tick, int x, int y);
     void mouse_buttons(uint32_t tick, uint8_t buttons);
-    void close_window(uint32_t tick);                     // ends the program at that tick
+    void close_window(uint32_t tick);                     // the close button: ends the program unless it asks
     // A scripted player who watches the machine as a person watches the screen: called at every
     // poll and wait before the events due then are delivered, it may add events to the script.
     using Observer = std::function<void(HeadlessBackend&)>;

@@ -232,7 +232,8 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
-        throw ProgramEnd{0};
+        window_closed(*machine_);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         handle_key(event);
@@ -292,6 +293,7 @@ void SdlBackend::handle_key(const SDL_Event& event)
         return;
     }
     if (key.repeat == 0) {
+        typematic_.set_independent(machine_->key_repeat.independent);
         typematic_.pressed(usage, elapsed_ns());
     } else if (!typematic_.desktop_repeat(usage)) {
         text_key_ = NO_TEXT_KEY;

@@ -9,6 +9,7 @@
 #include "game/match/keyboard_capture.h"
 #include "game/match/level_end.h"
 #include "game/match/level_start.h"
+#include "game/match/play_comforts.h"
 #include "game/match/play_loop.h"
 #include "game/match/saved_keys.h"
 #include "game/options/options.h"
@@ -235,6 +236,46 @@ TEST_P(PlayOptionsTest, SteadyGoalLineShowsFromTheLevelsFirstPictureAndThroughTh
         end_level(*gs, ms);
         EXPECT_EQ(goal_line_whole(*gs, 0), steady) << "after the counting";
     }
+}
+
+TEST_F(PlayOptionsTest, ConfirmCloseAsksNGoesOnAndYEnds)
+{
+    Options chosen;
+    chosen.confirm_close = true;
+    start(chosen);
+    const uint32_t close_tick = level_start + 3;
+    backend.close_window(close_tick);
+    tap(close_tick + 10, usage::D);   // no answer: passed over
+    tap(close_tick + 20, 0x11);       // N
+    backend.close_window(close_tick + 40);
+    tap(close_tick + 50, 0x1C);       // Y
+    std::map<uint32_t, std::vector<uint8_t>> seen;
+    std::map<uint32_t, int16_t> column;
+    backend.observe([&](HeadlessBackend& b) {
+        seen[b.ticks()] = middle();
+        column[b.ticks()] = gs->piece_column[0];
+    });
+    ask_before_close(true);
+    uint32_t ended_at = 0;
+    try {
+        play_level(*gs, ms);
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+        ended_at = backend.ticks();
+    }
+    EXPECT_EQ(ended_at, close_tick + 50);
+    EXPECT_NE(seen.at(close_tick + 5), seen.at(close_tick - 1)) << "the question shows";
+    EXPECT_EQ(seen.at(close_tick + 30), seen.at(close_tick - 1)) << "the picture is back after N";
+    EXPECT_EQ(column.at(close_tick + 15), column.at(close_tick - 1)) << "D while asked moves nothing";
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+}
+
+TEST_F(PlayOptionsTest, WithoutConfirmCloseAClosedWindowEndsAtOnce)
+{
+    start(Options{});
+    ask_before_close(true);
+    EXPECT_FALSE(play_until(level_start + 3));
+    EXPECT_EQ(backend.ticks(), level_start + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(OffAndOn, PlayOptionsTest, ::testing::Bool());

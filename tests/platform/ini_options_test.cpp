@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"[game]\nfast = on\nthis line is wrong\nloud = on\n", true, true, true,
                            "line 3: not a [section] or a name = value line"},
                       Case{"[game\nfast = on\n", false, false, true, "line 1: not a [section]"},
-                      Case{"\x01\x02\xff\xfe\n", false, false, true, "line 1:"}));
+                      Case{"\x01\x02\xff\xfe\n", false, false, true, "line 1:"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return "File" + std::to_string(info.index); });
 
 TEST(IniFile, MissingFileGivesDefaultsWithoutAWord)
 {

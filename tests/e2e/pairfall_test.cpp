@@ -486,20 +486,29 @@ std::string ready_window(const e2e::VirtualDisplay& display)
 const std::vector<std::string> UNRATED_START = {"Down", "Down", "Return", "Up", "Up", "Return"};
 const std::vector<std::string> MATCH_KEYS = {"q", "a", "w", "d", "s", "Left", "Up", "Right", "Down", "p"};
 
-// Whether the middle of the screen, where the game writes its questions, shows white text.
-bool middle_lit(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
+// The middle of the screen, where the game writes its questions; empty when the capture failed.
+std::vector<uint32_t> middle_of(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
 {
     Picture picture;
-    const Region middle = {(320 - 80) * WINDOW_WIDTH / FRAME_WIDTH, 168 * WINDOW_HEIGHT / FRAME_HEIGHT,
-                           160 * WINDOW_WIDTH / FRAME_WIDTH, 14 * WINDOW_HEIGHT / FRAME_HEIGHT};
-    return e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
-           e2e::count_colour(picture, middle, 0xFFFFFF) > 20;
+    std::vector<uint32_t> pixels;
+    if (!e2e::capture_window(display, window, (play / "capture.png").string(), picture)) {
+        return pixels;
+    }
+    for (int y = 168 * WINDOW_HEIGHT / FRAME_HEIGHT; y < 182 * WINDOW_HEIGHT / FRAME_HEIGHT; ++y) {
+        for (int x = 240 * WINDOW_WIDTH / FRAME_WIDTH; x < 400 * WINDOW_WIDTH / FRAME_WIDTH; ++x) {
+            pixels.push_back(e2e::pixel(picture, x, y));
+        }
+    }
+    return pixels;
 }
 
-bool wait_middle_lit(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play, bool lit)
+// Waits until the middle shows what it showed before (or, with changed, something else).
+bool wait_middle(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play,
+                 const std::vector<uint32_t>& before, bool changed)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (middle_lit(display, window, play) == lit) {
+        const std::vector<uint32_t> now = middle_of(display, window, play);
+        if (!now.empty() && (now != before) == changed) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -540,14 +549,15 @@ TEST(PairfallOptions, RememberedKeysTakeTheNextStartStraightToTheMatch)
     EXPECT_EQ(status, 0);
 }
 
-// independent_repeat: both players hold RIGHT, and both pieces slide to the wall.
-TEST(PairfallOptions, WithIndependentRepeatBothHeldKeysSlideTheirPieces)
+// Both players hold RIGHT: with independent_repeat both pieces slide to the wall; without it only
+// the key pressed last repeats, as on a PC keyboard, and the other piece moves a step.
+void hold_both_rights(bool independent, std::array<bool, 2> at_walls)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_independent_repeat", true);
     write_one_empty_level(play);
-    write_ini(play, "[pairfall]\nindependent_repeat = on\n");
+    write_ini(play, independent ? "[pairfall]\nindependent_repeat = on\n" : "");
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
     const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
@@ -577,11 +587,17 @@ TEST(PairfallOptions, WithIndependentRepeatBothHeldKeysSlideTheirPieces)
     Picture held;
     ASSERT_TRUE(e2e::capture_window(display, window, (play / "capture.png").string(), held));
     e2e::run_tool(display, {"xdotool", "keyup", "d", "keyup", "Right"});
-    EXPECT_EQ(lit_at_walls(held), (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(lit_at_walls(held), at_walls);
     ASSERT_TRUE(e2e::press_keys(display, {"q"}));
     int status = -1;
     ASSERT_TRUE(game.wait_end(10000, status));
     EXPECT_EQ(status, 0);
+}
+
+TEST(PairfallOptions, WithIndependentRepeatBothHeldKeysSlideTheirPieces)
+{
+    hold_both_rights(true, {true, true});
+    hold_both_rights(false, {false, true});
 }
 
 // confirm_close: the window closed during the match asks; N goes on, and Y ends with status 0 and
@@ -606,15 +622,16 @@ TEST(PairfallOptions, AClosedWindowAsksFirstDuringAMatch)
             files[entry.path().filename()] = file_contents(entry.path());
         }
     }
-    ASSERT_FALSE(middle_lit(display, window, play));
+    const std::vector<uint32_t> before = middle_of(display, window, play);
+    ASSERT_FALSE(before.empty());
     ASSERT_TRUE(e2e::close_window(display, window));
-    ASSERT_TRUE(wait_middle_lit(display, window, play, true)) << "no question";
+    ASSERT_TRUE(wait_middle(display, window, play, before, true)) << "no question";
     ASSERT_TRUE(e2e::press_keys(display, {"n"}));
-    ASSERT_TRUE(wait_middle_lit(display, window, play, false)) << "the question stays after N";
+    ASSERT_TRUE(wait_middle(display, window, play, before, false)) << "the picture is not back after N";
     int status = -1;
     EXPECT_FALSE(game.wait_end(500, status)) << "ended after N";
     ASSERT_TRUE(e2e::close_window(display, window));
-    ASSERT_TRUE(wait_middle_lit(display, window, play, true)) << "no question the second time";
+    ASSERT_TRUE(wait_middle(display, window, play, before, true)) << "no question the second time";
     ASSERT_TRUE(e2e::press_keys(display, {"y"}));
     ASSERT_TRUE(game.wait_end(10000, status));
     EXPECT_EQ(status, 0);

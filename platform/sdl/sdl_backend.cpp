@@ -10,6 +10,7 @@
 #include "platform/frame.h"
 #include "platform/key_events.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_speaker.h"
 
 namespace {
@@ -60,6 +61,7 @@ SdlBackend::~SdlBackend()
         machine_->speaker.on_change = nullptr;
     }
     speaker_.reset();
+    gamepads_.reset();
     display_.reset();
     SDL_Quit();
 }
@@ -93,8 +95,10 @@ void SdlBackend::open_display()
 {
     if (display_ == nullptr) {
         display_ = std::make_unique<SdlDisplay>(title_);
+        gamepads_ = std::make_unique<SdlGamepads>();
         if (const std::optional<KeyRepeatRate> rate = display_->key_repeat()) {
             typematic_.set_rate(rate->delay_ns, rate->interval_ns);
+            gamepads_->set_rate(rate->delay_ns, rate->interval_ns);
         }
     }
 }
@@ -125,7 +129,7 @@ void SdlBackend::poll()
 uint64_t SdlBackend::next_due_ns(uint64_t now_ns) const
 {
     const uint64_t picture_ns = display_->pending(*machine_, now_ns) ? next_frame_ns_ : next_blink_ns(*machine_, now_ns);
-    return std::min(picture_ns, typematic_.next_repeat_ns());
+    return std::min({picture_ns, typematic_.next_repeat_ns(), gamepads_->next_repeat_ns()});
 }
 
 // Nothing is due before then, unless the user does something: sleep until then, and wake at once
@@ -170,7 +174,7 @@ bool SdlBackend::repeat_if_due(uint64_t now_ns)
 {
     const uint16_t usage = typematic_.take_due(now_ns);
     if (usage == 0) {
-        return false;
+        return gamepads_->repeat_if_due(*machine_, now_ns);
     }
     key_repeated(*machine_, usage, (SDL_GetModState() & KMOD_SHIFT) != 0);
     return true;
@@ -272,6 +276,7 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
         display_->redraw();
         break;
     default:
+        gamepads_->handle(*machine_, event, elapsed_ns());
         break;
     }
     return Pause::NONE;

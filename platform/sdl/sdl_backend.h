@@ -8,6 +8,7 @@
 #include "platform/typematic.h"
 
 class SdlDisplay;
+class SdlGamepads;
 class SdlSpeaker;
 union SDL_Event;
 
@@ -53,6 +54,7 @@ private:
     bool mouse_present_ = true;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlSpeaker> speaker_;
+    std::unique_ptr<SdlGamepads> gamepads_;
     Machine* machine_ = nullptr;
     uint64_t next_frame_ns_ = 0;
     // How long the waits so far have overslept (a sleep ends late, a frame is drawn inside a

@@ -6,7 +6,6 @@
 #include "common/video_services.h"
 #include "game/match/delay_loop.h"
 #include "game/match/keyboard_capture.h"
-#include "game/match/match_start.h"
 #include "game/match/match_state.h"
 #include "game/match/play_comforts.h"
 #include "game/match/play_loop.h"

@@ -8,7 +8,7 @@
 #include "common/text_cells.h"
 #include "common/video_services.h"
 #include "game/options/options.h"
-#include "game/ratings/rating_list.h"
+#include "game/ratings/rating_screen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/rules/pieces.h"
+#include "game/rules/shapes.h"
 
 struct GameState;
 

@@ -6,7 +6,7 @@
 #include "game/rules/counters.h"
 #include "game/rules/game_state.h"
 #include "game/rules/indicators.h"
-#include "game/rules/pieces.h"
+#include "game/rules/piece_cells.h"
 #include "game/rules/random.h"
 #include "game/rules/spawn.h"
 

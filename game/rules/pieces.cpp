@@ -7,23 +7,6 @@
 
 namespace {
 
-struct Cell {
-    int column;
-    int row;
-    bool operator==(const Cell&) const = default;
-};
-using PieceCells = std::array<Cell, PIECE_CELLS>;
-
-PieceCells cells_at(uint8_t shape, uint8_t rotation, int column, int row)
-{
-    PieceCells cells{};
-    for (int i = 0; i < PIECE_CELLS; ++i) {
-        const CellOffset offset = SHAPE_CELLS[shape][rotation][i];
-        cells[i] = {column + offset.column, row + offset.row};
-    }
-    return cells;
-}
-
 bool holds(const PieceCells& cells, const Cell& cell) { return std::find(cells.begin(), cells.end(), cell) != cells.end(); }
 
 enum class ColumnTest : uint8_t { NONE = 0, WALLS = 1 };
@@ -106,15 +89,4 @@ void apply_rotation(GameState& gs, int player)
     gs.rotation[player] = step.next_rotation;
     gs.piece_column[player] = static_cast<int16_t>(gs.piece_column[player] + step.column_shift);
     gs.piece_row[player] = static_cast<int16_t>(gs.piece_row[player] + step.row_shift);
-}
-
-void erase_piece(GameState& gs, int player, int column, int row, uint8_t shape, uint8_t rotation)
-{
-    if (shape == BOMB_SHAPE) {
-        draw_cell(gs, player, column, row, 0);
-        return;
-    }
-    for (const Cell& cell : cells_at(shape, rotation, column, row)) {
-        draw_cell(gs, player, cell.column, cell.row, 0);
-    }
 }

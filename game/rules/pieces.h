@@ -1,82 +1,10 @@
 #pragma once
-#include <array>
 #include <cstdint>
 
+#include "game/rules/piece_cells.h"
+#include "game/rules/shapes.h"
+
 struct GameState;
-
-inline constexpr uint8_t SHAPE_I = 0;
-inline constexpr uint8_t SHAPE_O = 1;
-inline constexpr uint8_t SHAPE_T = 2;
-inline constexpr uint8_t SHAPE_J = 3;
-inline constexpr uint8_t SHAPE_L = 4;
-inline constexpr uint8_t SHAPE_Z = 5;
-inline constexpr uint8_t SHAPE_S = 6;
-inline constexpr int SHAPE_COUNT = 7;   // the four-square shapes; the bomb comes after them
-inline constexpr int PIECE_CELLS = 4;
-inline constexpr int ROTATIONS = 4;
-
-enum class MoveResult : uint8_t { MOVE_DONE = 0, MOVE_BLOCKED = 1, MOVE_AT_WALL = 2 };
-
-struct CellOffset {
-    int8_t column;
-    int8_t row;   // rows grow downwards
-};
-using ShapeCells = std::array<CellOffset, PIECE_CELLS>;
-
-// The cells of each shape in each rotation, as offsets from the pivot; every rotation holds (0, 0),
-// so the pivot is always a cell of the piece. The bomb is its pivot alone.
-// I, Z and S only ever alternate between rotations 0 and 1; their rotations 2 and 3 repeat those
-// two and are never reached.
-inline constexpr std::array<std::array<ShapeCells, ROTATIONS>, SHAPE_COUNT> SHAPE_CELLS = {{
-    {{{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-      {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
-      {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-      {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}}},
-    {{{{{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-      {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-      {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-      {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}}}},
-    {{{{{0, 0}, {-1, 1}, {0, 1}, {1, 1}}},
-      {{{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}}},
-      {{{-1, -1}, {0, -1}, {1, -1}, {0, 0}}},
-      {{{0, 0}, {1, -1}, {1, 0}, {1, 1}}}}},
-    {{{{{0, 0}, {0, 1}, {1, 1}, {2, 1}}},
-      {{{0, 0}, {-1, 0}, {-1, 1}, {-1, 2}}},
-      {{{-2, -1}, {-1, -1}, {0, -1}, {0, 0}}},
-      {{{0, 0}, {1, 0}, {1, -1}, {1, -2}}}}},
-    {{{{{0, 0}, {0, 1}, {-1, 1}, {-2, 1}}},
-      {{{0, 0}, {-1, 0}, {-1, -1}, {-1, -2}}},
-      {{{0, -1}, {1, -1}, {2, -1}, {0, 0}}},
-      {{{0, 0}, {1, 0}, {1, 1}, {1, 2}}}}},
-    {{{{{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
-      {{{0, 0}, {0, 1}, {-1, 1}, {-1, 2}}},
-      {{{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
-      {{{0, 0}, {0, 1}, {-1, 1}, {-1, 2}}}}},
-    {{{{{-1, 0}, {0, 0}, {-2, 1}, {-1, 1}}},
-      {{{0, 0}, {0, -1}, {-1, -1}, {-1, -2}}},
-      {{{-1, 0}, {0, 0}, {-2, 1}, {-1, 1}}},
-      {{{0, 0}, {0, -1}, {-1, -1}, {-1, -2}}}}},
-}};
-
-inline constexpr std::array<uint8_t, SHAPE_COUNT> SHAPE_COLOURS = {9, 12, 3, 5, 2, 10, 7};
-
-// A quarter turn counter-clockwise: the new rotation and how far the pivot moves. The shifts of
-// each cycle add up to zero, so a piece turned all the way round is back where it started.
-struct RotationStep {
-    uint8_t next_rotation;
-    int8_t column_shift;
-    int8_t row_shift;
-};
-inline constexpr std::array<std::array<RotationStep, ROTATIONS>, SHAPE_COUNT + 1> ROTATION_STEPS = {{
-    {{{1, +1, -1}, {0, -1, +1}, {2, 0, 0}, {3, 0, 0}}},          // I
-    {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},              // O
-    {{{3, -1, +1}, {0, -1, -1}, {1, +1, -1}, {2, +1, +1}}},      // T
-    {{{3, 0, +2}, {0, -2, 0}, {1, 0, -2}, {2, +2, 0}}},          // J
-    {{{3, -2, 0}, {0, 0, -2}, {1, +2, 0}, {2, 0, +2}}},          // L
-    {{{1, +2, 0}, {0, -2, 0}, {2, 0, 0}, {3, 0, 0}}},            // Z
-    {{{1, 0, +2}, {0, 0, -2}, {2, 0, 0}, {3, 0, 0}}},            // S
-    {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}},              // the bomb
-}};
 
 // The piece operations take the piece as the caller holds it in GameState and leave those fields
 // alone: on MOVE_DONE the caller moves the pivot (or calls apply_rotation). The bomb (BOMB_SHAPE)
@@ -87,5 +15,3 @@ MoveResult shift_piece_right(GameState& gs, int player, int column, int row, uin
 MoveResult rotate_piece(GameState& gs, int player, int column, int row, uint8_t shape, uint8_t rotation);
 // After a rotate_piece that returned MOVE_DONE: the new rotation and the pivot's shift.
 void apply_rotation(GameState& gs, int player);
-// Empties the cells of a piece that is thrown away (for the bomb, its pivot cell).
-void erase_piece(GameState& gs, int player, int column, int row, uint8_t shape, uint8_t rotation);

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/rules/pieces.h"
+#include "game/rules/shapes.h"
 
 struct GameState;
 

@@ -7,7 +7,7 @@
 #include "common/screen.h"
 #include "common/system_services.h"
 #include "editor/editor_state.h"
-#include "editor/options/editor_options.h"
+#include "editor/editor_options.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "editor/editor_menu.h"
 #include "editor/editor_startup.h"
 #include "editor/editor_state.h"
-#include "editor/options/editor_options.h"
+#include "editor/editor_options.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     read_editor_ini(chosen);
     switch (parse_command_line<EditorOptions>("leveledit", "The level editor: edits level.dat in the current directory.",
                                               EDITOR_FLAGS, argc, argv, chosen,
-                                              ini_help_text(EDITOR_INI_SECTION, ini_rows(editor_ini_options())))) {
+                                              ini_help_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS))) {
     case CommandLineResult::RUN:
         break;
     case CommandLineResult::ANSWERED:

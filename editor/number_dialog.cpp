@@ -6,7 +6,7 @@
 #include "common/video_services.h"
 #include "common/bios_keys.h"
 #include "common/text_cells.h"
-#include "editor/options/editor_options.h"
+#include "editor/editor_options.h"
 
 namespace {
 

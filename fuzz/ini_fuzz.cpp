@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "editor/options/editor_options.h"
+#include "editor/editor_options.h"
 #include "fuzz_files.h"
 #include "game/options/options.h"
 

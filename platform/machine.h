@@ -63,6 +63,10 @@ struct Machine {
 extern Machine the_machine;
 inline Machine& machine() { return the_machine; }
 
+// The backends' one way to report that the window was closed: throws ProgramEnd unless the program
+// asks first (window_close.asks).
+void window_closed(Machine& machine);
+
 // Power-on: every device in its initial state (text mode, standard palette, empty buffers, speaker
 // off, no handler), then the backend attached. Tests boot a fresh machine for each case.
 void boot_machine(Backend& backend);

@@ -1,13 +1,8 @@
 #pragma once
 
-struct Machine;
-
 // The window's close button. As a rule a close ends the program at its next poll or wait. A program
 // that asks first (asks set) is told instead: requested is set for it to answer in its own time.
 struct WindowClose {
     bool asks = false;
     bool requested = false;
 };
-
-// The backends' one way to report a close: throws ProgramEnd unless the program asks first.
-void window_closed(Machine& machine);

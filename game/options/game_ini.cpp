@@ -1,5 +1,6 @@
-#include "editor/options/editor_options.h"
 #include "game/options/options.h"
+
+#include "common/editor_ini_rows.h"
 
 namespace {
 
@@ -37,12 +38,12 @@ void write_ini_where_missing()
     const std::string text = "; Enhancements of pairfall and leveledit, each off until set to on.\n"
                              "; This file is read at start; the programs never change it.\n\n" +
                              ini_section_text(GAME_INI_SECTION, ini_rows<Options>(GAME_INI_OPTIONS)) + "\n" +
-                             ini_section_text(EDITOR_INI_SECTION, ini_rows(editor_ini_options()));
+                             ini_section_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS);
     write_file_if_missing(INI_FILE_NAME, text);
 }
 
 std::string ini_options_help()
 {
     return ini_help_text(GAME_INI_SECTION, ini_rows<Options>(GAME_INI_OPTIONS)) +
-           ini_help_text(EDITOR_INI_SECTION, ini_rows(editor_ini_options()));
+           ini_help_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS);
 }

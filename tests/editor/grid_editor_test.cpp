@@ -2,7 +2,7 @@
 
 #include "common/screen.h"
 #include "editor/number_dialog.h"
-#include "editor/options/editor_options.h"
+#include "editor/editor_options.h"
 #include "editor_fixture.h"
 
 namespace {

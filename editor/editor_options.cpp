@@ -1,14 +1,15 @@
-#include "editor/options/editor_options.h"
+#include "editor/editor_options.h"
+
+#include <iterator>
 
 namespace {
 
 constexpr IniOption<EditorOptions> EDITOR_INI_OPTIONS[] = {
-    {{"goal_line", false, "the level's goal line is drawn over the grid"}, &EditorOptions::goal_line},
-    {{"speed_in_view", false, "the speed dialog opens on the level's own speed, with the level still in view"},
-     &EditorOptions::speed_in_view},
-    {{"readable_colours", false, "the number dialog's highlight in colours that read well"},
-     &EditorOptions::readable_colours},
+    {EDITOR_GOAL_LINE, &EditorOptions::goal_line},
+    {EDITOR_SPEED_IN_VIEW, &EditorOptions::speed_in_view},
+    {EDITOR_READABLE_COLOURS, &EditorOptions::readable_colours},
 };
+static_assert(std::size(EDITOR_INI_OPTIONS) == EDITOR_INI_ROWS.size(), "every row of the section bound");
 
 EditorOptions options_in_force;
 

@@ -2,6 +2,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/editor_ini_rows.h"
 #include "common/ini_options.h"
 
 // What the designer chose beyond the editor as it always was: filled once at start from the command
@@ -13,9 +14,7 @@ struct EditorOptions {
     bool readable_colours = false;
 };
 
-inline constexpr std::string_view EDITOR_INI_SECTION = "leveledit";
-// The editor's section of pairfall.ini: one row an option. The game writes the file, this section
-// too.
+// The editor's section of pairfall.ini: its rows (common/editor_ini_rows.h) bound to the record.
 std::span<const IniOption<EditorOptions>> editor_ini_options();
 void read_editor_ini(EditorOptions& options);
 

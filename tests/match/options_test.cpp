@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/editor_ini_rows.h"
 #include "common/screen.h"
 #include "common/video_services.h"
 #include "game/match/key_comforts.h"
@@ -54,6 +55,26 @@ std::vector<uint8_t> file_bytes(const char* name)
 {
     std::ifstream file(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// pairfall --help and the file the game writes hold every row of both sections.
+TEST(OptionsText, HelpAndTheWrittenFileNameEveryOptionOfBothPrograms)
+{
+    TempDir dir;
+    write_ini_where_missing();
+    std::ifstream file(INI_FILE_NAME);
+    const std::string written{std::istreambuf_iterator<char>(file), {}};
+    const std::string help = ini_options_help();
+    std::vector<IniRow> rows = ini_rows(game_ini_options());
+    rows.insert(rows.end(), EDITOR_INI_ROWS.begin(), EDITOR_INI_ROWS.end());
+    for (const IniRow& row : rows) {
+        EXPECT_NE(help.find("  " + std::string(row.name) + " "), std::string::npos) << row.name;
+        EXPECT_NE(help.find(row.comment), std::string::npos) << row.name;
+        EXPECT_NE(written.find("; " + std::string(row.comment) + "\n" + std::string(row.name) + " = off\n"),
+                  std::string::npos)
+            << row.name;
+    }
+    EXPECT_LT(written.find("[pairfall]"), written.find("[leveledit]"));
 }
 
 TEST_F(OptionsTest, RememberKeysSavesTheTableAndTheNextStartTakesItBack)

@@ -26,7 +26,7 @@ void print_command_line_help(std::string_view program, std::string_view summary,
     };
     std::for_each(flags.begin(), flags.end(), row);
     std::for_each(std::begin(common), std::end(common), row);
-    std::fwrite(more_help.data(), 1, more_help.size(), stdout);
+    std::printf("%.*s", int(more_help.size()), more_help.data());
 }
 
 void print_version(std::string_view program)

@@ -18,13 +18,14 @@ struct Reading {
     std::vector<bool>& values;
     std::string_view program;
     const char* path;
+    std::FILE* complaints;
     std::FILE* file;
     int line = 0;   // counted by the reader, so that the handler knows which line it is given
 };
 
 void complain(const Reading& reading, int line, const std::string& text)
 {
-    std::fprintf(stderr, "%.*s: %s line %d: %s; passed over\n", int(reading.program.size()), reading.program.data(),
+    std::fprintf(reading.complaints, "%.*s: %s line %d: %s; passed over\n", int(reading.program.size()), reading.program.data(),
                  reading.path, line, text.c_str());
 }
 
@@ -63,7 +64,7 @@ int take_line(void* user, const char* section, const char* name, const char* val
 }  // namespace
 
 std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
-                                   std::string_view program)
+                                   std::string_view program, std::FILE* complaints)
 {
     std::vector<bool> values;
     for (const IniRow& row : rows) {
@@ -73,10 +74,10 @@ std::vector<bool> read_ini_section(const char* path, std::string_view section, s
     if (file == nullptr) {
         return values;
     }
-    Reading reading{section, rows, values, program, path, file};
+    Reading reading{section, rows, values, program, path, complaints, file};
     struct stat status {};
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > LARGEST_FILE) {
-        std::fprintf(stderr, "%.*s: %s is not a configuration file; every option is off\n", int(program.size()),
+        std::fprintf(complaints, "%.*s: %s is not a configuration file; every option is off\n", int(program.size()),
                      program.data(), path);
         std::fclose(file);
         return values;

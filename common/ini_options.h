@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,9 +32,9 @@ struct IniOption {
 // every line that is no "name = value" at all, is named on standard error in one line
 // ("program: pairfall.ini line N: ...") and passed over. A file that is missing gives the defaults
 // without a word; one that cannot be read, or is far too large to be a configuration, gives them
-// with one line.
+// with one line. The lines go to complaints, standard error but for the fuzz target.
 std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
-                                   std::string_view program);
+                                   std::string_view program, std::FILE* complaints = stderr);
 
 // The section as the file is first written: a comment a row, then the row at its default.
 std::string ini_section_text(std::string_view section, std::span<const IniRow> rows);
@@ -64,9 +65,9 @@ void set_ini_defaults(std::span<const IniOption<Options>> table, Options& option
 
 template <typename Options>
 void read_ini_options(const char* path, std::string_view section, std::span<const IniOption<Options>> table,
-                      std::string_view program, Options& options)
+                      std::string_view program, Options& options, std::FILE* complaints = stderr)
 {
-    const std::vector<bool> values = read_ini_section(path, section, ini_rows(table), program);
+    const std::vector<bool> values = read_ini_section(path, section, ini_rows(table), program, complaints);
     for (size_t i = 0; i < table.size(); ++i) {
         options.*(table[i].field) = values[i];
     }

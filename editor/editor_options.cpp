@@ -17,9 +17,10 @@ EditorOptions options_in_force;
 
 std::span<const IniOption<EditorOptions>> editor_ini_options() { return EDITOR_INI_OPTIONS; }
 
-void read_editor_ini(EditorOptions& options)
+void read_editor_ini(EditorOptions& options, std::FILE* complaints)
 {
-    read_ini_options<EditorOptions>(INI_FILE_NAME, EDITOR_INI_SECTION, EDITOR_INI_OPTIONS, "leveledit", options);
+    read_ini_options<EditorOptions>(INI_FILE_NAME, EDITOR_INI_SECTION, EDITOR_INI_OPTIONS, "leveledit", options,
+                                    complaints);
 }
 
 const EditorOptions& editor_options() { return options_in_force; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -16,7 +17,7 @@ struct EditorOptions {
 
 // The editor's section of pairfall.ini: its rows (common/editor_ini_rows.h) bound to the record.
 std::span<const IniOption<EditorOptions>> editor_ini_options();
-void read_editor_ini(EditorOptions& options);
+void read_editor_ini(EditorOptions& options, std::FILE* complaints = stderr);
 
 // The options in force: main sets them once; the tests set what a case needs.
 const EditorOptions& editor_options();

@@ -1,5 +1,5 @@
 // pairfall.ini as both programs read it at start: every option of both sections, whatever the file
-// holds. The complaints go to standard error, which the run throws away.
+// holds. Their complaints are thrown away; the fuzzer's own reports keep standard error.
 #include <cstdint>
 #include <cstdio>
 
@@ -7,10 +7,14 @@
 #include "fuzz_files.h"
 #include "game/options/options.h"
 
+namespace {
+std::FILE* complaints = nullptr;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     enter_private_directory();
-    std::freopen("/dev/null", "w", stderr);
+    complaints = std::fopen("/dev/null", "w");
     return 0;
 }
 
@@ -18,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     write_file(INI_FILE_NAME, data, size);
     Options game;
-    read_game_ini(game);
+    read_game_ini(game, complaints);
     EditorOptions editor;
-    read_editor_ini(editor);
+    read_editor_ini(editor, complaints);
     return 0;
 }

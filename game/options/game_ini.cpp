@@ -28,9 +28,9 @@ constexpr IniOption<Options> GAME_INI_OPTIONS[] = {
 
 std::span<const IniOption<Options>> game_ini_options() { return GAME_INI_OPTIONS; }
 
-void read_game_ini(Options& options)
+void read_game_ini(Options& options, std::FILE* complaints)
 {
-    read_ini_options<Options>(INI_FILE_NAME, GAME_INI_SECTION, GAME_INI_OPTIONS, "pairfall", options);
+    read_ini_options<Options>(INI_FILE_NAME, GAME_INI_SECTION, GAME_INI_OPTIONS, "pairfall", options, complaints);
 }
 
 void write_ini_where_missing()

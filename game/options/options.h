@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -24,7 +25,7 @@ std::span<const IniOption<Options>> game_ini_options();
 inline constexpr std::string_view GAME_INI_SECTION = "pairfall";
 
 // The options of the file in the current directory over their defaults.
-void read_game_ini(Options& options);
+void read_game_ini(Options& options, std::FILE* complaints = stderr);
 // pairfall.ini with every option of both programs, commented and off, where it is missing.
 void write_ini_where_missing();
 // The options of both sections, for --help.

@@ -27,15 +27,11 @@ int main(int argc, char** argv)
     EditorOptions chosen;
     // The file first, so that a flag of the command line has the last word.
     read_editor_ini(chosen);
-    switch (parse_command_line<EditorOptions>("leveledit", "The level editor: edits level.dat in the current directory.",
-                                              EDITOR_FLAGS, argc, argv, chosen,
-                                              ini_help_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS))) {
-    case CommandLineResult::RUN:
-        break;
-    case CommandLineResult::ANSWERED:
-        return 0;
-    case CommandLineResult::BAD:
-        return 2;
+    const CommandLineResult result = parse_command_line<EditorOptions>(
+        "leveledit", "The level editor: edits level.dat in the current directory.", EDITOR_FLAGS, argc, argv, chosen,
+        ini_help_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS));
+    if (result != CommandLineResult::RUN) {
+        return exit_status_of(result);
     }
     set_editor_options(chosen);
     const bool mouse_present = chosen.mouse_present;

@@ -17,14 +17,10 @@ int main(int argc, char** argv)
     Options chosen;
     // The file first, so that a flag of the command line has the last word.
     read_game_ini(chosen);
-    switch (parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen,
-                               ini_options_help())) {
-    case CommandLineResult::RUN:
-        break;
-    case CommandLineResult::ANSWERED:
-        return 0;
-    case CommandLineResult::BAD:
-        return 2;
+    const CommandLineResult result = parse_command_line("pairfall", "The two-player falling-blocks game.",
+                                                        game_flags(), argc, argv, chosen, ini_options_help());
+    if (result != CommandLineResult::RUN) {
+        return exit_status_of(result);
     }
     set_options(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program

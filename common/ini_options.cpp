@@ -25,8 +25,8 @@ struct Reading {
 
 void complain(const Reading& reading, int line, const std::string& text)
 {
-    std::fprintf(reading.complaints, "%.*s: %s line %d: %s; passed over\n", int(reading.program.size()), reading.program.data(),
-                 reading.path, line, text.c_str());
+    std::fprintf(reading.complaints, "%.*s: %s line %d: %s; passed over\n", int(reading.program.size()),
+                 reading.program.data(), reading.path, line, text.c_str());
 }
 
 // inih reads a line at a time through this, as through fgets.

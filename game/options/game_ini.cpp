@@ -6,8 +6,7 @@ namespace {
 
 constexpr IniOption<Options> GAME_INI_OPTIONS[] = {
     {{"remember_keys", false,
-      "the keys chosen on the key definition screen are kept in keys.dat, and START GAME plays with them "
-      "from the next start on"},
+      "the keys are kept in keys.dat once defined; START GAME plays with them at the next start"},
      &Options::remember_keys},
     {{"key_names", false, "the key definition screen names each chosen key and beeps at a key already taken"},
      &Options::key_names},

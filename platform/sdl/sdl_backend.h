@@ -15,7 +15,8 @@ union SDL_Event;
 // The real machine: a window titled after the program, the speaker on the sound card, the keyboard
 // and the mouse of the desktop. The picture is refreshed at the display's rate from inside the
 // programs' polls and waits; closing the window ends the program at its next poll or wait, so never
-// while it writes a file. The desktop always has a pointer; a program can still be started as on
+// while it writes a file (or, where the program asks first, tells it so). Gamepads are keys on the
+// keyboard line (sdl_gamepads.h). The desktop always has a pointer; a program can still be started as on
 // a PC without a mouse driver (mouse_present false), where the driver's reset finds no mouse.
 class SdlBackend : public Backend {
 public:

@@ -54,7 +54,8 @@ void SdlGamepads::open(int device_index)
     for (Pad& pad : pads_) {
         if (pad.controller == nullptr) {
             pad.controller = SDL_GameControllerOpen(device_index);
-            pad.id = pad.controller != nullptr ? SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.controller)) : -1;
+            SDL_Joystick* joystick = pad.controller != nullptr ? SDL_GameControllerGetJoystick(pad.controller) : nullptr;
+            pad.id = joystick != nullptr ? SDL_JoystickInstanceID(joystick) : -1;
             pad.held_by_axis.fill(-1);
             return;
         }

@@ -8,12 +8,12 @@
 
 void play_levels(GameState& gs, MatchState& ms)
 {
+    ask_before_close(true);
     for (ms.level_index = 0; ms.level_index < ms.level_count;) {
         start_level(gs, ms);
-        ask_before_close(true);
         play_level(gs, ms);
-        ask_before_close(false);
         end_level(gs, ms);
     }
+    ask_before_close(false);
     end_match(gs, ms);
 }

@@ -12,7 +12,10 @@ void pause_hidden();
 // square counted away at the level's end.
 void level_shown(GameState& gs);
 void square_counted(GameState& gs);
-// confirm_close: while a level is played, a closed window asks on the screen whether to end (Y) or
-// go on (N), and the picture comes back after N. Around the play of a level, and in its loops.
+// confirm_close: from the first level's start to the last level's end a closed window asks on the
+// screen whether to end (Y) or go on (N), and the picture comes back after N. The question comes
+// in the play loop: a window closed while a level starts or is counted asks once the next level's
+// pieces fall; after the last level the program ends, as it always did. Around the levels, and in
+// the play loop.
 void ask_before_close(bool asks);
 void answer_close(GameState& gs);

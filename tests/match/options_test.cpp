@@ -291,6 +291,26 @@ TEST_F(PlayOptionsTest, ConfirmCloseAsksNGoesOnAndYEnds)
     EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
 }
 
+TEST_F(PlayOptionsTest, AWindowClosedWhileTheLevelStartsAsksOnceThePiecesFall)
+{
+    Options chosen;
+    chosen.confirm_close = true;
+    set_options(chosen);
+    ask_before_close(true);
+    backend.close_window(3);
+    start(chosen);
+    EXPECT_GT(level_start, 3u) << "the level started all the same";
+    EXPECT_TRUE(machine().window_close.requested);
+    tap(level_start + 5, 0x1C);   // Y
+    uint32_t ended_at = 0;
+    try {
+        play_level(*gs, ms);
+    } catch (const ProgramEnd&) {
+        ended_at = backend.ticks();
+    }
+    EXPECT_EQ(ended_at, level_start + 5);
+}
+
 TEST_F(PlayOptionsTest, WithoutConfirmCloseAClosedWindowEndsAtOnce)
 {
     start(Options{});

@@ -11,7 +11,7 @@
 #include "editor/editor_menu.h"
 #include "editor/editor_startup.h"
 #include "editor/editor_state.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/program_backend.h"
 
 int main(int argc, char** argv)
 {
@@ -27,8 +27,8 @@ int main(int argc, char** argv)
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    SdlBackend backend("leveledit", mouse_present);
-    boot_machine(backend);
+    const std::unique_ptr<Backend> backend = program_backend("leveledit", mouse_present);
+    boot_machine(*backend);
     auto state = std::make_unique<EditorState>();
     try {
         if (start_editor(*state)) {

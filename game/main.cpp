@@ -8,15 +8,15 @@
 #include "game/main_menu.h"
 #include "game/match_state.h"
 #include "game/startup.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/program_backend.h"
 
 int main()
 {
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    SdlBackend backend("pairfall");
-    boot_machine(backend);
+    const std::unique_ptr<Backend> backend = program_backend("pairfall");
+    boot_machine(*backend);
     auto gs = std::make_unique<GameState>();
     MatchState ms;
     int status = 0;

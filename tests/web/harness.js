@@ -1,0 +1,102 @@
+// The browser tests' tools: the pages served on the loopback address, the system's Chromium
+// driven over the DevTools protocol, and the canvas read back and compared with the headless
+// machine's pictures of the same moments.
+'use strict';
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png'};
+
+// Serves the files under root (and the reference pictures under /golden/) on 127.0.0.1; missing
+// names the paths to answer with 404 as if they were not there.
+async function serve(root, golden, missing = []) {
+  const server = http.createServer((request, response) => {
+    const url = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const base = url.startsWith('/golden/') ? golden : root;
+    const relative = url.startsWith('/golden/') ? url.slice('/golden/'.length) : url.slice(1) || 'index.html';
+    const file = path.join(base, relative);
+    if (!file.startsWith(base + path.sep) || missing.includes(relative) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store'});
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {server, url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((resolve) => server.close(resolve))};
+}
+
+// A fresh browser profile each time; the same profile again for a reload across browser starts.
+function profile() {
+  return fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-profile-'));
+}
+
+async function launch(userDataDir, extraArgs = []) {
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--autoplay-policy=no-user-gesture-required', ...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir, args});
+}
+
+// Opens a page and waits until its program runs (or the page says it cannot).
+async function open(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  page.on('pageerror', (error) => console.log('page error:', error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.programPage && (window.programPage.frames > 0 || document.getElementById('status').className === 'error'), {timeout: 20000});
+  return page;
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Presses and releases keys one after another, by their KeyboardEvent.code.
+async function press(page, codes, gapMs = 120) {
+  for (const code of codes) {
+    await page.keyboard.down(code);
+    await sleep(30);
+    await page.keyboard.up(code);
+    await sleep(gapMs);
+  }
+}
+
+// Compares the canvas with a reference picture of /golden/, pixel for pixel, leaving out the
+// rectangles of skip ([x, y, width, height]); waits for up to timeoutMs for them to agree.
+// Gives the count of differing pixels at the last look (0 when they agree).
+async function differingPixels(page, name, skip = [], timeoutMs = 10000) {
+  return page.evaluate(async (name, skip, timeoutMs) => {
+    const response = await fetch('golden/' + name);
+    if (!response.ok) return -1;
+    const bitmap = await createImageBitmap(await response.blob(), {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const scratch = document.createElement('canvas');
+    scratch.width = bitmap.width;
+    scratch.height = bitmap.height;
+    const scratchContext = scratch.getContext('2d');
+    scratchContext.drawImage(bitmap, 0, 0);
+    const expected = scratchContext.getImageData(0, 0, 640, 350).data;
+    const skipped = (x, y) => skip.some(([sx, sy, w, h]) => x >= sx && x < sx + w && y >= sy && y < sy + h);
+    const canvas = document.getElementById('picture');
+    const deadline = performance.now() + timeoutMs;
+    let differing = 0;
+    for (;;) {
+      const actual = canvas.getContext('2d').getImageData(0, 0, 640, 350).data;
+      differing = 0;
+      for (let y = 0; y < 350; ++y) {
+        for (let x = 0; x < 640; ++x) {
+          const i = (y * 640 + x) * 4;
+          if ((actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2]) && !skipped(x, y)) ++differing;
+        }
+      }
+      if (differing === 0 || performance.now() > deadline) return differing;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }, name, skip, timeoutMs);
+}
+
+module.exports = {serve, profile, launch, open, press, sleep, differingPixels};

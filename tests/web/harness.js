@@ -99,4 +99,55 @@ async function differingPixels(page, name, skip = [], timeoutMs = 10000) {
   }, name, skip, timeoutMs);
 }
 
-module.exports = {serve, profile, launch, open, press, sleep, differingPixels};
+
+// Clicks the picture's pixel (x, y) with the left or right button.
+async function click(page, x, y, button = 'left') {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  await page.mouse.click(box.left + (x + 0.5) * box.width / 640, box.top + (y + 0.5) * box.height / 350, {button, delay: 40});
+  await sleep(150);
+}
+
+// The colour (0xRRGGBB) of the canvas's pixel (x, y).
+async function pixel(page, x, y) {
+  return page.evaluate((x, y) => {
+    const d = document.getElementById('picture').getContext('2d').getImageData(x, y, 1, 1).data;
+    return (d[0] << 16) | (d[1] << 8) | d[2];
+  }, x, y);
+}
+
+// The level has started when its speed is shown and the first pieces stand at the top of the empty
+// wells: only then do the players' keys count. Before, the opening animation fills the wells.
+async function waitForFirstPieces(page, timeoutMs = 20000) {
+  await page.waitForFunction(() => {
+    const context = document.getElementById('picture').getContext('2d');
+    const black = (x, y, w, h) => {
+      const d = context.getImageData(x, y, w, h).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) n += d[i] === 0 && d[i + 1] === 0 && d[i + 2] === 0;
+      return n;
+    };
+    return black(20, 60, 8, 220) === 8 * 220 && black(94, 60, 1, 220) === 220 && black(20, 2, 152, 38) < 152 * 38 &&
+      black(272, 174, 8, 14) < 8 * 14;
+  }, {timeout: timeoutMs, polling: 50});
+}
+
+// A file of the page's storage, as the program sees it; null when it is not there.
+async function storedFile(page, name) {
+  return page.evaluate((name) => {
+    try {
+      return Array.from(Module.FS.readFile('/play/' + name));
+    } catch (e) {
+      return null;
+    }
+  }, name);
+}
+
+// Waits until everything the program wrote is in the browser's storage.
+async function waitForSaves(page) {
+  await page.waitForFunction(() => Module.storage && !Module.storage.running && !Module.storage.again, {polling: 20});
+}
+
+module.exports = {serve, profile, launch, open, press, sleep, differingPixels, click, pixel, waitForFirstPieces, storedFile, waitForSaves};

@@ -1,0 +1,174 @@
+// The game's page in Chromium: the menu, the key definition, matches, sound and the ratings kept
+// in the browser's storage, each screen compared with the headless machine's picture of it.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./harness.js');
+
+const BUILD = process.env.WEB_BUILD;
+const REFERENCE = process.env.WEB_REFERENCE;
+let site;
+before(async () => {
+  site = await h.serve(BUILD, REFERENCE);
+});
+after(async () => {
+  await site.close();
+});
+
+// The key definition screen's blinking triangle shows or not, as the time falls.
+const BLINKING_MARK = [[49 * 8, 0, 4 * 8, 350]];
+// Where the level puts its own things over the furniture: wells with their frames and names,
+// level number, bomb reserves, next piece, speeds, scores.
+const DRAWN_BY_THE_LEVEL = [[0, 0, 192, 350], [448, 0, 192, 350], [352, 13, 32, 16], [208, 56, 224, 14],
+  [288, 113, 64, 28], [272, 174, 8, 14], [368, 174, 8, 14], [200, 225, 240, 16]];
+const OUTSIDE_END_PICTURE = [[0, 0, 256, 350], [392, 0, 248, 350], [256, 0, 136, 92], [256, 168, 136, 182]];
+const PLAY_KEYS = ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP'];
+
+// One empty level at the slowest speed: the left player's first piece, dropped, lands below the
+// goal line and clears his well long before the right player's piece has fallen.
+function oneEmptyLevel() {
+  const record = Buffer.alloc(241);
+  record[240] = 9;
+  const file = path.join(fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || '/tmp', 'web-level-')), 'level.dat');
+  fs.writeFileSync(file, record);
+  return file;
+}
+
+// Replaces the page's level.dat through its upload button; the page starts again on it.
+async function uploadLevel(page, file) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+  await Promise.all([page.waitForNavigation(), chooser.accept([file])]);
+  await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
+}
+
+// Once the level has started, the left player drops his first piece and wins the one level; the
+// end picture shows and Enter goes on from it.
+async function winByADrop(page) {
+  await h.waitForFirstPieces(page);
+  await h.press(page, ['KeyS']);
+  assert.equal(await h.differingPixels(page, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture');
+  await h.press(page, ['Enter']);
+}
+
+// A 21-byte entry of ratings.dat: the name in 13 bytes, the rating and three zero fields, big-endian.
+function ratingEntry(name, rating) {
+  const bytes = Buffer.alloc(21);
+  bytes.write(name, 'latin1');
+  bytes.writeInt16BE(rating, 13);
+  return Array.from(bytes);
+}
+
+test('an unrated match from the menu is won by a drop and leads back to the menu, in silence', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    assert.equal(await h.differingPixels(page, 'menu.png'), 0, 'the menu');
+    await h.press(page, ['ArrowDown', 'Enter']);
+    assert.equal(await h.differingPixels(page, 'sound-on.png'), 0, 'SOUND ON');
+    // SOUND off again, SIGHT on, START GAME; the second "a" is refused and the fifth row waits.
+    await h.press(page, ['Enter', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyA', 'KeyD', 'KeyS']);
+    assert.equal(await h.differingPixels(page, 'key-definition.png', BLINKING_MARK), 0, 'the key definition screen');
+    await h.press(page, PLAY_KEYS);
+    assert.equal(await h.differingPixels(page, 'play-screen.png', DRAWN_BY_THE_LEVEL), 0, 'the play screen');
+    await winByADrop(page);
+    assert.equal(await h.differingPixels(page, 'menu-after-match.png'), 0, 'the menu after the match');
+    const sounded = await page.evaluate(() => window.programPage.speakerChanges.filter(([, on]) => on).length);
+    assert.equal(sounded, 0, 'the speaker sounded with SOUND OFF');
+    // The first key started the page's sound, as browsers allow.
+    assert.equal(await page.evaluate(() => window.programPage.soundState()), 'running');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('with SOUND ON the level start plays through the speaker, and the leave-play key ends the game', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    await h.press(page, ['ArrowDown', 'Enter', 'ArrowUp', 'Enter']);
+    await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', ...PLAY_KEYS]);
+    await h.waitForFirstPieces(page);
+    const notes = await page.evaluate(() => window.programPage.speakerChanges.filter(([d, on]) => on && d > 0).length);
+    assert.ok(notes >= 2, `${notes} notes played before the first pieces`);
+    assert.equal(await page.evaluate(() => window.programPage.soundState()), 'running');
+    await h.press(page, ['KeyQ']);
+    await page.waitForFunction(() => window.programPage.ended === true, {timeout: 5000});
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert.match(status, /pairfall has ended/);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a rated match stores the new ratings, and they are still there when the browser comes back', async () => {
+  const userDataDir = h.profile();
+  const year = new Date().getFullYear();
+  const stored = ratingEntry('IVAN', year + 11).concat(ratingEntry('PETR', year - 11));
+  let browser = await h.launch(userDataDir);
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    // START GAME: each player's list, empty; F1 and a name; then "Correctly ?" answered with y.
+    await h.press(page, ['Enter']);
+    await h.sleep(500);
+    await h.press(page, ['F1']);
+    await page.keyboard.type('IVAN', {delay: 60});
+    await h.press(page, ['Enter']);
+    await h.sleep(300);
+    await h.press(page, ['F1']);
+    await page.keyboard.type('PETR', {delay: 60});
+    await h.press(page, ['Enter']);
+    await h.sleep(300);
+    await h.press(page, ['KeyY']);
+    await h.sleep(500);
+    await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', ...PLAY_KEYS]);
+    // 12 points to 0: with ratings equal, t = -12 / 10 - 10 = -11.
+    await winByADrop(page);
+    await page.waitForFunction((expected) => {
+      try {
+        return Array.from(Module.FS.readFile('/play/ratings.dat')).join() === expected;
+      } catch (e) {
+        return false;
+      }
+    }, {timeout: 10000}, stored.join());
+    await h.waitForSaves(page);
+  } finally {
+    await browser.close();
+  }
+  browser = await h.launch(userDataDir);
+  try {
+    const page = await h.open(browser, site.url);
+    assert.deepEqual(await h.storedFile(page, 'ratings.dat'), stored);
+  } finally {
+    await browser.close();
+  }
+});
+
+// A page that cannot start says why in its one line instead of showing a blank picture.
+const CANNOT_START = [
+  {what: 'a data file missing', missing: ['data/prim.pic'], line: /its data file prim\.pic is missing \(HTTP 404\)/},
+  {what: 'no WebAssembly', script: () => { delete window.WebAssembly; }, line: /does not run WebAssembly/},
+  {what: 'storage refused', script: () => { Object.defineProperty(window, 'indexedDB', {value: undefined}); }, line: /refused it the storage/},
+];
+for (const c of CANNOT_START) {
+  test(`with ${c.what} the page says so in one line`, async () => {
+    const own = c.missing ? await h.serve(BUILD, REFERENCE, c.missing) : site;
+    const browser = await h.launch(h.profile());
+    try {
+      const page = await browser.newPage();
+      if (c.script) await page.evaluateOnNewDocument(c.script);
+      await page.goto(own.url);
+      await page.waitForFunction(() => document.getElementById('status').className === 'error', {timeout: 10000});
+      assert.match(await page.$eval('#status', (e) => e.textContent), c.line);
+      assert.equal(await page.evaluate(() => window.programPage ? window.programPage.frames : 0), 0);
+    } finally {
+      await browser.close();
+      if (own !== site) await own.close();
+    }
+  });
+}

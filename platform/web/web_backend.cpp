@@ -1,6 +1,7 @@
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -51,6 +52,9 @@ WebBackend::WebBackend(bool mouse_present)
       mouse_present_(mouse_present),
       frame_(size_t(FRAME_WIDTH) * FRAME_HEIGHT)
 {
+    // Emscripten's C library starts with a umask that takes every permission away, so that a file
+    // a program makes with the umask applied could never be written again. A shell's usual one:
+    ::umask(022);
 }
 
 void WebBackend::attach(Machine& machine)

@@ -90,7 +90,8 @@ test('with SOUND ON the level start plays through the speaker, and the leave-pla
   try {
     const page = await h.open(browser, site.url);
     await uploadLevel(page, oneEmptyLevel());
-    await h.press(page, ['ArrowDown', 'Enter', 'ArrowUp', 'Enter']);
+    // SOUND on, SIGHT on (an unrated match), START GAME.
+    await h.press(page, ['ArrowDown', 'Enter', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
     await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', ...PLAY_KEYS]);
     await h.waitForFirstPieces(page);
     const notes = await page.evaluate(() => window.programPage.speakerChanges.filter(([d, on]) => on && d > 0).length);

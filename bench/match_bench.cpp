@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "game/game_state.h"
-#include "game/main_menu.h"
-#include "game/match_state.h"
-#include "game/startup.h"
+#include "game/match/main_menu.h"
+#include "game/match/match_state.h"
+#include "game/match/startup.h"
+#include "game/rules/game_state.h"
 #include "platform/clock.h"
 #include "scripted_player.h"
 

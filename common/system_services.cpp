@@ -22,7 +22,10 @@ uint16_t read_key()
     return m.bios_keyboard.pop();
 }
 
-void flush_keyboard_dos() { machine().bios_keyboard.flush(); }
+void flush_bios_keyboard() { machine().bios_keyboard.flush(); }
+
+// DOS empties the same buffer.
+void flush_keyboard_dos() { flush_bios_keyboard(); }
 
 uint8_t read_console_key() { return static_cast<uint8_t>(read_key() & 0xFF); }
 

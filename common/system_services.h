@@ -13,6 +13,9 @@ void poll_machine();
 uint16_t read_key();
 // DOS service 0Ch with AL = 06h: keys typed earlier are discarded.
 void flush_keyboard_dos();
+// The game empties the BIOS buffer itself, its head pointer set to its tail: the same loss of
+// everything typed so far.
+void flush_bios_keyboard();
 // DOS console input without echo: the character code only, 0 for keys without one.
 uint8_t read_console_key();
 // BIOS time-of-day service: timer ticks, 18.2065 a second, counted on from the count at program

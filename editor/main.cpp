@@ -1,29 +1,43 @@
 // leveledit: edits level.dat in the current directory.
-//
-//   leveledit             with the mouse, as on a PC with a mouse driver
-//   leveledit --no-mouse  as on a PC without one: squares are placed with the keyboard
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
+#include "common/command_line.h"
 #include "common/video_services.h"
 #include "editor/editor_menu.h"
 #include "editor/editor_startup.h"
 #include "editor/editor_state.h"
 #include "platform/program_backend.h"
 
+namespace {
+
+struct EditorOptions {
+    bool mouse_present = true;
+};
+
+constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
+    {"--no-mouse", "", "as on a PC without a mouse driver: squares are placed with the keyboard",
+     [](EditorOptions& options, std::string_view) {
+         options.mouse_present = false;
+         return true;
+     }},
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    bool mouse_present = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-mouse") == 0) {
-            mouse_present = false;
-        } else {
-            std::fprintf(stderr, "usage: leveledit [--no-mouse]\n");
-            return 2;
-        }
+    EditorOptions chosen;
+    switch (parse_command_line<EditorOptions>("leveledit", "The level editor: edits level.dat in the current directory.",
+                                              EDITOR_FLAGS, argc, argv, chosen)) {
+    case CommandLineResult::RUN:
+        break;
+    case CommandLineResult::ANSWERED:
+        return 0;
+    case CommandLineResult::BAD:
+        return 2;
     }
+    const bool mouse_present = chosen.mouse_present;
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

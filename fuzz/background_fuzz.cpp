@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz_files.h"
-#include "game/background.h"
+#include "game/rules/background.h"
 #include "platform/headless/headless_backend.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

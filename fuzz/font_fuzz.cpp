@@ -7,10 +7,10 @@
 #include "common/glyph_text.h"
 #include "common/screen.h"
 #include "fuzz_files.h"
-#include "game/counters.h"
-#include "game/game_state.h"
-#include "game/startup.h"
-#include "game/well_grid.h"
+#include "game/match/startup.h"
+#include "game/rules/counters.h"
+#include "game/rules/game_state.h"
+#include "game/rules/well_grid.h"
 #include "platform/headless/headless_backend.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

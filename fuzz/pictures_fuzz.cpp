@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "fuzz_files.h"
-#include "game/counters.h"
-#include "game/game_state.h"
-#include "game/pictures.h"
+#include "game/rules/counters.h"
+#include "game/rules/game_state.h"
+#include "game/rules/pictures.h"
 #include "platform/headless/headless_backend.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_files.h"
-#include "game/rating_file.h"
+#include "game/ratings/rating_file.h"
 #include "monkey.h"
 #include "platform/headless/headless_backend.h"
 

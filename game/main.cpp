@@ -3,15 +3,26 @@
 #include <memory>
 
 #include "common/video_services.h"
-#include "game/game_state.h"
-#include "game/keyboard_capture.h"
-#include "game/main_menu.h"
-#include "game/match_state.h"
-#include "game/startup.h"
+#include "game/match/keyboard_capture.h"
+#include "game/match/main_menu.h"
+#include "game/match/match_state.h"
+#include "game/match/startup.h"
+#include "game/options/options.h"
+#include "game/rules/game_state.h"
 #include "platform/program_backend.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    Options chosen;
+    switch (parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen)) {
+    case CommandLineResult::RUN:
+        break;
+    case CommandLineResult::ANSWERED:
+        return 0;
+    case CommandLineResult::BAD:
+        return 2;
+    }
+    set_options(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -231,7 +231,14 @@
     onAbort: function(what) { fail('The page stopped: ' + what); },
     onRuntimeInitialized: function() {
       say('');
-      Module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true}).then(function() {
+      // main(1, {program, NULL}): the page passes no flags.
+      var size = Module.lengthBytesUTF8(program) + 1;
+      var name = Module._malloc(size);
+      Module.stringToUTF8(program, name, size);
+      var argv = Module._malloc(8);
+      Module.HEAPU32[argv >> 2] = name;
+      Module.HEAPU32[(argv >> 2) + 1] = 0;
+      Module.ccall('main', 'number', ['number', 'number'], [1, argv], {async: true}).then(function() {
         if (!failed && status.textContent === '') say(program + ' has ended. Reload the page to start it again.');
         page.ended = true;
       }, function(error) {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "background_code.h"
-#include "game/background.h"
-#include "platform/headless/headless_backend.h"
+#include "game/rules/background.h"
 #include "pixmap.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/art/test_files.h"
 
 namespace {

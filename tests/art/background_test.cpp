@@ -1,4 +1,4 @@
-#include "game/background.h"
+#include "game/rules/background.h"
 
 #include <gtest/gtest.h>
 

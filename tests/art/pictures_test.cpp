@@ -1,4 +1,4 @@
-#include "game/pictures.h"
+#include "game/rules/pictures.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/headless/headless_backend.h"
 #include "pixmap.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/art/test_files.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "common/level_record.h"
 #include "e2e_harness.h"
-#include "game/game_state.h"
-#include "game/level_loader.h"
+#include "game/rules/game_state.h"
+#include "game/rules/level_loader.h"
 #include "platform/headless/headless_backend.h"
 
 namespace {

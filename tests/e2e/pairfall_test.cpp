@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "e2e_harness.h"
-#include "game/background.h"
-#include "game/game_state.h"
-#include "game/main_menu.h"
-#include "game/match_state.h"
-#include "game/pictures.h"
-#include "game/startup.h"
+#include "game/match/main_menu.h"
+#include "game/match/match_state.h"
+#include "game/match/startup.h"
+#include "game/rules/background.h"
+#include "game/rules/game_state.h"
+#include "game/rules/pictures.h"
 #include "platform/frame.h"
 #include "platform/headless/headless_backend.h"
 

@@ -8,7 +8,7 @@
 
 #include "editor/editor_state.h"
 #include "platform/headless/headless_backend.h"
-#include "tests/game/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 // BIOS key words as the keyboard gives them: scan code high, character low.
 inline constexpr uint16_t ENTER = 0x1C0D;

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <numeric>
 
-#include "tests/game/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

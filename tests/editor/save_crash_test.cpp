@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "common/level_record.h"
-#include "tests/game/crash_runs.h"
-#include "tests/game/temp_dir.h"
+#include "tests/support/crash_runs.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

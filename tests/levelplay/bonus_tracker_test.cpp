@@ -7,10 +7,10 @@
 
 #include "common/level_record.h"
 #include "common/video_services.h"
-#include "game/bomb.h"
-#include "game/game_state.h"
-#include "game/landing.h"
-#include "game/level_loader.h"
+#include "game/rules/bomb.h"
+#include "game/rules/game_state.h"
+#include "game/rules/landing.h"
+#include "game/rules/level_loader.h"
 #include "platform/headless/headless_backend.h"
 #include "tools/levelplay/bonus_tracker.h"
 

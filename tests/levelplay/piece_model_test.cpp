@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/video_services.h"
-#include "game/game_state.h"
-#include "game/pieces.h"
-#include "game/spawn.h"
+#include "game/rules/game_state.h"
+#include "game/rules/pieces.h"
+#include "game/rules/spawn.h"
 #include "platform/headless/headless_backend.h"
 #include "tools/levelplay/key_rate.h"
 #include "tools/levelplay/piece_model.h"

@@ -1,8 +1,9 @@
 #include "common/video_services.h"
-#include "game/keyboard_capture.h"
-#include "game/level_end.h"
-#include "game/match_start.h"
-#include "game/well_grid.h"
+#include "game/match/keyboard_capture.h"
+#include "game/match/level_end.h"
+#include "game/match/level_start.h"
+#include "game/match/match_start.h"
+#include "game/rules/well_grid.h"
 #include "match_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "match_fixture.h"
 
-#include "game/main_menu.h"
-#include "game/startup.h"
+#include "game/match/main_menu.h"
+#include "game/match/startup.h"
 
 namespace fs = std::filesystem;
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/level_record.h"
-#include "game/game_state.h"
-#include "game/match_state.h"
+#include "game/match/match_state.h"
+#include "game/rules/game_state.h"
 #include "platform/headless/headless_backend.h"
-#include "tests/game/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 // Keys by their USB HID usage ids, and the make codes the game sees of them.
 namespace usage {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <map>
 
-#include "game/spawn.h"
+#include "game/rules/spawn.h"
 #include "match_fixture.h"
 #include "scripted_player.h"
 

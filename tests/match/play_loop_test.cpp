@@ -1,13 +1,14 @@
 #include <map>
 
-#include "game/keyboard_capture.h"
-#include "game/level_loader.h"
-#include "game/match_start.h"
-#include "game/pieces.h"
-#include "game/play_loop.h"
-#include "game/spawn.h"
 #include "common/video_services.h"
-#include "game/well_grid.h"
+#include "game/match/keyboard_capture.h"
+#include "game/match/level_start.h"
+#include "game/match/match_start.h"
+#include "game/match/play_loop.h"
+#include "game/rules/level_loader.h"
+#include "game/rules/pieces.h"
+#include "game/rules/spawn.h"
+#include "game/rules/well_grid.h"
 #include "match_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "scripted_player.h"
 
-#include "game/pieces.h"
-#include "game/spawn.h"
-#include "game/well_grid.h"
+#include "game/rules/pieces.h"
+#include "game/rules/spawn.h"
+#include "game/rules/well_grid.h"
 
 namespace {
 

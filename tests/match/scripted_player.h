@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "game/game_state.h"
+#include "game/rules/game_state.h"
 #include "platform/headless/headless_backend.h"
 
 // A plain player for both wells, for whole matches on the headless machine: he watches each new piece

@@ -1,5 +1,5 @@
 #include "common/file_replace.h"
-#include "tests/game/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "crash_runs.h"
+#include "tests/support/crash_runs.h"
 #include "ratings_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/rating_file.h"
+#include "game/ratings/rating_file.h"
 #include "platform/machine.h"
 #include "platform/sdl/sdl_backend.h"
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "game/rating_list.h"
+#include "game/ratings/rating_list.h"
 #include "ratings_fixture.h"
 
 namespace {

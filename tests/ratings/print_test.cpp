@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "game/rating_list.h"
+#include "game/ratings/rating_list.h"
 #include "ratings_fixture.h"
 
 namespace {

@@ -2,11 +2,11 @@
 #include <set>
 
 #include "common/video_services.h"
-#include "game/game_state.h"
-#include "game/match_state.h"
-#include "game/rated_match.h"
-#include "game/rating_list.h"
-#include "game_fixture.h"
+#include "game/match/match_state.h"
+#include "game/match/rated_match.h"
+#include "game/ratings/rating_list.h"
+#include "game/rules/game_state.h"
+#include "tests/rules/game_fixture.h"
 #include "ratings_fixture.h"
 
 namespace {

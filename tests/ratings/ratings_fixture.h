@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/rating_file.h"
+#include "game/ratings/rating_file.h"
 #include "platform/headless/headless_backend.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 // BIOS key words: scan code in the high byte, character code in the low byte.
 inline constexpr uint16_t KEY_ESC = 0x011B;

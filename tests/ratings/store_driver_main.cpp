@@ -3,7 +3,7 @@
 // every store. The crash test kills it at random moments.
 #include <unistd.h>
 
-#include "game/rating_file.h"
+#include "game/ratings/rating_file.h"
 #include "platform/headless/headless_backend.h"
 
 int main()

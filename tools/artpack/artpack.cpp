@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "game/pictures.h"
+#include "game/rules/pictures.h"
 #include "pixmap.h"
 
 namespace {

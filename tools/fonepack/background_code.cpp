@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "game/background.h"
+#include "game/rules/background.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/level_record.h"
-#include "game/game_state.h"
+#include "game/rules/game_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/well_cell.h"
-#include "game/well_grid.h"
+#include "game/rules/well_grid.h"
 
 struct GameState;
 

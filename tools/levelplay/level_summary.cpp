@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/match_state.h"
+#include "game/match/match_state.h"
 
 int LevelSummary::win_percentile(int percent) const
 {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "game/game_state.h"
-#include "game/pieces.h"
+#include "game/rules/game_state.h"
+#include "game/rules/pieces.h"
 #include "tools/levelplay/key_rate.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/well_grid.h"
+#include "game/rules/well_grid.h"
 
 struct GameState;
 

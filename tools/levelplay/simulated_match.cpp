@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "game/bomb.h"
-#include "game/game_state.h"
-#include "game/landing.h"
-#include "game/level_loader.h"
-#include "game/match_state.h"
-#include "game/pieces.h"
-#include "game/random.h"
-#include "game/spawn.h"
+#include "game/match/match_state.h"
+#include "game/rules/bomb.h"
+#include "game/rules/game_state.h"
+#include "game/rules/landing.h"
+#include "game/rules/level_loader.h"
+#include "game/rules/pieces.h"
+#include "game/rules/random.h"
+#include "game/rules/spawn.h"
 #include "tools/levelplay/bonus_tracker.h"
 #include "tools/levelplay/key_rate.h"
 #include "tools/levelplay/simulated_player.h"

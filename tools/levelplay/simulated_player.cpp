@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "common/well_cell.h"
-#include "game/bomb.h"
-#include "game/game_state.h"
-#include "game/landing.h"
-#include "game/pieces.h"
-#include "game/spawn.h"
+#include "game/rules/bomb.h"
+#include "game/rules/game_state.h"
+#include "game/rules/landing.h"
+#include "game/rules/pieces.h"
+#include "game/rules/spawn.h"
 #include "tools/levelplay/key_rate.h"
 
 namespace {

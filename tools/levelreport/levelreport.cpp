@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/video_services.h"
-#include "game/match_state.h"
+#include "game/match/match_state.h"
 #include "platform/headless/headless_backend.h"
 #include "tools/levelplay/key_rate.h"
 #include "tools/levelplay/level_summary.h"

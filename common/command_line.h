@@ -1,0 +1,84 @@
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a program accepts on its command line, as one table: the parser and --help both read it,
+// so that a flag is declared once. --help and --version are every program's.
+template <typename Options>
+struct Flag {
+    std::string_view name;         // "--record"
+    std::string_view value_name;   // "FILE"; empty for a flag that takes no value
+    std::string_view help;         // one line for --help
+    // Takes the value (empty for a flag without one); false when the value is not one the flag takes.
+    bool (*set)(Options& options, std::string_view value);
+};
+
+enum class CommandLineResult : int { RUN = 0, ANSWERED = 1, BAD = 2 };
+
+struct FlagText {
+    std::string_view name, value_name, help;
+};
+// The usage line and one line a flag, on standard output.
+void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags);
+void print_version(std::string_view program);
+// "program: text" on standard error.
+void print_argument_error(std::string_view program, const std::string& text);
+
+// Fills options from argv. A flag that takes a value takes it from "--flag=value" or from the next
+// argument. --help prints the table, --version the version, and ANSWERED comes back; an unknown flag,
+// a missing value or a value the flag refuses is named in one line on standard error, and BAD comes
+// back.
+template <typename Options>
+CommandLineResult parse_command_line(std::string_view program, std::string_view summary,
+                                     std::span<const Flag<Options>> flags, int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument == "--help") {
+            std::vector<FlagText> texts;
+            for (const Flag<Options>& flag : flags) {
+                texts.push_back({flag.name, flag.value_name, flag.help});
+            }
+            print_command_line_help(program, summary, texts);
+            return CommandLineResult::ANSWERED;
+        }
+        if (argument == "--version") {
+            print_version(program);
+            return CommandLineResult::ANSWERED;
+        }
+        const size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        const Flag<Options>* flag = nullptr;
+        for (const Flag<Options>& candidate : flags) {
+            if (candidate.name == name) {
+                flag = &candidate;
+            }
+        }
+        if (flag == nullptr) {
+            print_argument_error(program, "unknown argument " + std::string(argument) + " (--help lists them)");
+            return CommandLineResult::BAD;
+        }
+        std::string_view value;
+        if (flag->value_name.empty()) {
+            if (equals != std::string_view::npos) {
+                print_argument_error(program, std::string(name) + " takes no value");
+                return CommandLineResult::BAD;
+            }
+        } else if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            print_argument_error(program, std::string(name) + " needs " + std::string(flag->value_name));
+            return CommandLineResult::BAD;
+        }
+        if (!flag->set(options, value)) {
+            print_argument_error(program, std::string(name) + " does not take \"" + std::string(value) +
+                                              "\" (--help says what it takes)");
+            return CommandLineResult::BAD;
+        }
+    }
+    return CommandLineResult::RUN;
+}

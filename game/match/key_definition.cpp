@@ -1,0 +1,68 @@
+#include "game/match/key_definition.h"
+
+#include <array>
+
+#include "common/system_services.h"
+#include "common/text_cells.h"
+#include "game/rules/game_state.h"
+
+namespace {
+
+constexpr uint8_t SCREEN_ATTRIBUTE = 0x50;   // black on magenta
+constexpr uint8_t BORDER_ATTRIBUTE = 0x10;   // black on blue
+constexpr uint8_t PANEL_ATTRIBUTE = 0x30;    // black on cyan
+constexpr uint8_t MARK_ATTRIBUTE = 0xB0;     // black on cyan, blinking
+constexpr std::string_view MARK = "\x11";    // a left-pointing triangle
+constexpr int FIRST_KEY_ROW = 8;
+constexpr int MARK_COLUMN = 49;
+
+constexpr std::array<ScreenText, 10> LABELS = {{
+    {8, 28, "TO LEAVE OFF PLAY: "},
+    {9, 28, "LEFT  PLAYER: LEFT "},
+    {13, 28, "RIGHT PLAYER: LEFT "},
+    {17, 28, "PAUSE :            "},
+    {10, 40, "ROTATE"},
+    {14, 40, "ROTATE"},
+    {11, 40, " RIGHT"},
+    {15, 40, " RIGHT"},
+    {12, 40, " DOWN "},
+    {16, 40, " DOWN "},
+}};
+
+}  // namespace
+
+void wait_new_key(GameState& gs, int index)
+{
+    gs.key_slot_1 = 0;
+    while (gs.key_slot_1 == 0) {
+        // The handler fills the slot from inside this call.
+        poll_machine();
+        if (gs.key_slot_1 == 0) {
+            continue;
+        }
+        gs.keys[index] = gs.key_slot_1;
+        for (int earlier = 0; earlier < index; ++earlier) {
+            if (gs.keys[earlier] == gs.key_slot_1) {
+                gs.key_slot_1 = 0;
+            }
+        }
+    }
+}
+
+void define_keys(GameState& gs)
+{
+    fill_text_screen(0, SCREEN_ATTRIBUTE);
+    set_text_attributes(25, 54, 7, 18, BORDER_ATTRIBUTE);
+    for (const ScreenText& label : LABELS) {
+        write_text_characters(label.column, label.row, label.text);
+    }
+    set_text_attributes(27, 52, 8, 17, PANEL_ATTRIBUTE);
+    for (int index = 0; index < KEY_COUNT; ++index) {
+        const int row = FIRST_KEY_ROW + index;
+        write_text_characters(MARK_COLUMN, row, MARK);
+        set_text_attributes(MARK_COLUMN, MARK_COLUMN, FIRST_KEY_ROW, FIRST_KEY_ROW + KEY_COUNT - 1, PANEL_ATTRIBUTE);
+        set_text_attributes(MARK_COLUMN, MARK_COLUMN, row, row, MARK_ATTRIBUTE);
+        wait_new_key(gs, index);
+        write_text_characters(MARK_COLUMN, row, "WELL");
+    }
+}

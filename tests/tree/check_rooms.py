@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""The shape of the tree: the game's rooms use only the rooms below them, and no files of the
+programs call each other in a circle, however long the way round. A file is its header and its
+source together; it needs another when either includes the other's header. A header without a
+source (a record, a table) calls nothing and is no step of a circle, but a room may still use
+only the rooms below it."""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1])
+FOLDERS = ["platform", "common", "game", "editor"]
+# Each room with the rooms it may use: the platform at the bottom, what both programs share above
+# it, then the game's rooms and the editor.
+BELOW_GAME = {"platform", "common"}
+ROOM_USES = {
+    "platform": set(),
+    "common": {"platform"},
+    "game/options": BELOW_GAME,
+    "game/rules": BELOW_GAME,
+    "game/ratings": BELOW_GAME | {"game/options", "game/rules"},
+    "game/player": BELOW_GAME | {"game/options", "game/rules"},
+    "game/match": BELOW_GAME | {"game/options", "game/rules", "game/ratings"},
+    "game": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/player", "game/match"},
+    "editor": BELOW_GAME,
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def room_of(unit):
+    parts = unit.split("/")
+    return "/".join(parts[:2]) if parts[0] == "game" and len(parts) > 2 else parts[0]
+
+
+def unit_of(path):
+    return str(path.with_suffix(""))
+
+
+def main():
+    needs = {}
+    calls = {}
+    for folder in FOLDERS:
+        for path in sorted((ROOT / folder).rglob("*")):
+            if path.suffix not in (".cpp", ".h"):
+                continue
+            unit = unit_of(path.relative_to(ROOT))
+            for header in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                other = unit_of(pathlib.Path(header))
+                if other != unit and (ROOT / header).exists():
+                    needs.setdefault(unit, set()).add(other)
+    with_source = {unit_of(p.relative_to(ROOT)) for folder in FOLDERS for p in (ROOT / folder).rglob("*.cpp")}
+    for unit, others in needs.items():
+        if unit in with_source:
+            calls[unit] = {other for other in others if other in with_source}
+    faults = []
+    for unit, others in sorted(needs.items()):
+        room = room_of(unit)
+        for other in sorted(others):
+            other_room = room_of(other)
+            if other_room != room and other_room not in ROOM_USES.get(room, set()):
+                faults.append(f"{unit} uses {other}: {room} may not use {other_room}")
+    # Circles: a depth-first walk that finds a way back to a file on the current path.
+    state = {}
+    path = []
+
+    def walk(unit):
+        state[unit] = "open"
+        path.append(unit)
+        for other in sorted(calls.get(unit, ())):
+            if state.get(other) == "open":
+                faults.append("circle: " + " -> ".join(path[path.index(other):] + [other]))
+            elif other not in state:
+                walk(other)
+        path.pop()
+        state[unit] = "done"
+
+    for unit in sorted(calls):
+        if unit not in state:
+            walk(unit)
+    for fault in faults:
+        print(fault)
+    print(f"{len(needs)} files read, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+sys.exit(main())

@@ -55,7 +55,9 @@
     };
     // A zero wait only lets the browser do what is pending; timers would wait for at least 4 ms.
     if (ms > 0) {
-      timer = setTimeout(page.waker, ms);
+      // Timers count whole milliseconds and would cut the rest off: a wake before the moment
+      // asked for would only wait again.
+      timer = setTimeout(page.waker, Math.ceil(ms));
     } else {
       channel.port2.postMessage(0);
     }
@@ -130,13 +132,14 @@
   window.addEventListener('keydown', function(event) {
     if (event.target instanceof HTMLInputElement) return;
     event.preventDefault();
-    startSound();
     if (event.code === 'Enter' && event.altKey) {
       if (!event.repeat) fullScreen();
       swallowed = event.code;
-      return;
+    } else {
+      queue({kind: 1, code: event.code, repeat: event.repeat, shift: event.shiftKey, text: typed(event)});
     }
-    queue({kind: 1, code: event.code, repeat: event.repeat, shift: event.shiftKey, text: typed(event)});
+    // After the program has had the key: the first start of the sound takes a while.
+    startSound();
   }, true);
   window.addEventListener('keyup', function(event) {
     if (event.target instanceof HTMLInputElement) return;

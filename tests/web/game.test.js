@@ -106,7 +106,7 @@ test('with SOUND ON the level start plays through the speaker, and the leave-pla
   }
 });
 
-test('a rated match stores the new ratings, and they are still there when the browser comes back', async () => {
+test('a rated match stores the new ratings, still there to be listed and printed when the browser comes back', async () => {
   const userDataDir = h.profile();
   const year = new Date().getFullYear();
   const stored = ratingEntry('IVAN', year + 11).concat(ratingEntry('PETR', year - 11));
@@ -145,6 +145,29 @@ test('a rated match stores the new ratings, and they are still there when the br
   try {
     const page = await h.open(browser, site.url);
     assert.deepEqual(await h.storedFile(page, 'ratings.dat'), stored);
+    // START GAME shows the left player's list again, with both; F2 prints it into printer.txt.
+    await h.press(page, ['Enter']);
+    await h.sleep(500);
+    await h.press(page, ['F2']);
+    await page.waitForFunction(() => {
+      try {
+        return new TextDecoder().decode(Module.FS.readFile('/play/printer.txt')).includes('2.PETR');
+      } catch (e) {
+        return false;
+      }
+    }, {timeout: 10000});
+    const printed = Buffer.from(await h.storedFile(page, 'printer.txt')).toString('utf8');
+    // The download buttons hand out the stored files as they are.
+    const downloads = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || '/tmp', 'web-downloads-'));
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    for (const name of ['ratings.dat', 'printer.txt']) {
+      await page.click(`[data-download="${name}"]`);
+      const file = path.join(downloads, name);
+      for (let waited = 0; waited < 5000 && !fs.existsSync(file); waited += 100) await h.sleep(100);
+      assert.deepEqual(Array.from(fs.readFileSync(file)), await h.storedFile(page, name), `the downloaded ${name}`);
+    }
+    assert.match(printed, new RegExp(`RATING-LIST[\\s\\S]*1\\.IVAN +- ${year + 11}\\n\\n +2\\.PETR +- ${year - 11}\\n`));
   } finally {
     await browser.close();
   }

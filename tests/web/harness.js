@@ -39,7 +39,8 @@ async function launch(userDataDir, extraArgs = []) {
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--autoplay-policy=no-user-gesture-required', ...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir, args});
+  // The DevTools protocol over a pipe: the browser listens on no port.
+  return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, pipe: true, userDataDir, args});
 }
 
 // Opens a page and waits until its program runs (or the page says it cannot).

@@ -226,7 +226,7 @@
     fullScreen();
   });
 
-  // Start-up: the bundled data files, then the program.
+  // Start-up: the bundled data files and the program's WebAssembly, then its script.
   window.Module = {
     page: page,
     print: function(line) { console.log(line); say(line); },
@@ -251,21 +251,28 @@
   };
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
   say('Loading ' + program + '…');
-  Promise.all(files.map(function(name) {
-    return fetch('data/' + name).then(function(response) {
-      if (!response.ok) throw new Error(name + ' is missing (HTTP ' + response.status + ')');
+  // Everything the program needs is fetched before it starts, so that a file missing on the
+  // server is named in the page's line.
+  function fetchFile(url) {
+    return fetch(url).then(function(response) {
+      if (!response.ok) throw new Error(url + ' is missing on the server (HTTP ' + response.status + ')');
       return response.arrayBuffer();
     }, function() {
-      throw new Error(name + ' could not be fetched');
-    }).then(function(buffer) {
+      throw new Error(url + ' could not be fetched');
+    });
+  }
+  Promise.all(files.map(function(name) {
+    return fetchFile('data/' + name).then(function(buffer) {
       page.bundled.push({name: name, bytes: new Uint8Array(buffer)});
     });
-  })).then(function() {
+  }).concat(fetchFile(program + '.wasm').then(function(buffer) {
+    Module.wasmBinary = buffer;
+  }))).then(function() {
     var script = document.createElement('script');
     script.src = program + '.js';
-    script.onerror = function() { fail('The page cannot start: ' + program + '.js is missing.'); };
+    script.onerror = function() { fail('The page cannot start: ' + program + '.js is missing on the server.'); };
     document.body.appendChild(script);
   }, function(error) {
-    fail('The page cannot start: its data file ' + error.message + '.');
+    fail('The page cannot start: ' + error.message + '.');
   });
 })();

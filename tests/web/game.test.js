@@ -175,7 +175,9 @@ test('a rated match stores the new ratings, still there to be listed and printed
 
 // A page that cannot start says why in its one line instead of showing a blank picture.
 const CANNOT_START = [
-  {what: 'a data file missing', missing: ['data/prim.pic'], line: /its data file prim\.pic is missing \(HTTP 404\)/},
+  {what: 'a data file missing', missing: ['data/prim.pic'], line: /cannot start: data\/prim\.pic is missing on the server \(HTTP 404\)/},
+  {what: 'the WebAssembly missing', missing: ['pairfall.wasm'], line: /cannot start: pairfall\.wasm is missing on the server \(HTTP 404\)/},
+  {what: 'the script missing', missing: ['pairfall.js'], line: /cannot start: pairfall\.js is missing on the server/},
   {what: 'no WebAssembly', script: () => { delete window.WebAssembly; }, line: /does not run WebAssembly/},
   {what: 'storage refused', script: () => { Object.defineProperty(window, 'indexedDB', {value: undefined}); }, line: /refused it the storage/},
 ];

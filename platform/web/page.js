@@ -89,11 +89,13 @@
     oscillator.frequency.setValueAtTime(Math.min(hz, AUDIBLE_HZ), now);
     gain.gain.setValueAtTime(speaker.enabled && hz < AUDIBLE_HZ ? VOLUME : 0, now);
   }
+  var SOUND_HINT = 'The sound starts with your first key or click.';
   function startSound() {
     if (audio !== null) {
       if (audio.state === 'suspended') audio.resume();
       return;
     }
+    if (status.textContent === SOUND_HINT) say('');
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     audio = new Context();
@@ -233,7 +235,7 @@
     printErr: function(line) { console.warn(line); },
     onAbort: function(what) { fail('The page stopped: ' + what); },
     onRuntimeInitialized: function() {
-      say('');
+      say(audio === null ? SOUND_HINT : '');
       // main(1, {program, NULL}): the page passes no flags.
       var size = Module.lengthBytesUTF8(program) + 1;
       var name = Module._malloc(size);
@@ -242,7 +244,9 @@
       Module.HEAPU32[argv >> 2] = name;
       Module.HEAPU32[(argv >> 2) + 1] = 0;
       Module.ccall('main', 'number', ['number', 'number'], [1, argv], {async: true}).then(function() {
-        if (!failed && status.textContent === '') say(program + ' has ended. Reload the page to start it again.');
+        if (!failed && (status.textContent === '' || status.textContent === SOUND_HINT)) {
+          say(program + ' has ended. Reload the page to start it again.');
+        }
         page.ended = true;
       }, function(error) {
         fail('The page stopped: ' + error);

@@ -66,7 +66,10 @@ test('an unrated match from the menu is won by a drop and leads back to the menu
     const page = await h.open(browser, site.url);
     await uploadLevel(page, oneEmptyLevel());
     assert.equal(await h.differingPixels(page, 'menu.png'), 0, 'the menu');
+    const statusLine = () => page.$eval('#status', (e) => e.textContent);
+    assert.match(await statusLine(), /sound starts with your first key/);
     await h.press(page, ['ArrowDown', 'Enter']);
+    assert.equal(await statusLine(), '');
     assert.equal(await h.differingPixels(page, 'sound-on.png'), 0, 'SOUND ON');
     // SOUND off again, SIGHT on, START GAME; the second "a" is refused and the fifth row waits.
     await h.press(page, ['Enter', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);

@@ -35,13 +35,14 @@ constexpr int HIGHLIGHT_FIRST_COLUMN = 31;
 constexpr int HIGHLIGHT_LAST_COLUMN = 49;
 
 // What the user must know before he saves: the file will not come back as it was. By file status.
-constexpr std::array<ScreenText, 4> FILE_NOTICES = {{
+constexpr std::array<ScreenText, 5> FILE_NOTICES = {{
     {18, 0, ""},
     {18, 0, ""},
     {18, 7, "level.dat HOLDS MORE THAN 99 LEVELS: ONLY THE FIRST 99 WILL BE SAVED"},
     {18, 13, "level.dat COULD NOT BE READ WHOLE: SAVING REPLACES IT"},
+    {18, 10, "level.dat IS A DIRECTORY: NOTHING CAN BE SAVED IN ITS PLACE"},
 }};
-static_assert(FILE_NOTICES.size() == static_cast<size_t>(LevelFileStatus::UNREADABLE) + 1);
+static_assert(FILE_NOTICES.size() == static_cast<size_t>(LevelFileStatus::DIRECTORY) + 1);
 constexpr ScreenText SAVE_FAILED_NOTICE = {20, 18, "level.dat COULD NOT BE SAVED: IT IS UNCHANGED"};
 
 void draw_menu_screen(const EditorState& state)
@@ -75,8 +76,8 @@ void edit_item(EditorState& state)
     if (k < 0) {
         return;
     }
-    if (k == levels.level_count) {
-        append_level(levels);
+    if (k == levels.level_count && !append_level(levels)) {
+        return;
     }
     edit_level(state, k);
     flush_keyboard_dos();

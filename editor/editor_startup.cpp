@@ -5,13 +5,20 @@
 #include "common/video_services.h"
 #include "editor/editor_state.h"
 
-bool start_editor(EditorState& state)
+bool load_editor_font(EditorState& state) { return load_font_file(state.glyph_buffer); }
+
+void open_level_set(EditorState& state)
 {
-    if (!load_font_file(state.glyph_buffer)) {
-        return false;
-    }
     state.file_status = read_level_set(state.levels);
     hide_cursor();
     state.selected = 0;
+}
+
+bool start_editor(EditorState& state)
+{
+    if (!load_editor_font(state)) {
+        return false;
+    }
+    open_level_set(state);
     return true;
 }

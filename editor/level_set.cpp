@@ -15,11 +15,15 @@ LevelFileStatus read_level_set(LevelSet& set)
     // unreadable, not an empty set nor a wait for a writer.
     std::FILE* file = open_data_file(LEVEL_FILE, "rb");
     if (file == nullptr) {
-        return errno == ENOENT ? LevelFileStatus::MISSING : LevelFileStatus::UNREADABLE;
+        return errno == ENOENT ? LevelFileStatus::MISSING
+               : errno == EISDIR ? LevelFileStatus::DIRECTORY
+                                 : LevelFileStatus::UNREADABLE;
     }
     const size_t bytes = std::fread(set.records.data(), 1, set.records.size(), file);
-    uint8_t beyond = 0;
-    const bool too_long = bytes == set.records.size() && std::fread(&beyond, 1, 1, file) == 1;
+    // Only a whole record beyond the buffer is a level left out; a partial one is dropped by every
+    // save, as it is after any number of records.
+    uint8_t beyond[LEVEL_RECORD_SIZE];
+    const bool too_long = bytes == set.records.size() && std::fread(beyond, 1, sizeof beyond, file) == sizeof beyond;
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
 
@@ -39,22 +43,37 @@ bool write_level_set(const LevelSet& set)
 
 int numbers_to_append(const LevelSet& set) { return set.full() ? set.level_count : set.level_count + 1; }
 
-void append_level(LevelSet& set) { ++set.level_count; }
-
-void copy_level(LevelSet& set, int from, int to)
+bool append_level(LevelSet& set)
 {
+    if (set.full()) {
+        return false;
+    }
+    ++set.level_count;
+    return true;
+}
+
+bool copy_level(LevelSet& set, int from, int to)
+{
+    if (from < 0 || from >= set.level_count || to < 0 || to > set.level_count) {
+        return false;
+    }
+    if (to == set.level_count && !append_level(set)) {
+        return false;
+    }
     if (from != to) {
         std::memcpy(set.record(to), set.record(from), LEVEL_RECORD_SIZE);
     }
-    if (to == set.level_count) {
-        append_level(set);
-    }
+    return true;
 }
 
-void delete_level(LevelSet& set, int index)
+bool delete_level(LevelSet& set, int index)
 {
+    if (index < 0 || index >= set.level_count) {
+        return false;
+    }
     const int last = set.level_count - 1;
     std::memmove(set.record(index), set.record(index + 1), static_cast<size_t>(last - index) * LEVEL_RECORD_SIZE);
     std::memset(set.record(last), 0, LEVEL_RECORD_SIZE);
     --set.level_count;
+    return true;
 }

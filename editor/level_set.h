@@ -26,6 +26,7 @@ enum class LevelFileStatus : uint8_t {
     MISSING = 1,      // no file: an empty set, and a save creates it
     TOO_LONG = 2,     // more than MAX_LEVELS records: the first MAX_LEVELS are kept
     UNREADABLE = 3,   // there, but it could not be read whole: what was read is kept
+    DIRECTORY = 4,    // a directory of that name, which no save can replace
 };
 
 // Reads the whole level.dat of the current directory into the set. Only whole records count; the
@@ -37,9 +38,10 @@ bool write_level_set(const LevelSet& set);
 
 // The number dialogs offer one number past the last level, to append, while the set has room.
 int numbers_to_append(const LevelSet& set);
-// A new all-zero record at the end; the caller has checked that the set is not full.
-void append_level(LevelSet& set);
+// Each operation checks its own bounds, whatever a dialog offered, and is false when it did nothing.
+// A new all-zero record at the end, while the set is not full.
+bool append_level(LevelSet& set);
 // Record from overwrites record to (0 <= to <= level_count); to = level_count appends.
-void copy_level(LevelSet& set, int from, int to);
+bool copy_level(LevelSet& set, int from, int to);
 // The records after index move one place towards the start, and the last slot becomes zeros.
-void delete_level(LevelSet& set, int index);
+bool delete_level(LevelSet& set, int index);

@@ -41,13 +41,15 @@ int main(int argc, char** argv)
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
+    auto state = std::make_unique<EditorState>();
+    if (!load_editor_font(*state)) {
+        return 0;
+    }
     const std::unique_ptr<Backend> backend = program_backend("leveledit", mouse_present);
     boot_machine(*backend);
-    auto state = std::make_unique<EditorState>();
     try {
-        if (start_editor(*state)) {
-            editor_menu(*state);
-        }
+        open_level_set(*state);
+        editor_menu(*state);
     } catch (const ProgramEnd&) {
     }
     // The editor leaves the display as it found it: in text mode.

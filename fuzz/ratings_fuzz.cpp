@@ -15,6 +15,7 @@
 
 #include "fuzz_files.h"
 #include "game/ratings/rating_file.h"
+#include "game/ratings/run_ratings.h"
 #include "monkey.h"
 #include "platform/headless/headless_backend.h"
 

@@ -12,6 +12,7 @@
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_state.h"
 #include "game/ratings/rating_file.h"
+#include "game/ratings/run_ratings.h"
 #include "game/ratings/rating_list.h"
 #include "game/rules/counters.h"
 #include "game/rules/game_state.h"
@@ -63,16 +64,41 @@ bool pair_confirmed(GameState& gs)
     return std::find(YES_KEYS.begin(), YES_KEYS.end(), gs.key_slot_1) != YES_KEYS.end();
 }
 
+// The entry a record was filled from, byte for byte.
+std::array<uint8_t, RATING_ENTRY_SIZE> entry_of(const PlayerRecord& record)
+{
+    std::array<uint8_t, RATING_ENTRY_SIZE> entry{};
+    std::copy_n(record.name, RATING_NAME_SIZE, entry.begin());
+    write_be16(entry.data() + RATING_FIELDS_OFFSET, record.rating);
+    for (int i = 0; i < RESERVED_FIELDS; ++i) {
+        write_be16(entry.data() + RATING_FIELDS_OFFSET + 2 + 2 * i, record.reserved[i]);
+    }
+    return entry;
+}
+
 // A right player who added himself moved every entry from his own on by one place, the left
-// player's too when it lay there. False when the left player's entry was the last of a full list,
-// which the addition dropped.
+// player's too when it lay there: the left player's entry is where the file now holds it, at its
+// place or one further on. Two entries alike in every byte are one player to the file, so either
+// place is his. False when it is at neither (the addition dropped it as the last of a full list).
 bool follow_left_entry(GameState& gs)
 {
     PlayerRecord& left = gs.players[0];
-    if (gs.players[1].entry_index <= left.entry_index) {
-        ++left.entry_index;
+    RatingList list;
+    if (!load_rating_list(RATINGS_FILE, list)) {
+        return false;
     }
-    return left.entry_index < rating_entry_count(RATINGS_FILE);
+    const std::array<uint8_t, RATING_ENTRY_SIZE> entry = entry_of(left);
+    auto holds_entry = [&](int index) {
+        return index < list.entry_count && std::equal(entry.begin(), entry.end(), entry_bytes(list, index));
+    };
+    if (holds_entry(left.entry_index)) {
+        return true;
+    }
+    if (!holds_entry(left.entry_index + 1)) {
+        return false;
+    }
+    ++left.entry_index;
+    return true;
 }
 
 // The ratings run on the score panels, one point every 2 ticks, from their old to their new values.
@@ -96,7 +122,10 @@ void show_transfer(GameState& gs, int16_t left_rating, int16_t right_rating, int
 int16_t rating_change(int16_t left_rating, int16_t right_rating, int32_t left_score, int32_t right_score)
 {
     const auto rating_difference = static_cast<int16_t>(left_rating - right_rating);
-    auto change = static_cast<int16_t>((int32_t{rating_difference} - left_score + right_score) / 10);
+    // Formed wide, then turned over into 32 bits as the sum of 32-bit numbers is: absurd scores
+    // give a change, not undefined behaviour.
+    const auto sum = static_cast<int32_t>(int64_t{rating_difference} - left_score + right_score);
+    auto change = static_cast<int16_t>(sum / 10);
     if (left_score > right_score) {
         change = static_cast<int16_t>(change - 10);
     } else if (left_score < right_score) {
@@ -118,11 +147,10 @@ bool choose_players(GameState& gs)
         if (run_ratings(gs.players[0], RatingsMode::CHOOSE_PLAYER, LEFT_TITLE, RATINGS_FILE) < 0) {
             return false;
         }
-        const int8_t right = run_ratings(gs.players[1], RatingsMode::CHOOSE_PLAYER, RIGHT_TITLE, RATINGS_FILE);
-        if (right < 0) {
+        if (run_ratings(gs.players[1], RatingsMode::CHOOSE_PLAYER, RIGHT_TITLE, RATINGS_FILE) < 0) {
             return false;
         }
-        if (right == RATINGS_ADDED && !follow_left_entry(gs)) {
+        if (!follow_left_entry(gs)) {
             continue;
         }
         if (gs.players[0].entry_index != gs.players[1].entry_index && pair_confirmed(gs)) {

@@ -7,7 +7,7 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
-#include "game/ratings/rating_list.h"
+#include "game/ratings/rating_screen.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 
 #include "common/file_replace.h"
 #include "common/system_services.h"
-#include "game/ratings/rating_list.h"
-#include "game/ratings/rating_texts.h"
 
 namespace {
 
@@ -23,85 +21,6 @@ long file_length(const char* file_name)
 {
     struct stat info {};
     return ::stat(file_name, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long>(info.st_size) : -1;
-}
-
-void fill_record(PlayerRecord& record, const RatingList& list, int index)
-{
-    const uint8_t* entry = entry_bytes(list, index);
-    std::memcpy(record.name, entry, RATING_NAME_SIZE);
-    record.name[RATING_NAME_SIZE] = 0;
-    record.entry_index = static_cast<int16_t>(index);
-    record.rating = read_be16(entry + RATING_FIELDS_OFFSET);
-    for (int i = 0; i < RESERVED_FIELDS; ++i) {
-        record.reserved[i] = read_be16(entry + RATING_FIELDS_OFFSET + 2 + 2 * i);
-    }
-}
-
-int8_t not_written(const char* title)
-{
-    report_not_written(language_of(title));
-    return RATINGS_NOT_WRITTEN;
-}
-
-int8_t choose_player(PlayerRecord& record, const char* title, const char* file_name)
-{
-    RatingList list;
-    list.start_rating = static_cast<int16_t>(today().year);
-    if (!repair_ratings_file(file_name) || !load_rating_list(file_name, list)) {
-        return not_written(title);
-    }
-    for (;;) {
-        const RatingList before = list;
-        const ListChoice choice = choose_from_list(list, title);
-        if (choice.position < 0) {
-            return RATINGS_LEFT;
-        }
-        if (!choice.added) {
-            fill_record(record, list, choice.position);
-            return RATINGS_DONE;
-        }
-        // A new player is chosen only once his entry is in the file: a result stored later must
-        // find it there.
-        if (store_rating_list(file_name, list)) {
-            fill_record(record, list, choice.position);
-            return RATINGS_ADDED;
-        }
-        report_not_written(language_of(title));
-        list = before;
-    }
-}
-
-int8_t store_result(const PlayerRecord& record, const char* title, const char* file_name)
-{
-    RatingList list;
-    if (!load_rating_list(file_name, list) || record.entry_index < 0 || record.entry_index >= list.entry_count) {
-        return not_written(title);
-    }
-    uint8_t* fields = entry_bytes(list, record.entry_index) + RATING_FIELDS_OFFSET;
-    write_be16(fields, record.rating);
-    for (int i = 0; i < RESERVED_FIELDS; ++i) {
-        write_be16(fields + 2 + 2 * i, record.reserved[i]);
-    }
-    return store_rating_list(file_name, list) ? RATINGS_DONE : not_written(title);
-}
-
-int8_t resort(const char* title, const char* file_name)
-{
-    RatingList list;
-    if (!load_rating_list(file_name, list)) {
-        return not_written(title);
-    }
-    resort_ratings(list);
-    return store_rating_list(file_name, list) ? RATINGS_DONE : not_written(title);
-}
-
-int8_t show_list(const char* title, const char* file_name)
-{
-    RatingList list;
-    // A file that cannot be read shows as the empty list it stands for.
-    load_rating_list(file_name, list);
-    show_list_screen(list, title);
-    return RATINGS_DONE;
 }
 
 }  // namespace
@@ -119,33 +38,24 @@ uint8_t* entry_bytes(RatingList& list, int index) { return list.entries.data() +
 const uint8_t* entry_bytes(const RatingList& list, int index) { return list.entries.data() + index * RATING_ENTRY_SIZE; }
 int16_t entry_rating(const RatingList& list, int index) { return read_be16(entry_bytes(list, index) + RATING_FIELDS_OFFSET); }
 
-int8_t run_ratings(PlayerRecord& record, RatingsMode mode, const char* title, const char* file_name)
-{
-    switch (mode) {
-    case RatingsMode::CHOOSE_PLAYER:
-        return choose_player(record, title, file_name);
-    case RatingsMode::STORE_RESULT:
-        return store_result(record, title, file_name);
-    case RatingsMode::SHOW_LIST:
-        return show_list(title, file_name);
-    case RatingsMode::RESORT:
-        return resort(title, file_name);
-    }
-    return RATINGS_DONE;
-}
-
 bool repair_ratings_file(const char* file_name)
 {
     const long length = file_length(file_name);
     if (length == 0 || whole_entries(length)) {
         return true;
     }
+    const FileRewrite rewrite(file_name);
+    // Another program may have put the file right while this one waited for the lock.
+    const long now = file_length(file_name);
+    if (now == 0 || whole_entries(now)) {
+        return true;
+    }
     // The players' history is never thrown away: a file the list cannot read is kept for a person
     // to look at.
-    if (length > 0 && !keep_backup(file_name, BAD_RATINGS_SUFFIX)) {
+    if (now > 0 && !keep_backup(file_name, BAD_RATINGS_SUFFIX)) {
         return false;
     }
-    return replace_file(file_name, nullptr, 0);
+    return rewrite.replace(nullptr, 0);
 }
 
 bool load_rating_list(const char* file_name, RatingList& list)
@@ -174,22 +84,11 @@ bool load_rating_list(const char* file_name, RatingList& list)
     return true;
 }
 
-bool store_rating_list(const char* file_name, const RatingList& list)
-{
-    return replace_file(file_name, list.entries.data(), static_cast<size_t>(list.entry_count) * RATING_ENTRY_SIZE);
-}
-
-int rating_entry_count(const char* file_name)
-{
-    const long length = file_length(file_name);
-    return length > 0 ? static_cast<int>(length / RATING_ENTRY_SIZE) : 0;
-}
-
 int add_player(RatingList& list, const uint8_t* name)
 {
-    // A list longer than a full one (not made by this program) loses its last entry as a full one
-    // does, so its count never grows past what a 16-bit count holds.
-    if (list.entry_count >= MAX_RATING_ENTRIES) {
+    // A list longer than a full one (made elsewhere) grows like a shorter one, until its 16-bit
+    // count would turn over.
+    if (list.entry_count == MAX_RATING_ENTRIES || list.entry_count == INT16_MAX) {
         --list.entry_count;
     }
     int position = 0;

@@ -18,12 +18,6 @@ inline constexpr const char* BAD_RATINGS_SUFFIX = ".bad";
 
 enum class RatingsMode : uint8_t { CHOOSE_PLAYER = 0, STORE_RESULT = 1, SHOW_LIST = 2, RESORT = 3 };
 
-// What run_ratings reports.
-inline constexpr int8_t RATINGS_DONE = 0;          // in CHOOSE_PLAYER: an entry was chosen
-inline constexpr int8_t RATINGS_ADDED = 1;         // CHOOSE_PLAYER: a new player was added and chosen
-inline constexpr int8_t RATINGS_LEFT = -1;         // CHOOSE_PLAYER left with Esc
-inline constexpr int8_t RATINGS_NOT_WRITTEN = -2;  // the file could not be written; the screen said so
-
 // The whole file, for the length of one ratings call.
 struct RatingList {
     std::vector<uint8_t> entries;   // entry_count x RATING_ENTRY_SIZE bytes, as in the file
@@ -37,18 +31,11 @@ uint8_t* entry_bytes(RatingList& list, int index);
 const uint8_t* entry_bytes(const RatingList& list, int index);
 int16_t entry_rating(const RatingList& list, int index);
 
-// One ratings call: opens the file, does the mode's work on the player's record, writes the file
-// where the mode changes it, and keeps nothing. title is the list screen's 17-character title.
-int8_t run_ratings(PlayerRecord& record, RatingsMode mode, const char* title, const char* file_name);
-
 // A missing file, or one whose length is no whole number of entries, becomes an empty list; the
 // wrong-length file is kept under BAD_RATINGS_SUFFIX first. False when that could not be done.
 bool repair_ratings_file(const char* file_name);
 // The whole file; false when it cannot be read or its length is no whole number of entries.
 bool load_rating_list(const char* file_name, RatingList& list);
-bool store_rating_list(const char* file_name, const RatingList& list);
-// How many entries the file holds now (0 when it cannot be read).
-int rating_entry_count(const char* file_name);
 
 // The typed name (13 bytes) goes in with the year as its rating, before the first entry rated below
 // the year; a full list loses its last entry to make room. The new entry's position.

@@ -7,7 +7,8 @@
 #include "common/printer_service.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
-#include "game/ratings/rating_list.h"
+#include "game/ratings/rating_file.h"
+#include "game/ratings/rating_screen.h"
 #include "game/ratings/rating_texts.h"
 
 namespace {

@@ -201,15 +201,22 @@ TEST_F(LeveleditTest, ExitWithoutSaveLeavesTheFileAsItWas)
     EXPECT_EQ(read_file(play / "level.dat"), original);
 }
 
-TEST(Leveledit, WithoutFontDatItSaysSoAndEndsWithStatusZero)
+TEST(Leveledit, WithoutFontDatItSaysSoAndEndsWithStatusZeroBeforeAnythingStarts)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = fresh_directory();
-    const e2e::ToolResult result = e2e::run_program(display, LEVELEDIT_BINARY, play.string());
+    // The disk sound driver makes its file when the sound device opens: it must not, since the
+    // program ends before anything starts.
+    const fs::path audio = play.string() + ".audio";
+    fs::remove(audio);
+    const e2e::ToolResult result =
+        e2e::run_program(display, LEVELEDIT_BINARY, play.string(), 20000, e2e::recording_audio_to(audio.string()));
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "Can't open file font.dat\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_FALSE(fs::exists(audio)) << "the sound device was opened";
     EXPECT_TRUE(fs::is_empty(play));
     fs::remove_all(play);
 }

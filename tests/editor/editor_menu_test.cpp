@@ -214,7 +214,8 @@ TEST_F(EditorMenuTest, ALongerFileIsToldBeforeSavingAndSavesTheFirst99)
 TEST_F(EditorMenuTest, AFailedSaveKeepsTheEditorOpenWithItsChanges)
 {
     std::filesystem::create_directory(dir.path() / "level.dat");
-    probe([this] { EXPECT_EQ(row_text(18, 13, 53), "level.dat COULD NOT BE READ WHOLE: SAVING REPLACES IT"); });
+    // The notice says what a save will do: nothing can replace a directory.
+    probe([this] { EXPECT_EQ(row_text(18, 10, 59), "level.dat IS A DIRECTORY: NOTHING CAN BE SAVED IN ITS PLACE"); });
     keys({ENTER, ENTER});   // a new level 1
     key(ESC);
     keys({ENTER, YES});     // speed 1, kept

@@ -89,7 +89,8 @@ TEST_F(EditorLevelSetTest, WithoutAFileTheSetIsEmptyAndASaveCreatesAnEmptyFile)
     EXPECT_EQ(std::filesystem::file_size(dir.path() / LEVEL_FILE), 0u);
 }
 
-// The buffer holds 99 records: a longer file is never read past it, and the caller is told.
+// The buffer holds 99 records: a longer file is never read past it, and the caller is told when a
+// whole record was left out; bytes short of one are dropped by a save of any set, without a word.
 TEST_F(EditorLevelSetTest, AFileOfMoreThan99RecordsGivesTheFirst99)
 {
     struct Case {
@@ -97,8 +98,9 @@ TEST_F(EditorLevelSetTest, AFileOfMoreThan99RecordsGivesTheFirst99)
         size_t extra_bytes;
         LevelFileStatus status;
     };
-    for (const Case c : {Case{99, 0, LevelFileStatus::READ}, Case{99, 1, LevelFileStatus::TOO_LONG},
-                         Case{100, 0, LevelFileStatus::TOO_LONG}, Case{140, 7, LevelFileStatus::TOO_LONG}}) {
+    for (const Case c : {Case{99, 0, LevelFileStatus::READ}, Case{99, 18, LevelFileStatus::READ},
+                         Case{99, LEVEL_RECORD_SIZE - 1, LevelFileStatus::READ}, Case{100, 0, LevelFileStatus::TOO_LONG},
+                         Case{140, 7, LevelFileStatus::TOO_LONG}}) {
         SCOPED_TRACE(c.records);
         const std::vector<uint8_t> bytes = numbered_records(c.records, c.extra_bytes);
         dir.write(LEVEL_FILE, bytes);
@@ -115,7 +117,7 @@ TEST_F(EditorLevelSetTest, AFileThatCannotBeReadIsToldApartFromAMissingOne)
 {
     // A directory in the file's place opens but cannot be read, and cannot be replaced either.
     std::filesystem::create_directory(dir.path() / LEVEL_FILE);
-    EXPECT_EQ(read_level_set(set), LevelFileStatus::UNREADABLE);
+    EXPECT_EQ(read_level_set(set), LevelFileStatus::DIRECTORY);
     EXPECT_EQ(set.level_count, 0);
     EXPECT_FALSE(write_level_set(set));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / LEVEL_FILE));
@@ -163,6 +165,32 @@ TEST_F(EditorLevelSetTest, CopyingOverwritesOrAppends)
     EXPECT_EQ(record_bytes(set, 1), slice(bytes, 0));
     EXPECT_EQ(set.level_count, 4);
     EXPECT_TRUE(zeros_from(set, 4));
+}
+
+// The set never grows past 99 records nor reads or writes outside its records, whatever a dialog
+// passes on: an operation out of bounds does nothing.
+TEST_F(EditorLevelSetTest, OperationsOutOfBoundsChangeNothing)
+{
+    const std::vector<uint8_t> bytes = numbered_records(MAX_LEVELS);
+    dir.write(LEVEL_FILE, bytes);
+    ASSERT_EQ(read_level_set(set), LevelFileStatus::READ);
+    EXPECT_FALSE(append_level(set));
+    EXPECT_FALSE(copy_level(set, 0, MAX_LEVELS));   // a 100th record
+    EXPECT_EQ(set.level_count, MAX_LEVELS);
+
+    dir.write(LEVEL_FILE, numbered_records(3));
+    ASSERT_EQ(read_level_set(set), LevelFileStatus::READ);
+    const LevelSet before = set;
+    EXPECT_FALSE(copy_level(set, 3, 0));    // from a record that is not there
+    EXPECT_FALSE(copy_level(set, -1, 0));
+    EXPECT_FALSE(copy_level(set, 0, 4));    // past the one number that appends
+    EXPECT_FALSE(copy_level(set, 0, -1));
+    EXPECT_FALSE(delete_level(set, 3));
+    EXPECT_FALSE(delete_level(set, -1));
+    EXPECT_EQ(set.level_count, 3);
+    EXPECT_EQ(set.records, before.records);
+    EXPECT_TRUE(copy_level(set, 0, 3));
+    EXPECT_EQ(set.level_count, 4);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <thread>
 
 #include "common/level_record.h"
+#include "editor/level_set.h"
 #include "tests/support/crash_runs.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,9 +26,30 @@ std::vector<uint8_t> read_all(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A program saving level.dat over and over is killed at random moments: each time the file must
-// be whole, either as it was before a save or as that save made it.
-TEST(EditorSaveCrash, KilledWhileSavingLeavesTheOldFileOrTheNew)
+pid_t start_save_loop(const std::filesystem::path& directory)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(SAVE_LOOP_BINARY, SAVE_LOOP_BINARY, directory.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Two programs saving level.dat over and over at once are killed at random moments: each time the
+// file must be whole, either as it was before a save or as a save made it, and at most the one
+// temporary file of the save cut short is left, which the next save takes over.
+TEST(EditorSaveCrash, TwoSavesKilledAtAnyMomentLeaveTheOldFileOrTheNewAndNoFilesBehind)
 {
     TempDir dir;
     std::vector<uint8_t> levels(40 * LEVEL_RECORD_SIZE);
@@ -41,22 +66,29 @@ TEST(EditorSaveCrash, KilledWhileSavingLeavesTheOldFileOrTheNew)
     int kills = 0;
     const int rounds = crash_runs(40);
     for (int round = 0; round < rounds; ++round) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(SAVE_LOOP_BINARY, SAVE_LOOP_BINARY, dir.path().c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t pids[2] = {start_save_loop(dir.path()), start_save_loop(dir.path())};
+        ASSERT_GE(pids[0], 0);
+        ASSERT_GE(pids[1], 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        kills += WIFSIGNALED(status);
-        ASSERT_FALSE(WIFEXITED(status)) << "save_loop ended by itself with status " << WEXITSTATUS(status);
+        for (const pid_t pid : pids) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            kills += WIFSIGNALED(status);
+            ASSERT_FALSE(WIFEXITED(status)) << "save_loop ended by itself with status " << WEXITSTATUS(status);
+        }
         const std::vector<uint8_t> now = read_all(dir.path() / "level.dat");
         ASSERT_TRUE(now == levels || now == other) << "round " << round << ": " << now.size() << " bytes";
+        const std::vector<std::string> names = names_in(dir.path());
+        ASSERT_TRUE(names == std::vector<std::string>{"level.dat"} ||
+                    names == (std::vector<std::string>{"level.dat", "level.dat.tmp"}))
+            << "round " << round << ": " << names.size() << " files";
     }
-    EXPECT_EQ(kills, rounds);
+    EXPECT_EQ(kills, 2 * rounds);
+    LevelSet set;
+    ASSERT_EQ(read_level_set(set), LevelFileStatus::READ);
+    ASSERT_TRUE(write_level_set(set));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"level.dat"}) << "a save left a file behind";
     RecordProperty("kills", std::to_string(kills));
 }
 

@@ -211,7 +211,7 @@ TEST_F(ListScreenTest, TheNameBoxTakesThirteenCharactersAndRefusesBlanks)
             EXPECT_TRUE(ratings_bytes().empty());
             continue;
         }
-        ASSERT_EQ(result, RATINGS_ADDED) << c.name;
+        ASSERT_EQ(result, RATINGS_DONE) << c.name;
         EXPECT_EQ(std::string(record.name), c.name);
         EXPECT_EQ(ratings_bytes(), entry(c.name, 2026));
         // The box as the name left it, the cursor hidden again.

@@ -27,6 +27,10 @@ TEST(RatingRule, WeighsTheScoreAgainstTheRatingDifference)
         {0, 0, 15, 0, -11},        // -15 / 10 is truncated toward zero
         {0, 0, 0, 15, 11},
         {30000, -30000, 0, 0, -553},   // 60000 in 16 bits is -5536
+        // Absurd scores: the sum turns over in 32 bits, its tenth in 16.
+        {0, 0, INT32_MIN, 1, 13118},           // 2^31 + 1 is -2147483647
+        {0, 0, INT32_MAX, INT32_MIN, -10},     // 1 - 2^32 is 1
+        {100, -100, INT32_MIN, INT32_MAX, 29},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rating_change(c.left_rating, c.right_rating, c.left_score, c.right_score), c.change)

@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "ratings_fixture.h"
 
@@ -38,6 +39,47 @@ TEST_F(RatingFileTest, AFileOfWrongLengthIsKeptAsBackupAndReplacedByAnEmptyOne)
     EXPECT_TRUE(ratings_bytes().empty());
     EXPECT_EQ(read_file("ratings.dat.bad"), fifty);
     EXPECT_EQ(row_text(2, 2, 23), std::string(23, '\0')) << "no entry is shown";
+}
+
+// A read-only file of wrong length cannot be replaced, and is found again at every choice: it is
+// kept once, and each choice says it cannot be written.
+TEST_F(RatingFileTest, AReadOnlyFileOfWrongLengthIsKeptOnceHoweverOftenPlayersAreChosen)
+{
+    const Bytes fifty(50, 0x41);
+    write_ratings(fifty);
+    std::filesystem::permissions(RATINGS_FILE, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    for (int start = 0; start < 3; ++start) {
+        PlayerRecord record;
+        EXPECT_EQ(choose(record), RATINGS_NOT_WRITTEN) << "start " << start;
+    }
+    EXPECT_EQ(ratings_bytes(), fifty);
+    EXPECT_EQ(read_file("ratings.dat.bad"), fifty);
+    EXPECT_FALSE(file_exists("ratings.dat.bad.1"));
+}
+
+// Another program stores into the list while this one shows it: the new player goes into the list
+// as the file holds it then, and the other program's entry stays.
+TEST_F(RatingFileTest, ANewPlayerJoinsTheListAsAnotherProgramLeftIt)
+{
+    write_ratings(entries_rated({3000, 1000}));
+    const Bytes other = entry("OTHER", 1500);
+    bool stored = false;
+    backend.on_time = [&] {
+        if (!stored) {
+            stored = true;
+            Bytes now = ratings_bytes();
+            now.insert(now.begin() + RATING_ENTRY_SIZE, other.begin(), other.end());
+            write_ratings(now);
+        }
+    };
+    keys({KEY_F1, typed('N'), typed('E'), typed('W'), KEY_ENTER}, 2);
+    PlayerRecord record;
+    ASSERT_EQ(choose(record), RATINGS_DONE);
+    EXPECT_EQ(record.entry_index, 1);
+    EXPECT_EQ(std::string(record.name), "NEW");
+    const Bytes file = ratings_bytes();
+    EXPECT_EQ(ratings_in(file), (std::vector<int16_t>{3000, 2026, 1500, 1000}));
+    EXPECT_EQ(Bytes(file.begin() + 2 * RATING_ENTRY_SIZE, file.begin() + 3 * RATING_ENTRY_SIZE), other);
 }
 
 TEST_F(RatingFileTest, AMissingFileBecomesAnEmptyOne)
@@ -97,7 +139,7 @@ TEST_F(RatingFileTest, ANewPlayerIsRatedTheYearAndGoesBeforeTheFirstLowerRating)
         boot_machine(backend);
         keys({KEY_F1, typed('N'), typed('E'), typed('W'), KEY_ENTER}, backend.ticks() + 1);
         PlayerRecord record;
-        ASSERT_EQ(choose(record), RATINGS_ADDED);
+        ASSERT_EQ(choose(record), RATINGS_DONE);
         EXPECT_EQ(record.entry_index, c.position);
         EXPECT_EQ(record.rating, 2026);
         EXPECT_EQ(std::string(record.name), "NEW");
@@ -199,7 +241,7 @@ TEST_F(RatingFileTest, AFullListLosesItsLastEntryToANewPlayer)
     write_ratings(file);
     keys({KEY_F1, typed('X'), KEY_ENTER});
     PlayerRecord record;
-    ASSERT_EQ(choose(record), RATINGS_ADDED);
+    ASSERT_EQ(choose(record), RATINGS_DONE);
 
     // Ratings 3000 down to 2026 stay before the new player: 975 entries.
     EXPECT_EQ(record.entry_index, 975);
@@ -210,19 +252,27 @@ TEST_F(RatingFileTest, AFullListLosesItsLastEntryToANewPlayer)
     EXPECT_EQ(ratings_bytes(), expected);
 }
 
-TEST_F(RatingFileTest, ALongerListThanAFullOneAlsoLosesItsLastEntryAndItsCountNeverTurnsOver)
+TEST_F(RatingFileTest, ALongerListThanAFullOneGrowsUntilItsCountWouldTurnOver)
 {
-    // As many entries as a 16-bit count holds: one more would make it negative.
-    RatingList list;
-    list.start_rating = 2026;
-    list.entry_count = INT16_MAX;
-    list.entries = entries_rated(std::vector<int16_t>(INT16_MAX, 100));
-    const uint8_t name[RATING_NAME_SIZE] = {'N', 'E', 'W'};
-    EXPECT_EQ(add_player(list, name), 0);
-    EXPECT_EQ(list.entry_count, INT16_MAX);
-    EXPECT_EQ(list.entries.size(), size_t{INT16_MAX} * RATING_ENTRY_SIZE);
-    EXPECT_EQ(entry_rating(list, 0), 2026);
-    EXPECT_EQ(entry_rating(list, INT16_MAX - 1), 100);
+    struct Case {
+        int16_t before;
+        int16_t after;
+    };
+    // 999 is full; a longer list (made elsewhere) grows by one, until a 16-bit count holds no more.
+    const Case cases[] = {{998, 999}, {MAX_RATING_ENTRIES, MAX_RATING_ENTRIES}, {1000, 1001}, {INT16_MAX - 1, INT16_MAX},
+                          {INT16_MAX, INT16_MAX}};
+    for (const Case& c : cases) {
+        RatingList list;
+        list.start_rating = 2026;
+        list.entry_count = c.before;
+        list.entries = entries_rated(std::vector<int16_t>(static_cast<size_t>(c.before), 100));
+        const uint8_t name[RATING_NAME_SIZE] = {'N', 'E', 'W'};
+        EXPECT_EQ(add_player(list, name), 0) << c.before;
+        EXPECT_EQ(list.entry_count, c.after) << c.before;
+        EXPECT_EQ(list.entries.size(), size_t(c.after) * RATING_ENTRY_SIZE) << c.before;
+        EXPECT_EQ(entry_rating(list, 0), 2026);
+        EXPECT_EQ(entry_rating(list, c.after - 1), 100);
+    }
 }
 
 // Writes beyond a few bytes fail, as on a full disk; root passes over file permissions, not this.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ratings/rating_file.h"
+#include "game/ratings/run_ratings.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/support/temp_dir.h"
 

@@ -55,7 +55,7 @@ async function winByADrop(page) {
 // A 21-byte entry of ratings.dat: the name in 13 bytes, the rating and three zero fields, big-endian.
 function ratingEntry(name, rating) {
   const bytes = Buffer.alloc(21);
-  bytes.write(name, 'latin1');
+  Buffer.from(name, 'latin1').copy(bytes);
   bytes.writeInt16BE(rating, 13);
   return Array.from(bytes);
 }
@@ -112,7 +112,8 @@ test('with SOUND ON the level start plays through the speaker, and the leave-pla
 test('a rated match stores the new ratings, still there to be listed and printed when the browser comes back', async () => {
   const userDataDir = h.profile();
   const year = new Date().getFullYear();
-  const stored = ratingEntry('IVAN', year + 11).concat(ratingEntry('PETR', year - 11));
+  const IVAN = '\x88\xA2\xA0\xAD';   // Иван in code page 866
+  const stored = ratingEntry(IVAN, year + 11).concat(ratingEntry('PETR', year - 11));
   let browser = await h.launch(userDataDir);
   try {
     const page = await h.open(browser, site.url);
@@ -120,8 +121,10 @@ test('a rated match stores the new ratings, still there to be listed and printed
     // START GAME: each player's list, empty; F1 and a name; then "Correctly ?" answered with y.
     await h.press(page, ['Enter']);
     await h.sleep(500);
+    // The left player types "Иван" on the Russian layout: the keys B (with Shift), D, F and Y.
     await h.press(page, ['F1']);
-    await page.keyboard.type('IVAN', {delay: 60});
+    await h.typeInLayout(page, [{code: 'KeyB', key: 'И', shift: true}, {code: 'KeyD', key: 'в'},
+      {code: 'KeyF', key: 'а'}, {code: 'KeyY', key: 'н'}]);
     await h.press(page, ['Enter']);
     await h.sleep(300);
     await h.press(page, ['F1']);
@@ -170,7 +173,7 @@ test('a rated match stores the new ratings, still there to be listed and printed
       for (let waited = 0; waited < 5000 && !fs.existsSync(file); waited += 100) await h.sleep(100);
       assert.deepEqual(Array.from(fs.readFileSync(file)), await h.storedFile(page, name), `the downloaded ${name}`);
     }
-    assert.match(printed, new RegExp(`RATING-LIST[\\s\\S]*1\\.IVAN +- ${year + 11}\\n\\n +2\\.PETR +- ${year - 11}\\n`));
+    assert.match(printed, new RegExp(`RATING-LIST[\\s\\S]*1\\.Иван +- ${year + 11}\\n\\n +2\\.PETR +- ${year - 11}\\n`));
   } finally {
     await browser.close();
   }

@@ -101,6 +101,23 @@ async function differingPixels(page, name, skip = [], timeoutMs = 10000) {
 }
 
 
+// Types as a user of another keyboard layout does: each key by its place (code) with the character
+// the layout gives it (key), Shift held where asked.
+async function typeInLayout(page, keys) {
+  const session = await page.createCDPSession();
+  const SHIFT = 8;
+  for (const {code, key, shift} of keys) {
+    const modifiers = shift ? SHIFT : 0;
+    if (shift) await session.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', code: 'ShiftLeft', key: 'Shift', modifiers});
+    await session.send('Input.dispatchKeyEvent', {type: 'keyDown', code, key, text: key, modifiers});
+    await sleep(30);
+    await session.send('Input.dispatchKeyEvent', {type: 'keyUp', code, key, modifiers});
+    if (shift) await session.send('Input.dispatchKeyEvent', {type: 'keyUp', code: 'ShiftLeft', key: 'Shift'});
+    await sleep(60);
+  }
+  await session.detach();
+}
+
 // Clicks the picture's pixel (x, y) with the left or right button.
 async function click(page, x, y, button = 'left') {
   const box = await page.evaluate(() => {
@@ -151,4 +168,4 @@ async function waitForSaves(page) {
   await page.waitForFunction(() => Module.storage && !Module.storage.running && !Module.storage.again, {polling: 20});
 }
 
-module.exports = {serve, profile, launch, open, press, sleep, differingPixels, click, pixel, waitForFirstPieces, storedFile, waitForSaves};
+module.exports = {serve, profile, launch, open, press, typeInLayout, sleep, differingPixels, click, pixel, waitForFirstPieces, storedFile, waitForSaves};

@@ -35,9 +35,9 @@ function profile() {
   return fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || os.tmpdir(), 'web-profile-'));
 }
 
-async function launch(userDataDir, extraArgs = []) {
+async function launch(userDataDir) {
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--autoplay-policy=no-user-gesture-required', ...extraArgs];
+    '--disable-sync', '--disable-dev-shm-usage'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   // The DevTools protocol over a pipe: the browser listens on no port.
   return puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, pipe: true, userDataDir, args});

@@ -196,6 +196,10 @@
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 0);
   }
   function upload(name, file) {
+    if (!Module.saveFiles) {
+      say('The files are not open yet: ' + name + ' was not uploaded.');
+      return;
+    }
     if (file.size > MAX_UPLOAD_BYTES) {
       say(file.name + ' is too large to be a ' + name + ' (' + file.size + ' bytes).');
       return;
@@ -204,7 +208,7 @@
       Module.FS.writeFile('/play/' + name, new Uint8Array(buffer));
       Module.saveFiles();
       var wait = setInterval(function() {
-        if (!Module.storage.running) {
+        if (!Module.storage.running && !Module.storage.again) {
           clearInterval(wait);
           location.reload();
         }

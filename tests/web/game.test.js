@@ -204,3 +204,19 @@ for (const c of CANNOT_START) {
     }
   });
 }
+
+test('an upload too large to be a level file is refused in one line and the stored one kept', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    const before = await h.storedFile(page, 'level.dat');
+    const file = path.join(fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || '/tmp', 'web-level-')), 'level.dat');
+    fs.writeFileSync(file, Buffer.alloc((1 << 20) + 1));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+    await chooser.accept([file]);
+    await page.waitForFunction(() => /too large/.test(document.getElementById('status').textContent), {timeout: 5000});
+    assert.deepEqual(await h.storedFile(page, 'level.dat'), before);
+  } finally {
+    await browser.close();
+  }
+});

@@ -7,7 +7,9 @@
   var files = document.body.dataset.files.split(' ');
   var status = document.getElementById('status');
   var screen = document.getElementById('screen');
+  // The program's picture, 640 x 350, and the canvas that shows it.
   var canvas = document.getElementById('picture');
+  var display = document.getElementById('display');
   var WIDTH = 640, HEIGHT = 350;
   // The largest file the page takes from the user: far above any real level or rating file.
   var MAX_UPLOAD_BYTES = 1 << 20;
@@ -28,6 +30,27 @@
 
   var context = canvas.getContext('2d');
   var picture = context.createImageData(WIDTH, HEIGHT);
+  var displayContext = display.getContext('2d');
+
+  // Scaled as in the desktop window: blown up by whole numbers, each pixel a sharp block, to at
+  // least the size on the screen, and from there taken down the rest of the way by the browser's
+  // smooth filter, so that every line of the picture is as high as the next at any size.
+  function drawDisplay() {
+    displayContext.imageSmoothingEnabled = false;
+    displayContext.drawImage(canvas, 0, 0, display.width, display.height);
+  }
+  function fitDisplay() {
+    var box = display.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    var width = WIDTH * Math.max(1, Math.ceil(box.width * ratio / WIDTH));
+    var height = HEIGHT * Math.max(1, Math.ceil(box.height * ratio / HEIGHT));
+    if (display.width !== width || display.height !== height) {
+      display.width = width;
+      display.height = height;
+    }
+    drawDisplay();
+  }
+  new ResizeObserver(fitDisplay).observe(display);
 
   // The page as the program sees it (platform/web/page_bridge.js).
   var page = {
@@ -70,11 +93,12 @@
   page.show = function(rgba) {
     picture.data.set(rgba);
     context.putImageData(picture, 0, 0);
+    drawDisplay();
     ++page.frames;
     page.shownAt = performance.now();
   };
   page.pointerShown = function(shown) {
-    canvas.style.cursor = shown ? 'none' : '';
+    display.style.cursor = shown ? 'none' : '';
   };
 
   // The speaker: a square wave whose pitch and gate follow the program's timer and port 61h.
@@ -157,12 +181,12 @@
   var BUTTON_BITS = [1, 0, 2];
   var held = 0;
   function pointer(event) {
-    var box = canvas.getBoundingClientRect();
+    var box = display.getBoundingClientRect();
     var x = Math.floor((event.clientX - box.left) * WIDTH / box.width);
     var y = Math.floor((event.clientY - box.top) * HEIGHT / box.height);
     return {x: Math.max(0, Math.min(WIDTH - 1, x)), y: Math.max(0, Math.min(HEIGHT - 1, y))};
   }
-  canvas.addEventListener('mousemove', function(event) {
+  display.addEventListener('mousemove', function(event) {
     var at = pointer(event);
     queue({kind: 3, x: at.x, y: at.y});
   });
@@ -175,9 +199,9 @@
     var at = pointer(event);
     queue({kind: 4, x: at.x, y: at.y, buttons: held});
   }
-  canvas.addEventListener('mousedown', function(event) { button(event, true); });
+  display.addEventListener('mousedown', function(event) { button(event, true); });
   window.addEventListener('mouseup', function(event) { if (held !== 0) button(event, false); });
-  canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+  display.addEventListener('contextmenu', function(event) { event.preventDefault(); });
 
   // The files in the browser's storage: each can be downloaded, and the data files replaced by
   // one of the user's (the page then starts the program again on it).

@@ -121,7 +121,7 @@ async function typeInLayout(page, keys) {
 // Clicks the picture's pixel (x, y) with the left or right button.
 async function click(page, x, y, button = 'left') {
   const box = await page.evaluate(() => {
-    const r = document.getElementById('picture').getBoundingClientRect();
+    const r = document.getElementById('display').getBoundingClientRect();
     return {left: r.left, top: r.top, width: r.width, height: r.height};
   });
   await page.mouse.click(box.left + (x + 0.5) * box.width / 640, box.top + (y + 0.5) * box.height / 350, {button, delay: 40});

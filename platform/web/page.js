@@ -65,12 +65,16 @@
   };
   window.programPage = page;
 
+  // Each wait has its number, so that the message of a zero wait that input ended first does not
+  // end a later one.
+  var waits = 0;
   var channel = new MessageChannel();
-  channel.port1.onmessage = function() {
-    if (page.waker) page.waker();
+  channel.port1.onmessage = function(event) {
+    if (event.data === waits && page.waker) page.waker();
   };
   page.sleep = function(ms, wakeUp) {
     var timer = null;
+    ++waits;
     page.waker = function() {
       page.waker = null;
       if (timer !== null) clearTimeout(timer);
@@ -82,10 +86,12 @@
       // asked for would only wait again.
       timer = setTimeout(page.waker, Math.ceil(ms));
     } else {
-      channel.port2.postMessage(0);
+      channel.port2.postMessage(waits);
     }
   };
   function queue(event) {
+    // A program that has ended takes no more.
+    if (page.ended) return;
     page.events.push(event);
     if (page.waker) page.waker();
   }
@@ -156,7 +162,6 @@
     }
   }
   window.addEventListener('keydown', function(event) {
-    if (event.target instanceof HTMLInputElement) return;
     event.preventDefault();
     if (event.code === 'Enter' && event.altKey) {
       if (!event.repeat) fullScreen();
@@ -168,7 +173,6 @@
     startSound();
   }, true);
   window.addEventListener('keyup', function(event) {
-    if (event.target instanceof HTMLInputElement) return;
     event.preventDefault();
     if (event.code === swallowed) {
       swallowed = null;

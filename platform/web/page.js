@@ -178,7 +178,7 @@
       swallowed = null;
       return;
     }
-    queue({kind: 2, code: event.code});
+    queue({kind: 2, code: event.code, shift: event.shiftKey});
   }, true);
 
   // The mouse on the picture, in its own pixels.

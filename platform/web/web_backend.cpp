@@ -84,7 +84,8 @@ void WebBackend::poll()
     const uint32_t tick = ticks_from_ns(now);
     const bool new_tick = tick != last_tick_;
     last_tick_ = tick;
-    if (present_if_due(now) || input || new_tick) {
+    const bool repeated = repeat_if_due(now);
+    if (present_if_due(now) || input || new_tick || repeated) {
         idle_polls_ = 0;
         yield_if_busy(now);
         return;
@@ -105,6 +106,7 @@ void WebBackend::pass_time_ns(uint64_t ns)
     for (;;) {
         handle_events();
         const uint64_t now = elapsed_ns();
+        repeat_if_due(now);
         present_if_due(now);
         if (now >= end_ns) {
             // A stall longer than a tick (a page in the background) is not repaid.
@@ -118,7 +120,18 @@ void WebBackend::pass_time_ns(uint64_t ns)
 
 uint64_t WebBackend::next_due_ns(uint64_t now_ns) const
 {
-    return watch_.differs(*machine_, now_ns) ? next_frame_ns_ : next_blink_ns(*machine_, now_ns);
+    const uint64_t picture_ns = watch_.differs(*machine_, now_ns) ? next_frame_ns_ : next_blink_ns(*machine_, now_ns);
+    return std::min(picture_ns, typematic_.next_repeat_ns());
+}
+
+bool WebBackend::repeat_if_due(uint64_t now_ns)
+{
+    const uint16_t usage = typematic_.take_due(now_ns);
+    if (usage == 0) {
+        return false;
+    }
+    key_repeated(*machine_, usage, shift_held_);
+    return true;
 }
 
 void WebBackend::wait_until(uint64_t wake_ns)
@@ -204,11 +217,18 @@ void WebBackend::handle_key(const PageEvent& event)
     if (usage == 0) {
         return;
     }
+    shift_held_ = event.shift != 0;
     if (event.kind == PageEventKind::KEY_UP) {
+        typematic_.released(usage);
         key_released(*machine_, usage);
         return;
     }
-    const bool shift = event.shift != 0;
+    if (event.repeat == 0) {
+        typematic_.pressed(usage, elapsed_ns());
+    } else if (!typematic_.desktop_repeat(usage)) {
+        return;
+    }
+    const bool shift = shift_held_;
     if (machine_->keyboard_line.installed() || !key_types_text(usage)) {
         if (event.repeat != 0) {
             key_repeated(*machine_, usage, shift);

@@ -4,6 +4,7 @@
 
 #include "platform/frame.h"
 #include "platform/machine.h"
+#include "platform/typematic.h"
 
 struct PageEvent;
 
@@ -27,6 +28,7 @@ private:
     // Each returns whether it did something, so that poll gives up the processor only when idle.
     bool handle_events();
     bool present_if_due(uint64_t now_ns);
+    bool repeat_if_due(uint64_t now_ns);
     uint64_t next_due_ns(uint64_t now_ns) const;
     void handle(const PageEvent& event);
     void handle_key(const PageEvent& event);
@@ -46,4 +48,8 @@ private:
     int idle_polls_ = 0;
     uint32_t last_tick_ = 0;
     bool pointer_shown_ = false;
+    // Browsers repeat held keys as the desktop does, which leaves Ctrl, Shift and Alt alone: those
+    // repeat from here, at the PC's own rate, since a page cannot learn the desktop's.
+    Typematic typematic_;
+    bool shift_held_ = false;
 };

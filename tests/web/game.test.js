@@ -88,6 +88,34 @@ test('an unrated match from the menu is won by a drop and leads back to the menu
   }
 });
 
+// The pixels of the left well's first column in its top rows.
+async function firstColumnTop(page) {
+  return page.evaluate(() => Array.from(document.getElementById('picture').getContext('2d').getImageData(17, 0, 14, 126).data));
+}
+
+test('a held Ctrl, which browsers do not repeat, repeats at the keyboard\'s own rate', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    // SIGHT on, START GAME; the left player's LEFT is the left Ctrl.
+    await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await h.press(page, ['KeyQ', 'ControlLeft', 'KeyW', 'KeyD', 'KeyS', ...PLAY_KEYS]);
+    await h.waitForFirstPieces(page);
+    const before = await firstColumnTop(page);
+    // One keydown from the browser; the repeats after 500 ms and then every 92 ms take the new
+    // piece to the wall, where one move alone leaves the first column empty.
+    await page.keyboard.down('ControlLeft');
+    await h.sleep(900);
+    await page.keyboard.up('ControlLeft');
+    const after = await firstColumnTop(page);
+    const changed = before.filter((value, i) => value !== after[i]).length;
+    assert.ok(changed > 100, `${changed} values of the first column changed`);
+  } finally {
+    await browser.close();
+  }
+});
+
 test('with SOUND ON the level start plays through the speaker, and the leave-play key ends the game', async () => {
   const browser = await h.launch(h.profile());
   try {

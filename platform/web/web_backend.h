@@ -44,7 +44,10 @@ private:
     std::vector<uint32_t> frame_;
     uint64_t next_frame_ns_ = 0;
     uint64_t last_yield_ns_ = 0;
+    // How long the waits so far have overslept (a timer fires late, a frame is drawn inside a
+    // wait): the next wait is that much shorter, so that many short waits add up to their sum.
     uint64_t overslept_ns_ = 0;
+    // Polls in a row in which nothing happened: no input, no new tick, no frame.
     int idle_polls_ = 0;
     uint32_t last_tick_ = 0;
     bool pointer_shown_ = false;

@@ -207,6 +207,31 @@ test('a rated match stores the new ratings, still there to be listed and printed
   }
 });
 
+test('the picture fills the screen at 4:3 in full screen', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    const box = () => page.evaluate(() => {
+      const r = document.getElementById('display').getBoundingClientRect();
+      return {width: r.width, height: r.height, screen: window.innerHeight, full: document.fullscreenElement !== null};
+    });
+    const windowed = await box();
+    assert.ok(Math.abs(windowed.width * 3 - windowed.height * 4) < 4, `${windowed.width} x ${windowed.height}`);
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+    await page.waitForFunction(() => Math.abs(document.getElementById('display').getBoundingClientRect().height - window.innerHeight) < 1, {timeout: 5000});
+    const full = await box();
+    assert.ok(Math.abs(full.width * 3 - full.height * 4) < 4, `${full.width} x ${full.height}`);
+    // The canvas holds whole multiples of the picture, at least as many pixels as it shows.
+    const size = await page.evaluate(() => [document.getElementById('display').width, document.getElementById('display').height]);
+    assert.ok(size[0] % 640 === 0 && size[1] % 350 === 0 && size[0] >= full.width && size[1] >= full.height, `${size}`);
+    // The menu is the same picture however it is shown.
+    assert.equal(await h.differingPixels(page, 'menu.png'), 0, 'the menu in full screen');
+  } finally {
+    await browser.close();
+  }
+});
+
 // A page that cannot start says why in its one line instead of showing a blank picture.
 const CANNOT_START = [
   {what: 'a data file missing', missing: ['data/prim.pic'], line: /cannot start: data\/prim\.pic is missing on the server \(HTTP 404\)/},

@@ -115,6 +115,11 @@ async function keyToFrame(page, presses) {
     await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
     await h.waitForFirstPieces(page);
     console.log('with pieces falling:  ' + await coreShare(browser, page, SECONDS));
+    const editor = await h.open(browser, site.url + 'editor.html');
+    await page.close();
+    await h.press(editor, ['Enter', 'Enter'], 150);
+    await h.sleep(1000);
+    console.log('the editor, editing:  ' + await coreShare(browser, editor, SECONDS));
   } finally {
     await browser.close();
     await site.close();

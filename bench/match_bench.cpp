@@ -1,4 +1,4 @@
-// A whole match of the bundled level set, both sides played by the plain scripted player on the
+// A whole match of the bundled level set, both sides played by the simulated players on the
 // headless machine: how many times faster than real time the game runs on the virtual clock.
 #include <chrono>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "game/match/startup.h"
 #include "game/rules/game_state.h"
 #include "platform/clock.h"
-#include "scripted_player.h"
+#include "tools/levelplay/headless_typing.h"
 
 namespace fs = std::filesystem;
 
@@ -35,10 +35,15 @@ int main(int argc, char** argv)
         backend.key_tap(tick, key);
         tick += 2;
     }
-    ScriptedPlayer player(*gs, {{{0x04, 0x07, 0x16}, {0x50, 0x4F, 0x51}}});
+    std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, {0x04, 0x1A, 0x07, 0x16}),
+                                              SimulatedPlayer(1, {0x50, 0x52, 0x4F, 0x51})};
     bool ending = false;
     backend.observe([&](HeadlessBackend& b) {
-        player.watch(b);
+        if (machine().keyboard_line.installed() && ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE) {
+            for (SimulatedPlayer& player : players) {
+                type_keys(b, player, *gs);
+            }
+        }
         if (!ending && ms.level_count > 0 && ms.level_index == ms.level_count && !machine().keyboard_line.installed()) {
             ending = true;
             b.bios_key(b.ticks() + 1, 0x1C0D);   // past the end picture
@@ -54,7 +59,8 @@ int main(int argc, char** argv)
     }
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double game_s = static_cast<double>(backend.elapsed_ns()) / 1e9;
-    std::printf("whole match: %d levels, %u keys, scores %d : %d\n", ms.level_count, player.keys_pressed(), ms.score[0],
+    std::printf("whole match: %d levels, %u keys, scores %d : %d\n", ms.level_count,
+                players[0].keys_pressed() + players[1].keys_pressed(), ms.score[0],
                 ms.score[1]);
     std::printf("game time %.1f s in %.3f s of wall time: %.0f times real time\n", game_s, wall_s, game_s / wall_s);
     return 0;

@@ -16,6 +16,8 @@ struct Flag {
 };
 
 enum class CommandLineResult : int { RUN = 0, ANSWERED = 1, BAD = 2 };
+// A program that did not run ends with 0 after --help or --version, 2 after a bad argument.
+constexpr int exit_status_of(CommandLineResult result) { return result == CommandLineResult::BAD ? 2 : 0; }
 
 struct FlagText {
     std::string_view name, value_name, help;

@@ -1,8 +1,9 @@
-// leveledit: edits level.dat in the current directory.
+// leveledit: edits the level.dat of the play directory.
 #include <csignal>
 #include <memory>
 
 #include "common/command_line.h"
+#include "common/play_directory.h"
 #include "common/video_services.h"
 #include "editor/editor_menu.h"
 #include "editor/editor_startup.h"
@@ -13,12 +14,18 @@ namespace {
 
 struct EditorOptions {
     bool mouse_present = true;
+    bool here = false;
 };
 
 constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
     {"--no-mouse", "", "as on a PC without a mouse driver: squares are placed with the keyboard",
      [](EditorOptions& options, std::string_view) {
          options.mouse_present = false;
+         return true;
+     }},
+    {"--here", "", "edit the level.dat of the current directory, not the player's own",
+     [](EditorOptions& options, std::string_view) {
+         options.here = true;
          return true;
      }},
 };
@@ -28,16 +35,15 @@ constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
 int main(int argc, char** argv)
 {
     EditorOptions chosen;
-    switch (parse_command_line<EditorOptions>("leveledit", "The level editor: edits level.dat in the current directory.",
-                                              EDITOR_FLAGS, argc, argv, chosen)) {
-    case CommandLineResult::RUN:
-        break;
-    case CommandLineResult::ANSWERED:
-        return 0;
-    case CommandLineResult::BAD:
-        return 2;
+    const CommandLineResult result = parse_command_line<EditorOptions>(
+        "leveledit", "The level editor: edits the level.dat the game plays.", EDITOR_FLAGS, argc, argv, chosen);
+    if (result != CommandLineResult::RUN) {
+        return exit_status_of(result);
     }
     const bool mouse_present = chosen.mouse_present;
+    if (!enter_play_directory("leveledit", chosen.here)) {
+        return 1;
+    }
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <memory>
 
+#include "common/play_directory.h"
 #include "common/video_services.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
@@ -14,15 +15,15 @@
 int main(int argc, char** argv)
 {
     Options chosen;
-    switch (parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen)) {
-    case CommandLineResult::RUN:
-        break;
-    case CommandLineResult::ANSWERED:
-        return 0;
-    case CommandLineResult::BAD:
-        return 2;
+    const CommandLineResult result =
+        parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen);
+    if (result != CommandLineResult::RUN) {
+        return exit_status_of(result);
     }
     set_options(chosen);
+    if (!enter_play_directory("pairfall", chosen.here)) {
+        return 1;
+    }
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,8 +1,9 @@
 // The level checker: the shipped level.dat holds a set that is well formed, covers every bonus
 // kind and speed, shows on a black screen, starts with a level that teaches, and plays as it was
-// designed: two simulated players, over a fixed set of piece sequences, never win a level in a few
-// pieces, set off every bonus square of every level, mostly end a level by clearing a well, and
-// need more pieces as the levels go on, within the tolerance of the curve.
+// designed: two simulated players, typing into the game's own play loop over a fixed set of piece
+// sequences, never win a level in a few pieces, set off every bonus square of every level, mostly
+// end a level by clearing a well, and need more pieces as the levels go on, within the tolerance
+// of the curve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <vector>
 
 #include "common/level_record.h"
-#include "common/video_services.h"
-#include "platform/headless/headless_backend.h"
 #include "tests/art/test_files.h"
 #include "tools/levelplay/level_summary.h"
 
@@ -188,18 +187,17 @@ class LevelPlayTest : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        boot_machine(backend);
-        set_video_mode(MODE_GRAPHICS);
         levels = shipped_levels();
+        ASSERT_TRUE(files.levels && files.pictures);
     }
-    HeadlessBackend backend;
+    const LevelFiles files = open_level_files(std::string(PAIRFALL_DATA_DIR) + "/level.dat");
     std::vector<LevelBytes> levels;
 };
 
 TEST_P(LevelPlayTest, PlaysAsDesigned)
 {
     const int k = GetParam();
-    const LevelSummary summary = summarise_level(levels[k], FIRST_SEED, PLAYS);
+    const LevelSummary summary = summarise_level(files, k, levels[k], FIRST_SEED, PLAYS);
     ASSERT_FALSE(summary.win_pieces.empty());
     EXPECT_GE(summary.win_pieces.front(), FEWEST_PIECES_TO_WIN) << summary.shortest_win;
     const std::vector<LevelSquare> squares = level_bonus_squares(levels[k]);
@@ -209,7 +207,7 @@ TEST_P(LevelPlayTest, PlaysAsDesigned)
     EXPECT_GE(2 * static_cast<int>(summary.win_pieces.size()), PLAYS) << "too many plays end with a top-out";
     EXPECT_EQ(summary.undecided, 0);
     if (k >= CURVE_SPAN) {
-        const LevelSummary before = summarise_level(levels[k - CURVE_SPAN], FIRST_SEED, PLAYS);
+        const LevelSummary before = summarise_level(files, k - CURVE_SPAN, levels[k - CURVE_SPAN], FIRST_SEED, PLAYS);
         ASSERT_FALSE(before.win_pieces.empty());
         const double rise = static_cast<double>(summary.win_percentile(50)) / before.win_percentile(50);
         EXPECT_GE(rise, SMALLEST_RISE) << "against level " << k + 1 - CURVE_SPAN;

@@ -36,16 +36,6 @@ pid_t start_save_loop(const std::filesystem::path& directory)
     return pid;
 }
 
-std::vector<std::string> names_in(const std::filesystem::path& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Two programs saving level.dat over and over at once are killed at random moments: each time the
 // file must be whole, either as it was before a save or as a save made it, and at most the one
 // temporary file of the save cut short is left, which the next save takes over.
@@ -79,7 +69,7 @@ TEST(EditorSaveCrash, TwoSavesKilledAtAnyMomentLeaveTheOldFileOrTheNewAndNoFiles
         }
         const std::vector<uint8_t> now = read_all(dir.path() / "level.dat");
         ASSERT_TRUE(now == levels || now == other) << "round " << round << ": " << now.size() << " bytes";
-        const std::vector<std::string> names = names_in(dir.path());
+        const std::vector<std::string> names = dir.names();
         ASSERT_TRUE(names == std::vector<std::string>{"level.dat"} ||
                     names == (std::vector<std::string>{"level.dat", "level.dat.tmp"}))
             << "round " << round << ": " << names.size() << " files";
@@ -88,7 +78,7 @@ TEST(EditorSaveCrash, TwoSavesKilledAtAnyMomentLeaveTheOldFileOrTheNewAndNoFiles
     LevelSet set;
     ASSERT_EQ(read_level_set(set), LevelFileStatus::READ);
     ASSERT_TRUE(write_level_set(set));
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"level.dat"}) << "a save left a file behind";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"level.dat"}) << "a save left a file behind";
     RecordProperty("kills", std::to_string(kills));
 }
 

@@ -3,7 +3,7 @@
 
 #include "game/rules/spawn.h"
 #include "match_fixture.h"
-#include "scripted_player.h"
+#include "tools/levelplay/headless_typing.h"
 
 namespace {
 
@@ -40,13 +40,23 @@ protected:
         backend.bios_key(7, BIOS_ENTER);   // START GAME
         define_match_keys(10);
     }
-    ScriptedPlayer player{*gs, {{{usage::A, usage::D, usage::S}, {usage::LEFT, usage::RIGHT, usage::DOWN}}}};
+    // Both players type while a level is being played.
+    void type_players_keys(HeadlessBackend& b)
+    {
+        if (machine().keyboard_line.installed() && ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE) {
+            for (SimulatedPlayer& player : players) {
+                type_keys(b, player, *gs);
+            }
+        }
+    }
+    std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, {usage::A, usage::W, usage::D, usage::S}),
+                                              SimulatedPlayer(1, {usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN})};
 };
 
 TEST_F(WholeMatchTest, PlaysEveryLevelAddsUpTheScoresAndReturnsToTheMenu)
 {
     // Two levels lost by the left player at once (57 and 20 squares left), one played out by the
-    // scripted players for both sides.
+    // simulated players for both sides.
     write_levels({level_record(blocked_entry(57), 5), level_record(blocked_entry(20), 5),
                   level_record({"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
                                 "7.7.7.7.7.", "77.77.77.7", "7777.77777", "777777.777"},
@@ -59,7 +69,7 @@ TEST_F(WholeMatchTest, PlaysEveryLevelAddsUpTheScoresAndReturnsToTheMenu)
     bool on_end_picture = false;
     uint32_t end_picture_tick = 0;
     backend.observe([&](HeadlessBackend& b) {
-        player.watch(b);
+        type_players_keys(b);
         // The level index moves on when a level has been counted.
         if (ms.level_index != last_level && ms.level_index > 0 && ms.level_index > last_level) {
             outcomes.push_back(ms.level_outcome);
@@ -82,7 +92,7 @@ TEST_F(WholeMatchTest, PlaysEveryLevelAddsUpTheScoresAndReturnsToTheMenu)
     EXPECT_EQ(scores[1], (std::array<int32_t, 2>{0, 77}));
     EXPECT_LE(outcomes[2], OUTCOME_RIGHT_CLEARED);
     EXPECT_TRUE(scores[2][0] > 0 || scores[2][1] > 77) << "the played level gave points";
-    EXPECT_GT(player.keys_pressed(), 20u);
+    EXPECT_GT(players[0].keys_pressed() + players[1].keys_pressed(), 20u);
     EXPECT_EQ(ms.score, scores[2]);
     EXPECT_TRUE(on_end_picture);
     EXPECT_EQ(machine().video.mode, VideoMode::TEXT);

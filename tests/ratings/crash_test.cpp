@@ -81,16 +81,6 @@ private:
     int output_ = -1;
 };
 
-std::vector<std::string> names_in(const std::filesystem::path& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Two writers store into two entries of one file at once, as two games in one play directory do,
 // and both are killed at random moments of their storing. After every kill the file is whole, each
 // entry holds one of its writer's ratings, neither writer ever found its entry written back to an
@@ -135,7 +125,7 @@ TEST(RatingsCrash, TwoStoresKilledAtAnyMomentLeaveAWholeFileLoseNoUpdateAndLeave
         const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ASSERT_NE(std::find(whole_files.begin(), whole_files.end(), file), whole_files.end())
             << "round " << rounds << ": " << file.size() << " bytes";
-        const std::vector<std::string> names = names_in(dir.path());
+        const std::vector<std::string> names = dir.names();
         ASSERT_TRUE(names == std::vector<std::string>{RATINGS_FILE} ||
                     names == (std::vector<std::string>{RATINGS_FILE, temporary}))
             << "round " << rounds << ": " << names.size() << " files";
@@ -146,7 +136,7 @@ TEST(RatingsCrash, TwoStoresKilledAtAnyMomentLeaveAWholeFileLoseNoUpdateAndLeave
     record.entry_index = 1;
     record.rating = 1111;
     ASSERT_EQ(run_ratings(record, RatingsMode::STORE_RESULT, "", RATINGS_FILE), RATINGS_DONE);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{RATINGS_FILE}) << "a store left a file behind";
+    EXPECT_EQ(dir.names(), std::vector<std::string>{RATINGS_FILE}) << "a store left a file behind";
     RecordProperty("stores", std::to_string(stores));
     RecordProperty("kills", std::to_string(2 * rounds));
 }

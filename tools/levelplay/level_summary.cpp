@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/match/match_state.h"
+#include "platform/clock.h"
 
 int LevelSummary::win_percentile(int percent) const
 {
@@ -12,15 +13,22 @@ int LevelSummary::win_percentile(int percent) const
     return win_pieces[(win_pieces.size() - 1) * percent / 100];
 }
 
-LevelSummary summarise_level(const LevelBytes& level, int first_seed, int plays)
+double LevelSummary::median_win_seconds() const
+{
+    return win_ticks.empty() ? 0 : win_ticks[(win_ticks.size() - 1) / 2] * static_cast<double>(TICK_NS) / 1e9;
+}
+
+LevelSummary summarise_level(const LevelFiles& files, int level_index, const LevelBytes& level, int first_seed,
+                             int plays)
 {
     LevelSummary summary;
     summary.plays = plays;
     summary.square_plays.assign(level_bonus_squares(level).size(), 0);
     for (int seed = first_seed; seed < first_seed + plays; ++seed) {
-        const LevelPlay play = play_level(level, static_cast<uint16_t>(seed));
+        const LevelPlay play = play_level_once(files, level_index, static_cast<uint16_t>(seed));
         if (play.winner_pieces > 0) {
             summary.win_pieces.push_back(play.winner_pieces);
+            summary.win_ticks.push_back(play.ticks);
             if (summary.shortest_win.empty() || play.winner_shapes.size() < summary.shortest_win.size()) {
                 summary.shortest_win = play.winner_shapes;
             }
@@ -35,5 +43,6 @@ LevelSummary summarise_level(const LevelBytes& level, int first_seed, int plays)
         }
     }
     std::sort(summary.win_pieces.begin(), summary.win_pieces.end());
+    std::sort(summary.win_ticks.begin(), summary.win_ticks.end());
     return summary;
 }

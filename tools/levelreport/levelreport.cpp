@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/video_services.h"
 #include "game/match/match_state.h"
-#include "platform/headless/headless_backend.h"
-#include "tools/levelplay/key_rate.h"
+#include "game/player/player_pace.h"
 #include "tools/levelplay/level_summary.h"
 
 namespace {
@@ -62,12 +60,14 @@ void write_row(std::FILE* out, int number, const std::string& title, const Level
     std::fprintf(out, "| %d | %s | %d |", number, title.c_str(), 10 - level[LEVEL_FALL_TICKS_OFFSET]);
     const int median = summary.win_percentile(50);
     if (summary.win_pieces.empty()) {
-        std::fprintf(out, " no win | | |");
+        std::fprintf(out, " no win | | | |");
     } else if (previous_median == 0) {
-        std::fprintf(out, " %d | %d-%d | |", median, summary.win_percentile(10), summary.win_percentile(90));
+        std::fprintf(out, " %d | %d-%d | | %.0f |", median, summary.win_percentile(10), summary.win_percentile(90),
+                     summary.median_win_seconds());
     } else {
-        std::fprintf(out, " %d | %d-%d | %.2f |", median, summary.win_percentile(10), summary.win_percentile(90),
-                     static_cast<double>(median) / previous_median);
+        std::fprintf(out, " %d | %d-%d | %.2f | %.0f |", median, summary.win_percentile(10),
+                     summary.win_percentile(90), static_cast<double>(median) / previous_median,
+                     summary.median_win_seconds());
     }
     std::fprintf(out, " %s | %s |", percent(summary.topped_out, summary.plays).c_str(),
                  percent(summary.undecided, summary.plays).c_str());
@@ -101,39 +101,44 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "levelreport: no levels in %s\n", argv[1]);
         return 1;
     }
-    HeadlessBackend backend;
-    boot_machine(backend);
-    set_video_mode(MODE_GRAPHICS);
-
+    const LevelFiles files = open_level_files(argv[1]);
+    if (!files.pictures) {
+        std::fprintf(stderr, "levelreport: no prim.pic beside %s\n", argv[1]);
+        return 1;
+    }
     std::FILE* out = std::fopen(argv[3], "w");
     if (out == nullptr) {
         std::fprintf(stderr, "levelreport: cannot write %s\n", argv[3]);
         return 1;
     }
+    const PlayerPace pace;
     std::fprintf(out,
                  "# How the levels play\n\n"
                  "Written by `cmake --build build --target level_report` (`tools/levelreport`) from the\n"
                  "level set in `assets/levels.txt`. Two simulated players play each level %d times, each\n"
-                 "time with another piece sequence (seeds %d to %d of the game's generator), on the game's\n"
-                 "own rules and at the play loop's timing: a piece falls a row every fall ticks + 1 ticks,\n"
-                 "and a player presses %d keys a second, the first %.2f s after his piece entered. A player\n"
-                 "steers each shape to the place a board evaluation likes best with the next piece placed\n"
-                 "well too, and aims each bomb at the square, or the bonus, that helps him most against his\n"
-                 "neighbour; he never slides a piece under an overhang. A level with no outcome after a\n"
-                 "quarter of an hour counts as undecided.\n\n"
-                 "Pieces to win counts every piece the winner played, bombs included. Bonus squares are\n"
-                 "given as (column, row), row 0 the top, with the share of plays in which a bomb set that\n"
-                 "square off; \"set off per play\" counts every bonus fired, the lottery's squares too. In the\n"
-                 "shortest win `*` is a bomb. Step is the median against that of the level before; the\n"
-                 "level set aims at steps between 0.9 and 1.5, speed rising with them.\n\n"
-                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step | Topped out "
-                 "| Undecided | Bonus squares set off | Bonuses set off per play | Shortest win |\n"
-                 "|---|---|---|---|---|---|---|---|---|---|---|\n",
-                 plays, FIRST_SEED, FIRST_SEED + plays - 1, KEYS_PER_SECOND,
-                 (KEY_COST - REACTION_BUDGET + BUDGET_PER_TICK - 1) / BUDGET_PER_TICK / 18.2065);
+                 "time with another piece sequence (seeds %d to %d of the game's generator), in the game\n"
+                 "itself on the headless machine: its level start and play loop, the players watching the\n"
+                 "wells and the next-piece box and typing their keys. A player presses %d keys a second,\n"
+                 "each held for a tick, the first %.2f s after his piece entered. He steers each shape to\n"
+                 "the place a board evaluation likes best with the next piece placed well too, and aims\n"
+                 "each bomb at the square, or the bonus, that helps him most against his neighbour; he\n"
+                 "never slides a piece under an overhang. A level with no outcome after a quarter of an\n"
+                 "hour counts as undecided.\n\n"
+                 "Pieces to win counts every piece the winner was given, bombs included. Bonus squares are\n"
+                 "given as (column, row), row 0 the top, with the share of plays in which a bomb set off a\n"
+                 "square of that kind in that column (rows come down, columns stay); \"set off per play\"\n"
+                 "counts every bonus fired, the lottery's squares too. In the shortest win `*` is a bomb.\n"
+                 "Step is the median against that of the level before; the level set aims at steps between\n"
+                 "1.0 and 1.5, speed rising with them. Seconds to win count from the first piece to the\n"
+                 "cleared well, on the game's clock.\n\n"
+                 "| Level | Title | Speed | Pieces to win, median | 10th-90th percentile | Step "
+                 "| Seconds to win, median | Topped out | Undecided | Bonus squares set off "
+                 "| Bonuses set off per play | Shortest win |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|\n",
+                 plays, FIRST_SEED, FIRST_SEED + plays - 1, pace.keys_per_second, pace.reaction_ticks / 18.2065);
     int previous_median = 0;
     for (size_t k = 0; k < levels.size(); ++k) {
-        const LevelSummary summary = summarise_level(levels[k], FIRST_SEED, plays);
+        const LevelSummary summary = summarise_level(files, static_cast<int>(k), levels[k], FIRST_SEED, plays);
         write_row(out, static_cast<int>(k + 1), k < titles.size() ? titles[k] : "", levels[k], summary,
                   previous_median);
         previous_median = summary.win_percentile(50);

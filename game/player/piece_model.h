@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "game/player/player_pace.h"
 #include "game/rules/well_grid.h"
 
 struct GameState;
@@ -12,6 +13,9 @@ using ModelWell = std::array<uint8_t, WELL_COLUMNS * WELL_ROWS>;
 constexpr int model_index(int column, int row) { return column * WELL_ROWS + row; }
 inline bool model_occupied(const ModelWell& well, int column, int row) { return well[model_index(column, row)] != 0; }
 ModelWell model_well(const GameState& gs, int player);
+// The player's shape is drawn where its pivot and rotation say. Not so for a moment while the game
+// moves it: the squares have moved, the pivot not yet. A bomb is never in the well.
+bool piece_in_place(const GameState& gs, int player);
 
 enum class PlanKey : uint8_t { NONE = 0, ROTATE = 1, LEFT = 2, RIGHT = 3, DROP = 4 };
 
@@ -27,12 +31,13 @@ struct Plan {
 // NONE while a sideways strike waits for its row, and once the plan is played.
 PlanKey due_key(const Plan& plan, int keys_done, int piece_row);
 
-// The clock of one player's piece as the play loop keeps it.
+// The clock of one player's piece as he sees it: it falls a row every fall_ticks + 1 ticks.
 struct PieceTiming {
     int now = 0;          // the tick the plan starts in
     int deadline = 0;     // the piece falls in the first tick after it
     int fall_ticks = 0;
-    int key_budget = 0;   // what the player may spend in tick now (key_rate.h)
+    int key_budget = 0;   // what the player may spend in tick now (player_pace.h)
+    PlayerPace pace{};
 };
 
 struct PiecePlace {

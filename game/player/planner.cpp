@@ -1,4 +1,4 @@
-#include "tools/levelplay/simulated_player.h"
+#include "game/player/planner.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,34 +8,18 @@
 #include "game/rules/bomb.h"
 #include "game/rules/game_state.h"
 #include "game/rules/landing.h"
-#include "game/rules/pieces.h"
+#include "game/rules/shapes.h"
 #include "game/rules/spawn.h"
-#include "tools/levelplay/key_rate.h"
 
 namespace {
 
-// The weights of a well's evaluation, per square of height, covered hole, step between columns,
-// square above the goal line, square in the entry area and bonus square open to a bomb from above.
-constexpr double HEIGHT_WEIGHT = -0.51;
-constexpr double HOLE_WEIGHT = -0.36;
-constexpr double BUMP_WEIGHT = -0.18;
-constexpr double SQUARE_WEIGHT = -0.2;
-constexpr double ENTRY_WEIGHT = -50;
-constexpr double OPEN_BONUS_WEIGHT = 0.3;
 constexpr double CLEARED_VALUE = 1e6;
-// A removed row brings a bomb; a bomb, a tick of fall delay, a copied piece, in the race.
-constexpr double ROW_VALUE = 0.76;
-constexpr double BOMB_VALUE = 1.0;
-constexpr double FALL_TICK_VALUE = 0.5;
-constexpr double COPY_VALUE = -0.3;
 // A later landing is slightly worse than an earlier one that does the same.
 constexpr double TICK_VALUE = -0.001;
 // The entry cells of the shapes lie in columns 3..6 of rows 0..2; a stack there is near the end.
 constexpr int ENTRY_FIRST_COLUMN = 2;
 constexpr int ENTRY_LAST_COLUMN = 7;
 constexpr int ENTRY_ROWS = 4;
-// How many of a shape's places are judged with the next shape placed too.
-constexpr int LOOKAHEAD_CHOICES = 6;
 // The copy of the game that tries out a bonus must not foresee the lottery's draws.
 constexpr uint32_t TRIAL_RANDOM_SCRAMBLE = 0x9E3779B9u;
 
@@ -90,7 +74,7 @@ Outcome rest(const ModelWell& well, uint8_t shape, PiecePlace place)
 // The next piece, placed as if the keys came at once: a guess at how well this one sits.
 constexpr int ALL_KEYS_AT_ONCE = 100 * KEY_COST;
 constexpr int NO_FALL = 1 << 30;
-double best_next_value(const ModelWell& well, uint8_t shape, double row_value)
+double best_next_value(const ModelWell& well, uint8_t shape, double row_value, const PlannerKnobs& knobs)
 {
     const SpawnPlace spawn = SPAWN_TABLE[shape];
     const PiecePlace from{spawn.column, spawn.row, spawn.rotation};
@@ -98,19 +82,19 @@ double best_next_value(const ModelWell& well, uint8_t shape, double row_value)
         return -CLEARED_VALUE;
     }
     double best = -CLEARED_VALUE;
-    for (const Reach& reach : shape_reach(well, shape, from, {0, NO_FALL, NO_FALL, ALL_KEYS_AT_ONCE})) {
+    for (const Reach& reach : shape_reach(well, shape, from, {0, NO_FALL, NO_FALL, ALL_KEYS_AT_ONCE, {}})) {
         const Outcome outcome = rest(well, shape, reach.landing.place);
-        best = std::max(best, board_value(outcome.well) + row_value * outcome.rows);
+        best = std::max(best, board_value(outcome.well, knobs) + row_value * outcome.rows);
     }
     return best;
 }
 
-Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing)
+Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs)
 {
     const ModelWell well = model_well(gs, player);
     const uint8_t shape = gs.shape[player];
     const bool copying = gs.copies[player] != 0;
-    const double row_value = copying ? 0 : ROW_VALUE;
+    const double row_value = copying ? 0 : knobs.row_value;
     // With copies left the next piece repeats this one; the shared box may go to the neighbour
     // first, but it is the best guess.
     const uint8_t next = copying ? shape : gs.next_shape;
@@ -123,17 +107,19 @@ Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing)
     std::vector<Choice> choices;
     for (const Reach& reach : shape_reach(well, shape, from, timing)) {
         const Outcome outcome = rest(well, shape, reach.landing.place);
-        choices.push_back({reach.plan, outcome,
-                           board_value(outcome.well) + row_value * outcome.rows + TICK_VALUE * reach.landing.ticks});
+        const double value =
+            board_value(outcome.well, knobs) + row_value * outcome.rows + TICK_VALUE * reach.landing.ticks;
+        choices.push_back({reach.plan, outcome, value});
     }
     // Only the most promising places are judged again with the next shape placed too. Rows removed
     // bring bombs first, so a place that removes some is judged as it stands.
-    const auto first_judged = choices.begin() + std::min<std::ptrdiff_t>(std::ssize(choices), LOOKAHEAD_CHOICES);
+    const auto first_judged = choices.begin() + std::min<std::ptrdiff_t>(std::ssize(choices), knobs.lookahead_choices);
     std::partial_sort(choices.begin(), first_judged, choices.end(),
                       [](const Choice& a, const Choice& b) { return a.value > b.value; });
     for (auto choice = choices.begin(); choice != first_judged; ++choice) {
         if (choice->value < CLEARED_VALUE && (choice->outcome.rows == 0 || copying)) {
-            choice->value += best_next_value(choice->outcome.well, next, row_value) - board_value(choice->outcome.well);
+            choice->value += best_next_value(choice->outcome.well, next, row_value, knobs) -
+                             board_value(choice->outcome.well, knobs);
         }
     }
     const auto best = std::max_element(choices.begin(), first_judged,
@@ -161,16 +147,16 @@ std::vector<Plan> bomb_plans(const ModelWell& well)
 }
 
 // The race as the player sees it: his well against his neighbour's, bombs, speeds and copies.
-double race_value(const GameState& gs, int player)
+double race_value(const GameState& gs, int player, const PlannerKnobs& knobs)
 {
     const int neighbour = 1 - player;
-    return board_value(model_well(gs, player)) - board_value(model_well(gs, neighbour)) +
-           BOMB_VALUE * (gs.bombs[player] - gs.bombs[neighbour]) +
-           FALL_TICK_VALUE * (gs.fall_ticks[player] - gs.fall_ticks[neighbour]) +
-           COPY_VALUE * (gs.copies[player] - gs.copies[neighbour]);
+    return board_value(model_well(gs, player), knobs) - board_value(model_well(gs, neighbour), knobs) +
+           knobs.bomb_value * (gs.bombs[player] - gs.bombs[neighbour]) +
+           knobs.fall_tick_value * (gs.fall_ticks[player] - gs.fall_ticks[neighbour]) +
+           knobs.copy_value * (gs.copies[player] - gs.copies[neighbour]);
 }
 
-Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing)
+Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs)
 {
     const ModelWell well = model_well(gs, player);
     const PiecePlace from{gs.piece_column[player], gs.piece_row[player], 0};
@@ -205,7 +191,7 @@ Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing)
         if (trial.reset_well_player != NO_PLAYER) {
             reset_well_to_level(trial, trial.reset_well_player);
         }
-        const double value = race_value(trial, player) + TICK_VALUE * landing.ticks;
+        const double value = race_value(trial, player, knobs) + TICK_VALUE * landing.ticks;
         if (value > best) {
             best = value;
             best_plan = strike.plan;
@@ -216,7 +202,7 @@ Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing)
 
 }  // namespace
 
-double board_value(const ModelWell& well)
+double board_value(const ModelWell& well, const PlannerKnobs& knobs)
 {
     int height_sum = 0, holes = 0, bumps = 0, squares = 0, entry = 0, open_bonuses = 0;
     int previous = -1;
@@ -240,11 +226,12 @@ double board_value(const ModelWell& well)
     if (squares == 0) {
         return CLEARED_VALUE;
     }
-    return HEIGHT_WEIGHT * height_sum + HOLE_WEIGHT * holes + BUMP_WEIGHT * bumps + SQUARE_WEIGHT * squares +
-           ENTRY_WEIGHT * entry + OPEN_BONUS_WEIGHT * open_bonuses;
+    return knobs.height_weight * height_sum + knobs.hole_weight * holes + knobs.bump_weight * bumps +
+           knobs.square_weight * squares + knobs.entry_weight * entry + knobs.open_bonus_weight * open_bonuses;
 }
 
-Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing)
+Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs)
 {
-    return gs.shape[player] == BOMB_SHAPE ? bomb_plan(gs, player, timing) : shape_plan(gs, player, timing);
+    return gs.shape[player] == BOMB_SHAPE ? bomb_plan(gs, player, timing, knobs)
+                                          : shape_plan(gs, player, timing, knobs);
 }

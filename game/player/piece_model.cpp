@@ -1,10 +1,9 @@
-#include "tools/levelplay/piece_model.h"
+#include "game/player/piece_model.h"
 
 #include <cstdlib>
 
 #include "game/rules/game_state.h"
-#include "game/rules/pieces.h"
-#include "tools/levelplay/key_rate.h"
+#include "game/rules/shapes.h"
 
 namespace {
 
@@ -98,6 +97,23 @@ ModelWell model_well(const GameState& gs, int player)
     return well;
 }
 
+bool piece_in_place(const GameState& gs, int player)
+{
+    const uint8_t shape = gs.shape[player];
+    if (shape == BOMB_SHAPE) {
+        return true;
+    }
+    for (const CellOffset& offset : SHAPE_CELLS[shape][gs.rotation[player]]) {
+        const int column = gs.piece_column[player] + offset.column;
+        const int row = gs.piece_row[player] + offset.row;
+        if (column < 0 || column >= WELL_COLUMNS || row < 0 || row >= WELL_ROWS ||
+            gs.wells.at(player, column, row) != SHAPE_COLOURS[shape]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 PlanKey due_key(const Plan& plan, int keys_done, int piece_row)
 {
     const int turns_and_steps = plan.rotations + std::abs(plan.shifts);
@@ -138,11 +154,19 @@ ModelLanding play_plan(const ModelWell& well, uint8_t shape, PiecePlace from, co
     int keys_done = 0;
     int budget = timing.key_budget;
     int deadline = timing.deadline;
-    // Within a tick the play loop acts on the keys before it makes the timed fall step.
+    // A key pressed in the tick the piece is due to fall reaches the play loop as it makes the
+    // timed fall step, and is acted on after it.
     for (int tick = timing.now; tick < timing.now + MOST_TICKS; ++tick) {
         landing.ticks = tick - timing.now;
         if (tick > timing.now) {
-            budget = next_budget(budget);
+            budget = next_budget(budget, timing.pace);
+        }
+        if (tick > deadline) {
+            deadline = tick + timing.fall_ticks;
+            if (!falls(well, shape, landing.place, landing)) {
+                landing.valid = true;
+                return landing;
+            }
         }
         // Each pass of the poll acts on one key, and a tick holds many passes.
         for (PlanKey key = PlanKey::NONE;
@@ -150,13 +174,6 @@ ModelLanding play_plan(const ModelWell& well, uint8_t shape, PiecePlace from, co
             budget -= KEY_COST;
             ++keys_done;
             if (key_ends_piece(well, shape, landing.place, key, landing)) {
-                landing.valid = true;
-                return landing;
-            }
-        }
-        if (tick > deadline) {
-            deadline = tick + timing.fall_ticks;
-            if (!falls(well, shape, landing.place, landing)) {
                 landing.valid = true;
                 return landing;
             }

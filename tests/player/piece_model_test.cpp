@@ -11,8 +11,8 @@
 #include "game/rules/pieces.h"
 #include "game/rules/spawn.h"
 #include "platform/headless/headless_backend.h"
-#include "tools/levelplay/key_rate.h"
-#include "tools/levelplay/piece_model.h"
+#include "game/player/player_pace.h"
+#include "game/player/piece_model.h"
 
 namespace {
 
@@ -46,15 +46,23 @@ protected:
     }
 
     // The plan pressed through the piece operations, a key whenever the budget allows and a fall
-    // step whenever the deadline has passed; where the piece came to rest.
+    // step whenever the deadline has passed, the fall first, as the play loop meets them; where the
+    // piece came to rest.
     PiecePlace play_in_game(const Plan& plan, int fall_ticks)
     {
-        int budget = REACTION_BUDGET;
+        const PlayerPace pace;
+        int budget = reaction_budget(pace);
         int deadline = fall_ticks;
         int keys_done = 0;
         for (int tick = 0;; ++tick) {
             if (tick > 0) {
-                budget = next_budget(budget);
+                budget = next_budget(budget, pace);
+            }
+            if (tick > deadline) {
+                deadline = tick + fall_ticks;
+                if (!fall()) {
+                    return here();
+                }
             }
             for (PlanKey key = PlanKey::NONE;
                  budget >= KEY_COST && (key = due_key(plan, keys_done, gs->piece_row[0])) != PlanKey::NONE;) {
@@ -66,12 +74,6 @@ protected:
                     return here();
                 }
                 press(key);
-            }
-            if (tick > deadline) {
-                deadline = tick + fall_ticks;
-                if (!fall()) {
-                    return here();
-                }
             }
         }
     }
@@ -120,7 +122,7 @@ TEST_F(PieceModelTest, LandsEachShapeWhereTheGameDoes)
                     ASSERT_EQ(spawn_piece(*gs, 0), SPAWN_PLACED);
                     const Plan plan{rotations, shifts, -1, 0};
                     const ModelLanding model = play_plan(model_well(*gs, 0), shape, here(), plan,
-                                                         {0, fall_ticks, fall_ticks, REACTION_BUDGET});
+                                                         {0, fall_ticks, fall_ticks, reaction_budget({}), {}});
                     ASSERT_TRUE(model.valid);
                     EXPECT_EQ(model.place, play_in_game(plan, fall_ticks));
                 }
@@ -146,7 +148,7 @@ TEST_F(PieceModelTest, BombStrikesTheSquareItIsSteeredInto)
     gs->shape[0] = BOMB_SHAPE;
     for (const Case& c : cases) {
         const ModelLanding landing = play_plan(model_well(*gs, 0), BOMB_SHAPE, {BOMB_ENTRY_COLUMN, BOMB_ENTRY_ROW, 0},
-                                               c.plan, {0, 1, 1, REACTION_BUDGET});
+                                               c.plan, {0, 1, 1, reaction_budget({}), {}});
         ASSERT_TRUE(landing.valid);
         EXPECT_TRUE(landing.hit);
         EXPECT_EQ(landing.target_column, c.target_column);

@@ -10,6 +10,9 @@
 // line and the editor's section of pairfall.ini, then only read.
 struct EditorOptions {
     bool mouse_present = true;
+    // An installed editor edits the player's data directory; --here keeps it in the current one.
+    bool here = false;
+    // The options of pairfall.ini.
     bool goal_line = false;
     bool speed_in_view = false;
     bool readable_colours = false;

@@ -1,5 +1,6 @@
 #include "game/match/match_start.h"
 
+#include "common/play_directory.h"
 #include "common/screen.h"
 #include "common/system_services.h"
 #include "common/video_services.h"
@@ -84,7 +85,7 @@ void start_match(GameState& gs, MatchState& ms)
     for (int32_t offset = 0; offset < SCREEN_LINES * BYTES_PER_LINE; ++offset) {
         put_screen_byte(offset, 0);
     }
-    load_background("fone.dat");
+    load_background(read_only_data_path("fone.dat").c_str());
     opening_animation(gs);
     ms.level_count = static_cast<int16_t>(level_count(gs.level_file));
     play_levels(gs, ms);

@@ -2,8 +2,13 @@
 
 namespace {
 
-// Empty for now: the game as it always was takes no arguments.
-constexpr std::span<const Flag<Options>> GAME_FLAGS{};
+constexpr Flag<Options> GAME_FLAGS[] = {
+    {"--here", "", "play in the current directory, as from the build tree, not in the player's data directory",
+     [](Options& options, std::string_view) {
+         options.here = true;
+         return true;
+     }},
+};
 
 Options options_in_force;
 

@@ -9,6 +9,9 @@
 // What the player chose beyond the game as it always was: filled once at start from the command
 // line and pairfall.ini, then only read. Every default is the game as it always was.
 struct Options {
+    // An installed game plays in the player's data directory; --here keeps it in the current one.
+    bool here = false;
+    // The options of pairfall.ini.
     bool remember_keys = false;
     bool key_names = false;
     bool independent_repeat = false;

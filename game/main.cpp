@@ -2,16 +2,18 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include "common/command_line.h"
 #include "common/play_directory.h"
 #include "game/match/program_run.h"
 #include "game/options/options.h"
+#include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
+#include "platform/program_backend.h"
 #include "platform/recorded_input.h"
-#include "platform/sdl/replay_pace.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/replay_pace.h"
 
 namespace {
 
@@ -19,9 +21,12 @@ std::string replay_path;
 
 int play()
 {
-    SdlBackend backend("pairfall");
-    boot_machine(backend);
-    Recorder recorder(options().record_file);
+    const std::unique_ptr<Backend> backend = program_backend("pairfall");
+    boot_machine(*backend);
+    if (!backend->replayable()) {
+        return run_program();
+    }
+    Recorder recorder(options().record_file, play_options_of(options()));
     const int status = run_program();
     recorder.finish(status);
     return status;
@@ -34,6 +39,10 @@ int replay()
     if (!recording) {
         return 2;
     }
+    // The replay plays with the options the recording was made with, whatever pairfall.ini says now.
+    Options recorded_options = chosen;
+    apply_play_options(recording->play_options, recorded_options);
+    set_options(recorded_options);
     ReplayDirectory directory(*recording);
     if (!directory.ready()) {
         return 2;
@@ -46,9 +55,12 @@ int replay()
         RecordedInput recorded(recording->events);
         ReplayCheck check(*recording);
         ReplayPace pace(chosen.speed);
-        SdlBackend backend("pairfall");
-        backend.play_back(&recorded, &pace);
-        boot_machine(backend);
+        const std::unique_ptr<Backend> backend = program_backend("pairfall");
+        if (!backend->play_back(&recorded, &pace)) {
+            std::fprintf(stderr, "pairfall: this build shows no replays; --verify checks one\n");
+            return 2;
+        }
+        boot_machine(*backend);
         machine().input.begin(recording->start);
         run_program();
         verdict = check.verdict(machine().input.now_ns(), line);
@@ -62,8 +74,8 @@ int replay()
 int main(int argc, char** argv)
 {
     Options chosen;
-    const CommandLineResult result =
-        parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen);
+    const CommandLineResult result = parse_command_line("pairfall", "The two-player falling-blocks game.",
+                                                        game_flags(), argc, argv, chosen, ini_options_help());
     if (result != CommandLineResult::RUN) {
         return exit_status_of(result);
     }
@@ -78,10 +90,12 @@ int main(int argc, char** argv)
     if (!chosen.replay_file.empty()) {
         replay_path = std::filesystem::absolute(chosen.replay_file).string();
     }
-    set_options(chosen);
     if (!enter_play_directory("pairfall", chosen.here)) {
         return 1;
     }
+    // pairfall.ini lies in the play directory. Its options are other fields than the flags'.
+    read_game_ini(chosen);
+    set_options(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

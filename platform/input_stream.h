@@ -15,9 +15,10 @@ enum class InputKind : uint8_t {
     MOUSE_BUTTONS,   // a: button bits
     DATE,            // a: year, b: month * 256 + day; the date changed (midnight passed)
     CATCH_UP,        // b: microseconds the machine stood still (a stall of the real computer)
-    CLOSE,           // the window was closed: the program ends
+    CLOSE,           // the window's close button: the program ends, or is asked
+    LINE_BYTE,       // a: a byte on the keyboard line that no key sends (a gamepad's control)
 };
-inline constexpr uint8_t INPUT_KIND_LAST = static_cast<uint8_t>(InputKind::CLOSE);
+inline constexpr uint8_t INPUT_KIND_LAST = static_cast<uint8_t>(InputKind::LINE_BYTE);
 
 struct InputEvent {
     uint64_t at_ns;   // on the machine's clock

@@ -7,6 +7,7 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
+#include "game/match/key_comforts.h"
 #include "game/match/key_definition.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_start.h"
@@ -101,6 +102,7 @@ void main_menu(GameState& gs, MatchState& ms)
         case DEFINE_KEYS:
             install_keyboard_handler(gs);
             define_keys(gs);
+            keys_defined(gs);
             remove_keyboard_handler();
             draw_menu();
             break;

@@ -5,6 +5,7 @@
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "game/match/delay_loop.h"
+#include "game/match/key_comforts.h"
 #include "game/match/key_definition.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/level_loop.h"
@@ -79,6 +80,7 @@ void start_match(GameState& gs, MatchState& ms)
     // No keys have been defined since the program started: all are still 0.
     if (gs.keys[0] == gs.keys[1]) {
         define_keys(gs);
+        keys_defined(gs);
     }
     set_video_mode(MODE_GRAPHICS);
     select_planes(ALL_PLANES);

@@ -3,19 +3,24 @@
 #include <memory>
 
 #include "common/video_services.h"
+#include "game/match/key_comforts.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
+#include "game/options/options.h"
 #include "game/rules/game_state.h"
 
 int run_program()
 {
+    machine().key_repeat.independent = options().independent_repeat;
     auto gs = std::make_unique<GameState>();
     MatchState ms;
     int status = 0;
     try {
         if (start_up(*gs)) {
+            write_ini_where_missing();
+            keys_at_start(*gs);
             main_menu(*gs, ms);
         }
     } catch (const ProgramEnd& end) {

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstdio>
 #include <span>
 #include <string>
 
 #include "common/command_line.h"
+#include "common/ini_options.h"
 
 // What the player chose beyond the game as it always was: filled once at start from the command
-// line, then only read. Every default is the game as it always was.
+// line and pairfall.ini, then only read. Every default is the game as it always was.
 struct Options {
     // An installed game plays in the player's data directory; --here keeps it in the current one.
     bool here = false;
@@ -17,6 +19,14 @@ struct Options {
     bool verify = false;
     int speed = 1;   // times real time, in the window
     bool force = false;   // replay even with play directory files the recording was not made with
+    // The options of pairfall.ini.
+    bool remember_keys = false;
+    bool key_names = false;
+    bool independent_repeat = false;
+    bool pause_label = false;
+    bool readable_colours = false;
+    bool confirm_close = false;
+    bool steady_goal_line = false;
 };
 
 inline constexpr int MAX_REPLAY_SPEED = 1024;
@@ -25,6 +35,16 @@ inline constexpr int MAX_REPLAY_SPEED = 1024;
 std::span<const Flag<Options>> game_flags();
 // The flags that only go with others (--verify without --replay): one line on why, or empty.
 std::string options_conflict(const Options& chosen);
+// The game's section of pairfall.ini: one row an option.
+std::span<const IniOption<Options>> game_ini_options();
+inline constexpr std::string_view GAME_INI_SECTION = "pairfall";
+
+// The options of the file in the current directory over their defaults.
+void read_game_ini(Options& options, std::FILE* complaints = stderr);
+// pairfall.ini with every option of both programs, commented and off, where it is missing.
+void write_ini_where_missing();
+// The options of both sections, for --help.
+std::string ini_options_help();
 
 // The options in force: main sets them once before the menu; the tests set what a case needs.
 const Options& options();

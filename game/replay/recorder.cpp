@@ -8,8 +8,9 @@
 #include "game/replay/state_hash.h"
 #include "platform/machine.h"
 
-Recorder::Recorder(std::string record_file) : record_file_(std::move(record_file))
+Recorder::Recorder(std::string record_file, uint32_t play_options) : record_file_(std::move(record_file))
 {
+    recording_.play_options = play_options;
     InputStream& input = machine().input;
     recording_.start = input.start();
     for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {

@@ -22,19 +22,21 @@ constexpr int exit_status_of(CommandLineResult result) { return result == Comman
 struct FlagText {
     std::string_view name, value_name, help;
 };
-// The usage line and one line a flag, on standard output.
-void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags);
+// The usage line, one line a flag, then more_help as it is (the options of the configuration file).
+void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags,
+                             std::string_view more_help = {});
 void print_version(std::string_view program);
 // "program: text" on standard error.
 void print_argument_error(std::string_view program, const std::string& text);
 
 // Fills options from argv. A flag that takes a value takes it from "--flag=value" or from the next
-// argument. --help prints the table, --version the version, and ANSWERED comes back; an unknown flag,
+// argument. --help prints the table and more_help, --version the version, and ANSWERED comes back; an unknown flag,
 // a missing value or a value the flag refuses is named in one line on standard error, and BAD comes
 // back.
 template <typename Options>
 CommandLineResult parse_command_line(std::string_view program, std::string_view summary,
-                                     std::span<const Flag<Options>> flags, int argc, char** argv, Options& options)
+                                     std::span<const Flag<Options>> flags, int argc, char** argv, Options& options,
+                                     std::string_view more_help = {})
 {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
@@ -43,7 +45,7 @@ CommandLineResult parse_command_line(std::string_view program, std::string_view 
             for (const Flag<Options>& flag : flags) {
                 texts.push_back({flag.name, flag.value_name, flag.help});
             }
-            print_command_line_help(program, summary, texts);
+            print_command_line_help(program, summary, texts, more_help);
             return CommandLineResult::ANSWERED;
         }
         if (argument == "--version") {

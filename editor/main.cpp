@@ -6,16 +6,12 @@
 #include "common/play_directory.h"
 #include "common/video_services.h"
 #include "editor/editor_menu.h"
+#include "editor/editor_options.h"
 #include "editor/editor_startup.h"
 #include "editor/editor_state.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/program_backend.h"
 
 namespace {
-
-struct EditorOptions {
-    bool mouse_present = true;
-    bool here = false;
-};
 
 constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
     {"--no-mouse", "", "as on a PC without a mouse driver: squares are placed with the keyboard",
@@ -36,7 +32,8 @@ int main(int argc, char** argv)
 {
     EditorOptions chosen;
     const CommandLineResult result = parse_command_line<EditorOptions>(
-        "leveledit", "The level editor: edits the level.dat the game plays.", EDITOR_FLAGS, argc, argv, chosen);
+        "leveledit", "The level editor: edits the level.dat the game plays.", EDITOR_FLAGS, argc, argv, chosen,
+        ini_help_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS));
     if (result != CommandLineResult::RUN) {
         return exit_status_of(result);
     }
@@ -44,6 +41,9 @@ int main(int argc, char** argv)
     if (!enter_play_directory("leveledit", chosen.here)) {
         return 1;
     }
+    // pairfall.ini lies in the play directory. Its options are other fields than the flags'.
+    read_editor_ini(chosen);
+    set_editor_options(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     if (!load_editor_font(*state)) {
         return 0;
     }
-    SdlBackend backend("leveledit", mouse_present);
-    boot_machine(backend);
+    const std::unique_ptr<Backend> backend = program_backend("leveledit", mouse_present);
+    boot_machine(*backend);
     try {
         open_level_set(*state);
         editor_menu(*state);

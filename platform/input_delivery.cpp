@@ -38,7 +38,11 @@ void apply(Machine& machine, const InputEvent& event)
         machine.input.jump(uint64_t{event.b} * 1000);
         break;
     case InputKind::CLOSE:
-        throw ProgramEnd{0};
+        window_closed(machine);
+        break;
+    case InputKind::LINE_BYTE:
+        machine.keyboard_line.interrupt(static_cast<uint8_t>(event.a));
+        break;
     }
 }
 

@@ -36,18 +36,12 @@ bool InputStream::begin_point()
     return true;
 }
 
-bool InputStream::next_due(InputEvent& event)
+void InputStream::take_front(InputEvent& event)
 {
-    if (events_.empty() || events_.front().at_ns > now_ns_) {
-        // A catch-up moves the clock on: the next point begins from there.
-        last_point_ns_ = now_ns_;
-        return false;
-    }
     event = events_.front();
     events_.pop_front();
     event.at_ns = now_ns_;
     if (on_delivered) {
         on_delivered(event);
     }
-    return true;
 }

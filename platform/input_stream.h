@@ -15,9 +15,10 @@ enum class InputKind : uint8_t {
     MOUSE_BUTTONS,   // a: button bits
     DATE,            // a: year, b: month * 256 + day; the date changed (midnight passed)
     CATCH_UP,        // b: microseconds the machine stood still (a stall of the real computer)
-    CLOSE,           // the window was closed: the program ends
+    CLOSE,           // the window's close button: the program ends, or is asked
+    LINE_BYTE,       // a: a byte on the keyboard line that no key sends (a gamepad's control)
 };
-inline constexpr uint8_t INPUT_KIND_LAST = static_cast<uint8_t>(InputKind::CLOSE);
+inline constexpr uint8_t INPUT_KIND_LAST = static_cast<uint8_t>(InputKind::LINE_BYTE);
 
 struct InputEvent {
     uint64_t at_ns;   // on the machine's clock
@@ -82,7 +83,16 @@ public:
     // source produces.
     bool begin_point();
     // The next event due by now, stamped with now and told to on_delivered; false when none is.
-    bool next_due(InputEvent& event);
+    bool next_due(InputEvent& event)
+    {
+        if (events_.empty() || events_.front().at_ns > now_ns_) {
+            // A catch-up moves the clock on: the next point begins from there.
+            last_point_ns_ = now_ns_;
+            return false;
+        }
+        take_front(event);
+        return true;
+    }
     // What delivering DATE and CATCH_UP does.
     void set_today(Date date) { today_ = date; }
     void jump(uint64_t ns) { now_ns_ += ns; }
@@ -92,6 +102,8 @@ public:
     std::function<void(const InputEvent&)> on_delivered;
 
 private:
+    void take_front(InputEvent& event);
+
     StreamStart start_;
     Date today_ = start_.date;
     uint64_t now_ns_ = 0;

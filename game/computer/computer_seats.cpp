@@ -116,6 +116,9 @@ bool choose_player_against_computer(GameState& gs)
     }
 }
 
+// Keys remembered from a match of two people are not the computer's: the table is made anew.
+void no_keys_at_start(GameState&) {}
+
 }  // namespace
 
 void computer_name(int strength, char (&name)[14])
@@ -127,9 +130,9 @@ void computer_name(int strength, char (&name)[14])
 Seats computer_seats(const Options& chosen)
 {
     if (chosen.computer == ComputerSide::BOTH) {
-        return {keys_for_computer_alone, choose_player_against_computer, false};
+        return {no_keys_at_start, keys_for_computer_alone, choose_player_against_computer, false};
     }
-    return {define_keys_beside_computer, choose_player_against_computer, chosen.rated_against_computer};
+    return {no_keys_at_start, define_keys_beside_computer, choose_player_against_computer, chosen.rated_against_computer};
 }
 
 void sit_at_wells(const Options& chosen)

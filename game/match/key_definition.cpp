@@ -1,9 +1,11 @@
 #include "game/match/key_definition.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/system_services.h"
 #include "common/text_cells.h"
+#include "game/match/key_comforts.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -34,18 +36,19 @@ constexpr std::array<ScreenText, 10> LABELS = {{
 void wait_new_key(GameState& gs, int index)
 {
     gs.key_slot_1 = 0;
-    while (gs.key_slot_1 == 0) {
+    for (;;) {
         // The handler fills the slot from inside this call.
         poll_machine();
         if (gs.key_slot_1 == 0) {
             continue;
         }
         gs.keys[index] = gs.key_slot_1;
-        for (int earlier = 0; earlier < index; ++earlier) {
-            if (gs.keys[earlier] == gs.key_slot_1) {
-                gs.key_slot_1 = 0;
-            }
+        if (std::find(gs.keys.begin(), gs.keys.begin() + index, gs.key_slot_1) == gs.keys.begin() + index) {
+            return;
         }
+        gs.key_slot_1 = 0;
+        // A key that arrives meanwhile is looked at in the next round.
+        key_refused();
     }
 }
 
@@ -72,6 +75,7 @@ void ask_key(GameState& gs, int index)
     set_text_attributes(MARK_COLUMN, MARK_COLUMN, row, row, MARK_ATTRIBUTE);
     wait_new_key(gs, index);
     mark_key_row(index, "WELL");
+    key_chosen(gs.keys[index], row);
 }
 
 void define_keys(GameState& gs)

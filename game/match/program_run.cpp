@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "common/video_services.h"
+#include "game/match/key_comforts.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
+#include "game/match/seats.h"
 #include "game/match/startup.h"
+#include "game/options/options.h"
 #include "game/rules/game_state.h"
 
 int run_program()
@@ -18,10 +21,13 @@ int run_program()
 
 int run_program(GameState& gs)
 {
+    machine().key_repeat.independent = options().independent_repeat;
     MatchState ms;
     int status = 0;
     try {
         if (start_up(gs)) {
+            write_ini_where_missing();
+            seats().keys_at_start(gs);
             main_menu(gs, ms);
         }
     } catch (const ProgramEnd& end) {

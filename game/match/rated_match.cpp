@@ -11,6 +11,7 @@
 #include "common/video_services.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_state.h"
+#include "game/options/options.h"
 #include "game/ratings/rating_file.h"
 #include "game/ratings/run_ratings.h"
 #include "game/ratings/rating_list.h"
@@ -47,7 +48,8 @@ struct NameLook {
     uint8_t colour;
     uint8_t clear;
 };
-constexpr NameLook LOSER_NAME = {1, 1};
+// Indexed by the readable_colours option: blue on black reads badly; white on black reads well.
+constexpr std::array<NameLook, 2> LOSER_NAMES = {{{1, 1}, {15, 1}}};
 constexpr NameLook GAINER_NAME = {2, 0};
 constexpr int32_t TRANSFER_STEP_TICKS = 2;
 constexpr int SHOW_SECONDS = 2;
@@ -94,7 +96,7 @@ void show_transfer(GameState& gs, int16_t left_rating, int16_t right_rating, int
 {
     const int loser = change > 0 ? 0 : 1;
     for (int player = 0; player < 2; ++player) {
-        const NameLook look = player == loser ? LOSER_NAME : GAINER_NAME;
+        const NameLook look = player == loser ? LOSER_NAMES[options().readable_colours] : GAINER_NAME;
         draw_text(gs.glyph_buffer.data(), gs.players[player].name, NAME_OFFSETS[player], look.colour, look.clear);
     }
     const int direction = change > 0 ? 1 : -1;

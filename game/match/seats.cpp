@@ -1,11 +1,18 @@
 #include "game/match/seats.h"
 
+#include "game/match/key_comforts.h"
 #include "game/match/key_definition.h"
 #include "game/match/rated_match.h"
 
 namespace {
 
-constexpr Seats TWO_PEOPLE = {define_keys, choose_players, true};
+void define_and_keep_keys(GameState& gs)
+{
+    define_keys(gs);
+    keys_defined(gs);
+}
+
+constexpr Seats TWO_PEOPLE = {keys_at_start, define_and_keep_keys, choose_players, true};
 
 Seats seats_in_force = TWO_PEOPLE;
 

@@ -96,29 +96,5 @@ std::string options_conflict(const Options& chosen)
     return {};
 }
 
-uint32_t play_options_of(const Options& chosen)
-{
-    if (chosen.computer == ComputerSide::NONE) {
-        return 0;
-    }
-    return static_cast<uint32_t>(chosen.computer) | static_cast<uint32_t>(chosen.strength) << 2 |
-           uint32_t{chosen.rated_against_computer} << 5;
-}
-
-bool take_play_options(Options& chosen, uint32_t bits)
-{
-    const auto side = static_cast<ComputerSide>(bits & 3);
-    const int strength = static_cast<int>(bits >> 2 & 7);
-    const bool valid = (bits & ~KNOWN_PLAY_OPTIONS) == 0 &&
-                       (side == ComputerSide::NONE ? bits == 0
-                                                   : strength >= WEAKEST_STRENGTH && strength <= STRONGEST_STRENGTH);
-    if (valid && side != ComputerSide::NONE) {
-        chosen.computer = side;
-        chosen.strength = strength;
-        chosen.rated_against_computer = (bits >> 5 & 1) != 0;
-    }
-    return valid;
-}
-
 const Options& options() { return options_in_force; }
 void set_options(const Options& chosen) { options_in_force = chosen; }

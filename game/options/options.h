@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
 #include "common/command_line.h"
+#include "common/ini_options.h"
 
 // The wells the computer plays: none by default, as the game always was.
 enum class ComputerSide : uint8_t { NONE = 0, LEFT = 1, RIGHT = 2, BOTH = 3 };
@@ -11,7 +13,7 @@ inline constexpr int WEAKEST_STRENGTH = 1;
 inline constexpr int STRONGEST_STRENGTH = 5;
 
 // What the player chose beyond the game as it always was: filled once at start from the command
-// line, then only read. Every default is the game as it always was.
+// line and pairfall.ini, then only read. Every default is the game as it always was.
 struct Options {
     ComputerSide computer = ComputerSide::NONE;
     int strength = 3;            // of the computer, WEAKEST_STRENGTH .. STRONGEST_STRENGTH
@@ -26,6 +28,14 @@ struct Options {
     bool verify = false;
     int speed = 1;   // times real time, in the window
     bool force = false;   // replay even with play directory files the recording was not made with
+    // The options of pairfall.ini.
+    bool remember_keys = false;
+    bool key_names = false;
+    bool independent_repeat = false;
+    bool pause_label = false;
+    bool readable_colours = false;
+    bool confirm_close = false;
+    bool steady_goal_line = false;
 };
 
 inline constexpr int MAX_REPLAY_SPEED = 1024;
@@ -36,18 +46,20 @@ constexpr bool computer_plays(const Options& options, int player)
     return (static_cast<int>(options.computer) & (1 << player)) != 0;
 }
 
-// The options that change how a run plays, as a recording keeps them: bits 0-1 the computer's
-// wells, bits 2-4 its strength and bit 5 --rated, all 0 without the computer. A replay plays with
-// the options of its recording.
-inline constexpr uint32_t KNOWN_PLAY_OPTIONS = 0x3F;
-uint32_t play_options_of(const Options& chosen);
-// False for bits no run of this program writes; chosen is then unchanged.
-bool take_play_options(Options& chosen, uint32_t bits);
-
 // The game's command line: one row a flag.
 std::span<const Flag<Options>> game_flags();
 // The flags that only go with others (--verify without --replay): one line on why, or empty.
 std::string options_conflict(const Options& chosen);
+// The game's section of pairfall.ini: one row an option.
+std::span<const IniOption<Options>> game_ini_options();
+inline constexpr std::string_view GAME_INI_SECTION = "pairfall";
+
+// The options of the file in the current directory over their defaults.
+void read_game_ini(Options& options, std::FILE* complaints = stderr);
+// pairfall.ini with every option of both programs, commented and off, where it is missing.
+void write_ini_where_missing();
+// The options of both sections, for --help.
+std::string ini_options_help();
 
 // The options in force: main sets them once before the menu; the tests set what a case needs.
 const Options& options();

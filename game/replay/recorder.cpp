@@ -4,16 +4,15 @@
 
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
-#include "game/options/options.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
 #include "platform/machine.h"
 
-Recorder::Recorder(std::string record_file) : record_file_(std::move(record_file))
+Recorder::Recorder(std::string record_file, uint32_t play_options) : record_file_(std::move(record_file))
 {
+    recording_.play_options = play_options;
     InputStream& input = machine().input;
     recording_.start = input.start();
-    recording_.play_options = play_options_of(options());
     for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {
         recording_.files[i] = stamp_file(recorded_file_path(i).c_str());
     }

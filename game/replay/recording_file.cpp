@@ -1,8 +1,8 @@
 #include "game/replay/recording_file.h"
 
-#include <cstring>
+#include "game/replay/play_options.h"
 
-#include "game/options/options.h"
+#include <cstring>
 
 namespace {
 
@@ -111,6 +111,8 @@ bool event_valid(InputKind kind, uint16_t a, uint32_t b)
         return a == 0;
     case InputKind::CLOSE:
         return a == 0 && b == 0;
+    case InputKind::LINE_BYTE:
+        return a <= 0xFF && b == 0;
     }
     return false;
 }
@@ -212,7 +214,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
     if (!event_valid(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day))) {
         return std::string("a damaged header (the date)");
     }
-    if (Options unused; !take_play_options(unused, recording.play_options)) {
+    if (!play_options_valid(recording.play_options)) {
         return std::string("made with options this program does not have");
     }
     if (count > MAX_RECORDS) {

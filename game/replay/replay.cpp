@@ -41,10 +41,11 @@ std::optional<std::vector<uint8_t>> read_whole(const std::string& path, std::str
         error = "cannot be read";
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(MAX_RECORDING_BYTES + 1);
+    // One byte more than the file had when looked at, to see it grow meanwhile.
+    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    if (got > MAX_RECORDING_BYTES) {
+    if (got > static_cast<size_t>(info.st_size)) {
         error = "too large to be a recording";
         return std::nullopt;
     }

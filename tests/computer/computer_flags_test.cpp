@@ -5,6 +5,7 @@
 
 #include "game/computer/computer_seats.h"
 #include "game/options/options.h"
+#include "game/replay/play_options.h"
 
 namespace {
 
@@ -109,19 +110,22 @@ TEST(PlayOptionsTest, KeepTheComputersSittingForARecordingAndRefuseBitsNoRunWrit
                 played.computer = side;
                 played.strength = strength;
                 played.rated_against_computer = rated;
+                played.confirm_close = true;
+                const uint32_t bits = play_options_of(played);
+                ASSERT_TRUE(play_options_valid(bits)) << bits;
                 Options back;
-                ASSERT_TRUE(take_play_options(back, play_options_of(played)));
+                apply_play_options(bits, back);
                 EXPECT_EQ(back.computer, side);
                 EXPECT_EQ(back.strength, strength);
                 EXPECT_EQ(back.rated_against_computer, rated);
+                EXPECT_TRUE(back.confirm_close);
             }
         }
     }
-    // No computer but a strength; strengths 0, 6 and 7; a bit past the known ones.
-    for (const uint32_t bits : {0x0Cu, 0x20u, 0x01u, 0x19u, 0x1Du, 0x40u, 0x80000006u}) {
-        Options back;
-        EXPECT_FALSE(take_play_options(back, bits)) << bits;
-        EXPECT_EQ(back.computer, ComputerSide::NONE) << bits;
+    EXPECT_TRUE(play_options_valid(0));
+    // No computer but a strength or a rating; strengths 0, 6 and 7; a bit past the known ones.
+    for (const uint32_t bits : {0x0400u, 0x2000u, 0x0100u, 0x1900u, 0x1D00u, 0x4000u, 0x80000600u}) {
+        EXPECT_FALSE(play_options_valid(bits)) << bits;
     }
 }
 

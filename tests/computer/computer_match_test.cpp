@@ -7,6 +7,7 @@
 
 #include "game/computer/computer_seats.h"
 #include "game/match/seats.h"
+#include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
 #include "tests/match/match_fixture.h"
@@ -157,7 +158,7 @@ TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
     const std::string file = (play_directory.path() / "computer.pfr").string();
     chosen.strength = 2;
     sit(ComputerSide::BOTH);
-    auto recorder = std::make_unique<Recorder>(file);
+    auto recorder = std::make_unique<Recorder>(file, play_options_of(::options()));
     start_up_game();
     backend.bios_key(2, BIOS_ENTER);
     leave_after_the_match();
@@ -177,7 +178,7 @@ TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
     std::string line;
     EXPECT_EQ(verify_replay(recording, line), ReplayCheck::DIFFERS) << "as two people's: " << line;
     Options played;
-    ASSERT_TRUE(take_play_options(played, recording.play_options));
+    apply_play_options(recording.play_options, played);
     EXPECT_EQ(played.computer, ComputerSide::BOTH);
     EXPECT_EQ(played.strength, 2);
     sit_at_wells(played);

@@ -20,7 +20,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // An Xvfb on the first free display, for as long as the object lives.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(int width = 1600, int height = 1200);
+    // On a 1920 x 1080 screen the programs' windows open at twice 640 x 480.
+    explicit VirtualDisplay(int width = 1920, int height = 1080);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

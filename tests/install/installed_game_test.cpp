@@ -100,7 +100,8 @@ TEST(InstalledGame, MakesThePlayersDirectoryWithTheLevelsAndPlaysARatedMatchTher
     const auto installed = tree_contents(STAGING);
     const fs::path log = player.home.string() + ".stderr";
 
-    // The first start: the data directory appears with the installed levels, and nothing else.
+    // The first start: the data directory appears with the installed levels and the commented
+    // pairfall.ini, and nothing else.
     {
         e2e::Program game(display, GAME, {}, player.start.string(), player.environment(), log.string());
         ASSERT_FALSE(open_window(display, "pairfall").empty()) << "no pairfall window";
@@ -110,7 +111,8 @@ TEST(InstalledGame, MakesThePlayersDirectoryWithTheLevelsAndPlaysARatedMatchTher
         EXPECT_TRUE(ended_well(status, player.home));
     }
     EXPECT_EQ(read_bytes(player.data() / "level.dat"), read_bytes(fs::path(STAGED_DATA) / "level.dat"));
-    EXPECT_EQ(directory_contents(player.data()).size(), 1u);
+    EXPECT_EQ(directory_contents(player.data()).size(), 2u);
+    EXPECT_TRUE(fs::is_regular_file(player.data() / "pairfall.ini"));
 
     // The player's own levels (one empty level at the slowest speed, which the left player wins by
     // dropping his first piece) and rating list: a later start keeps both.

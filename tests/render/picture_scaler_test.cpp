@@ -112,18 +112,22 @@ TEST(PictureScalerTest, AChangedLineRedrawsOnlyTheRowsItReaches)
     }
 }
 
-TEST(FirstWindowSizeTest, TheLargestWholeMultipleElseTheLargest4To3Size)
+TEST(FirstWindowSizeTest, TheLargest4To3SizeOrAWholeMultipleWithinATenthOfIt)
 {
     struct SizeCase {
         int room_width, room_height;
         WindowSize expected;
     };
     const SizeCase cases[] = {
-        {1856, 986, {1280, 960}},    // 1920 x 1050 less the frame's room
-        {1536, 1136, {1280, 960}},   // 1600 x 1200
+        {1856, 986, {1280, 960}},    // 1920 x 1050 less the frame's room: 1312 x 984 is a tenth away
+        {1856, 1016, {1280, 960}},   // 1920 x 1080
+        {1536, 1136, {1512, 1134}},  // 1600 x 1200: 1280 x 960 is more than a tenth smaller
         {1984, 1472, {1920, 1440}},  // 2048 x 1536
-        {1302, 674, {640, 480}},     // 1366 x 738
-        {736, 536, {640, 480}},      // 800 x 600
+        {2496, 1376, {1832, 1374}},  // 2560 x 1440
+        {1302, 674, {896, 672}},     // 1366 x 738
+        {1302, 704, {936, 702}},     // 1366 x 768
+        {736, 536, {712, 534}},      // 800 x 600
+        {1280, 960, {1280, 960}},
         {576, 440, {576, 432}},      // 640 x 504: no whole multiple fits
         {2, 2, {4, 3}},
     };

@@ -85,7 +85,7 @@ TEST(RecordingFileTest, EveryDamageIsNamedInOneLine)
         {"short header", [](std::vector<uint8_t>& b) { b.resize(40); }, "cut short in its header"},
         {"another format", [](std::vector<uint8_t>& b) { b[BREAKING_AT] = 9; }, "a recording of format 9, this program reads format 1"},
         {"a month 13", [](std::vector<uint8_t>& b) { b[DATE_AT + 2] = 13; }, "a damaged header (the date)"},
-        {"unknown options", [](std::vector<uint8_t>& b) { b[OPTIONS_AT] = 1; }, "made with options this program does not have"},
+        {"unknown options", [](std::vector<uint8_t>& b) { b[OPTIONS_AT] = 0x80; }, "made with options this program does not have"},
         {"a kept file longer than the file", [](std::vector<uint8_t>& b) { put32(b, KEPT_AT, 1000); }, "a damaged header (the rating file's length)"},
         {"a huge count", [](std::vector<uint8_t>& b) { put32(b, COUNT_AT, 0xFFFFFFFF); }, "holds 4294967295 records, more than the 2097152 a recording may"},
         {"more records than bytes", [](std::vector<uint8_t>& b) { put32(b, COUNT_AT, 100); }, "cut short in its events"},

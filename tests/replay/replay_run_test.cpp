@@ -160,7 +160,7 @@ std::vector<uint8_t> left_match(HeadlessBackend& backend, bool by_closing)
         backend.key_tap(tick + 160, 0x14);
     }
     boot_machine(backend);
-    Recorder recorder("");
+    Recorder recorder("", 0);
     recorder.finish(run_program());
     const std::string kept = contents(Recorder::LAST_MATCH_FILE);
     return {kept.begin(), kept.end()};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "game/computer/computer_seats.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
@@ -740,9 +741,15 @@ TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByIt
     // START GAME: not rated, so straight to the six keys. The person's own four are Shift, Ctrl and
     // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
     // picture for him.
-    // The key definition takes keys only once it is up: a key typed before it is lost.
+    // The key definition takes keys only once it is up: a key typed before it is lost. It is the
+    // one of the computer's sitting, as the headless machine shows it sitting so.
     ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Options computer_right;
+    computer_right.computer = ComputerSide::RIGHT;
+    sit_at_wells(computer_right);
+    const std::vector<uint32_t> key_definition = headless_text_screen(play, {KEY_ENTER});
+    sit_at_wells(Options{});
+    EXPECT_TRUE(window_shows(display, window, play, key_definition, blinking_mark)) << "the key definition";
     ASSERT_TRUE(e2e::press_keys(display, {"q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
     // The person keeps moving his piece to and fro (the first moves fall into the opening and the
     // level's start, which throw them away) and never drops it.

@@ -4,7 +4,7 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)
 export SDL_AUDIODRIVER=dummy
-exec xvfb-run -a -s "-screen 0 1600x1200x24" sh -c '
+exec xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
   build=$1
   play=$(mktemp -d)
   cp "$build/data/font.dat" "$build/data/level.dat" "$play"

@@ -4,14 +4,14 @@ set -eu
 build=$(cd "${1:-build}" && pwd)
 export SDL_AUDIODRIVER=dummy
 
-echo "== The share of one core while a program waits (1600 x 1200 screen)"
-xvfb-run -a -s "-screen 0 1600x1200x24" "$build/bench/idle_cpu_bench"
+echo "== The share of one core while a program waits (1920 x 1080 screen)"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/idle_cpu_bench"
 
-echo "== Key to frame (1600 x 1200 screen)"
-xvfb-run -a -s "-screen 0 1600x1200x24" "$build/bench/key_latency_bench"
+echo "== Key to frame (1920 x 1080 screen)"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/key_latency_bench"
 
 # The window opens at 1280 x 960 on the first screen and at 1920 x 1440 on the second.
-for screen in 1600x1200 2048x1536; do
+for screen in 1920x1080 2048x1536; do
   echo "== A changed frame to the window ($screen screen)"
   xvfb-run -a -s "-screen 0 ${screen}x24" "$build/bench/frame_bench" --benchmark_min_time=1 2>&1 |
     grep -E '^(BM_|Benchmark|-)'
@@ -35,5 +35,7 @@ echo "== A whole match on the headless machine"
 echo "== A whole match replayed and checked on the headless machine (--verify)"
 "$build/bench/replay_bench"
 
+echo "== The computer's plan for one piece, by strength"
+"$build/bench/computer_bench" 2>&1 | grep -E '^(BM_|Benchmark|-)'
 echo "== A key of the other machine in a network match"
 "$build/bench/net_latency_bench"

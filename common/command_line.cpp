@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags)
+void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags,
+                             std::string_view more_help)
 {
     std::printf("usage: %.*s [OPTION]...\n%.*s\n\n", int(program.size()), program.data(), int(summary.size()),
                 summary.data());
@@ -28,6 +29,7 @@ void print_command_line_help(std::string_view program, std::string_view summary,
     };
     std::for_each(flags.begin(), flags.end(), row);
     std::for_each(std::begin(common), std::end(common), row);
+    std::printf("%.*s", int(more_help.size()), more_help.data());
 }
 
 void print_version(std::string_view program)

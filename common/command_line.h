@@ -26,8 +26,9 @@ struct FlagText {
     std::string_view name, value_name, help;
     bool value_optional = false;
 };
-// The usage line and one line a flag, on standard output.
-void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags);
+// The usage line, one line a flag, then more_help as it is (the options of the configuration file).
+void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags,
+                             std::string_view more_help = {});
 void print_version(std::string_view program);
 // The project's version, as --version prints it.
 std::string_view program_version();
@@ -35,12 +36,13 @@ std::string_view program_version();
 void print_argument_error(std::string_view program, const std::string& text);
 
 // Fills options from argv. A flag that takes a value takes it from "--flag=value" or from the next
-// argument; one whose value is optional takes the next argument only when it is no flag. --help prints the table, --version the version, and ANSWERED comes back; an unknown flag,
+// argument; one whose value is optional takes the next argument only when it is no flag. --help prints the table and more_help, --version the version, and ANSWERED comes back; an unknown flag,
 // a missing value or a value the flag refuses is named in one line on standard error, and BAD comes
 // back.
 template <typename Options>
 CommandLineResult parse_command_line(std::string_view program, std::string_view summary,
-                                     std::span<const Flag<Options>> flags, int argc, char** argv, Options& options)
+                                     std::span<const Flag<Options>> flags, int argc, char** argv, Options& options,
+                                     std::string_view more_help = {})
 {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
@@ -49,7 +51,7 @@ CommandLineResult parse_command_line(std::string_view program, std::string_view 
             for (const Flag<Options>& flag : flags) {
                 texts.push_back({flag.name, flag.value_name, flag.help, flag.value_optional});
             }
-            print_command_line_help(program, summary, texts);
+            print_command_line_help(program, summary, texts, more_help);
             return CommandLineResult::ANSWERED;
         }
         if (argument == "--version") {

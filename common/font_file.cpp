@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "common/data_file.h"
+#include "common/play_directory.h"
 #include "common/system_services.h"
 
 bool load_font_file(std::array<uint8_t, FONT_FILE_SIZE>& glyphs)
 {
-    std::FILE* font_file = open_data_file("font.dat", "rb");
+    std::FILE* font_file = open_data_file(read_only_data_path("font.dat").c_str(), "rb");
     if (font_file == nullptr) {
         print_line("Can't open file font.dat");
         return false;

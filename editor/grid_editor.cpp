@@ -6,6 +6,7 @@
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "editor/editing_modes.h"
+#include "editor/editor_comforts.h"
 #include "editor/editor_state.h"
 #include "editor/number_dialog.h"
 #include "common/text_cells.h"
@@ -96,6 +97,7 @@ void store_grid(const EditGrid& grid, uint8_t fall_ticks, uint8_t* record)
 void draw_grid_and_pen(EditorState& state)
 {
     draw_grid_lines();
+    grid_lines_drawn();
     redraw_cell(state.grid, PEN_PREVIEW_COLUMN, 0, static_cast<uint8_t>(state.pen));
 }
 
@@ -108,8 +110,12 @@ void edit_level(EditorState& state, int k)
     } else {
         edit_with_keyboard(state);
     }
+    uint8_t fall_ticks = 0;
+    const bool chosen_in_view = choose_speed_in_view(state, record[LEVEL_FALL_TICKS_OFFSET], fall_ticks);
     set_video_mode(MODE_TEXT);
-    const uint8_t fall_ticks = choose_fall_ticks();
+    if (!chosen_in_view) {
+        fall_ticks = choose_fall_ticks();
+    }
     if (confirm_save()) {
         store_grid(state.grid, fall_ticks, record);
     }

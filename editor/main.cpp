@@ -1,24 +1,27 @@
-// leveledit: edits level.dat in the current directory.
+// leveledit: edits the level.dat of the play directory.
 #include <csignal>
 #include <memory>
 
 #include "common/command_line.h"
+#include "common/play_directory.h"
 #include "common/video_services.h"
 #include "editor/editor_menu.h"
+#include "editor/editor_options.h"
 #include "editor/editor_startup.h"
 #include "editor/editor_state.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/program_backend.h"
 
 namespace {
-
-struct EditorOptions {
-    bool mouse_present = true;
-};
 
 constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
     {"--no-mouse", "", "as on a PC without a mouse driver: squares are placed with the keyboard",
      [](EditorOptions& options, std::string_view) {
          options.mouse_present = false;
+         return true;
+     }},
+    {"--here", "", "edit the level.dat of the current directory, not the player's own",
+     [](EditorOptions& options, std::string_view) {
+         options.here = true;
          return true;
      }},
 };
@@ -29,11 +32,18 @@ int main(int argc, char** argv)
 {
     EditorOptions chosen;
     const CommandLineResult result = parse_command_line<EditorOptions>(
-        "leveledit", "The level editor: edits level.dat in the current directory.", EDITOR_FLAGS, argc, argv, chosen);
+        "leveledit", "The level editor: edits the level.dat the game plays.", EDITOR_FLAGS, argc, argv, chosen,
+        ini_help_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS));
     if (result != CommandLineResult::RUN) {
         return exit_status_of(result);
     }
     const bool mouse_present = chosen.mouse_present;
+    if (!enter_play_directory("leveledit", chosen.here)) {
+        return 1;
+    }
+    // pairfall.ini lies in the play directory. Its options are other fields than the flags'.
+    read_editor_ini(chosen);
+    set_editor_options(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -41,8 +51,8 @@ int main(int argc, char** argv)
     if (!load_editor_font(*state)) {
         return 0;
     }
-    SdlBackend backend("leveledit", mouse_present);
-    boot_machine(backend);
+    const std::unique_ptr<Backend> backend = program_backend("leveledit", mouse_present);
+    boot_machine(*backend);
     try {
         open_level_set(*state);
         editor_menu(*state);

@@ -1,14 +1,18 @@
 #include "editor/number_dialog.h"
 
+#include <array>
+
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "common/bios_keys.h"
 #include "common/text_cells.h"
+#include "editor/editor_options.h"
 
 namespace {
 
 constexpr uint8_t DIALOG_ATTRIBUTE = 0x2F;      // white on green
-constexpr uint8_t HIGHLIGHT_ATTRIBUTE = 0x21;   // blue on green
+// Indexed by the readable_colours option: blue on green, or white on red.
+constexpr std::array<uint8_t, 2> HIGHLIGHT_ATTRIBUTES = {0x21, 0x4F};
 constexpr int FIRST_ROW = 12;
 constexpr int LAST_ROW = 24;
 constexpr int FIRST_COLUMN = 47;
@@ -63,7 +67,7 @@ int choose_number(int count, std::string_view prompt)
     int position = 0;
     for (;;) {
         hide_cursor();
-        mark_number(position, HIGHLIGHT_ATTRIBUTE);
+        mark_number(position, HIGHLIGHT_ATTRIBUTES[editor_options().readable_colours]);
         flush_keyboard_dos();
         const uint16_t key = read_key();
         if (key_character(key) == CHAR_ESC) {

@@ -1,33 +1,54 @@
 // pairfall: start-up, then the main menu until the players leave; or a recording played back.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
 
 #include "common/command_line.h"
+#include "common/play_directory.h"
+#include "game/computer/computer_opponent.h"
+#include "game/computer/computer_seats.h"
 #include "game/match/program_run.h"
 #include "game/net/net_session.h"
 #include "game/options/options.h"
+#include "game/replay/play_options.h"
+#include "game/rules/game_state.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
+#include "platform/program_backend.h"
 #include "platform/recorded_input.h"
-#include "platform/sdl/replay_pace.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/replay_pace.h"
 
 namespace {
 
+std::string replay_path;
+
 int play()
 {
-    SdlBackend backend("pairfall");
-    boot_machine(backend);
+    const std::unique_ptr<Backend> backend = program_backend("pairfall");
+    boot_machine(*backend);
     if (options().net_role != NetRole::NONE) {
         NetworkPlay play;
         play.role = options().net_role;
         play.host_name = options().net_host;
         play.port = options().net_port;
         play.record_file = options().record_file;
-        return play_network_game(backend, play);
+        return play_network_game(*backend, play);
     }
-    Recorder recorder(options().record_file);
-    const int status = run_program();
+    const auto gs = std::make_unique<GameState>();
+    // The computer's keys go into the input stream beside the keyboard's, and so into the
+    // recording: a replay plays them back and has no computer of its own.
+    std::unique_ptr<ComputerOpponent> computer;
+    if (options().computer != ComputerSide::NONE) {
+        computer = std::make_unique<ComputerOpponent>(*gs, options(), std::random_device{}());
+        machine().input.set_source_beside(computer.get());
+    }
+    if (!backend->replayable()) {
+        return run_program(*gs);
+    }
+    Recorder recorder(options().record_file, play_options_of(options()));
+    const int status = run_program(*gs);
     recorder.finish(status);
     return status;
 }
@@ -35,10 +56,15 @@ int play()
 int replay()
 {
     const Options& chosen = options();
-    const std::optional<Recording> recording = load_replay(chosen.replay_file, chosen.force);
+    const std::optional<Recording> recording = load_replay(replay_path, chosen.replay_file, chosen.force);
     if (!recording) {
         return 2;
     }
+    // The replay plays with the options the recording was made with, whatever pairfall.ini says
+    // now, and with its computer's sitting: the computer's keys are in the recording.
+    Options recorded_options = chosen;
+    apply_play_options(recording->play_options, recorded_options);
+    sit_at_wells(recorded_options);
     ReplayDirectory directory(*recording);
     if (!directory.ready()) {
         return 2;
@@ -51,9 +77,12 @@ int replay()
         RecordedInput recorded(recording->events);
         ReplayCheck check(*recording);
         ReplayPace pace(chosen.speed);
-        SdlBackend backend("pairfall");
-        backend.play_back(&recorded, &pace);
-        boot_machine(backend);
+        const std::unique_ptr<Backend> backend = program_backend("pairfall");
+        if (!backend->play_back(&recorded, &pace)) {
+            std::fprintf(stderr, "pairfall: this build shows no replays; --verify checks one\n");
+            return 2;
+        }
+        boot_machine(*backend);
         machine().input.begin(recording->start);
         run_program();
         verdict = check.verdict(machine().input.now_ns(), line);
@@ -67,8 +96,8 @@ int replay()
 int main(int argc, char** argv)
 {
     Options chosen;
-    const CommandLineResult result =
-        parse_command_line("pairfall", "The two-player falling-blocks game.", game_flags(), argc, argv, chosen);
+    const CommandLineResult result = parse_command_line("pairfall", "The two-player falling-blocks game.",
+                                                        game_flags(), argc, argv, chosen, ini_options_help());
     if (result != CommandLineResult::RUN) {
         return exit_status_of(result);
     }
@@ -76,7 +105,19 @@ int main(int argc, char** argv)
         print_argument_error("pairfall", conflict);
         return 2;
     }
-    set_options(chosen);
+    // The files named on the command line are where the user was, wherever the game plays.
+    if (!chosen.record_file.empty()) {
+        chosen.record_file = std::filesystem::absolute(chosen.record_file).string();
+    }
+    if (!chosen.replay_file.empty()) {
+        replay_path = std::filesystem::absolute(chosen.replay_file).string();
+    }
+    if (!enter_play_directory("pairfall", chosen.here)) {
+        return 1;
+    }
+    // pairfall.ini lies in the play directory. Its options are other fields than the flags'.
+    read_game_ini(chosen);
+    sit_at_wells(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -68,11 +68,12 @@ void render_graphics(const PlanarScreen& planar, const Colours& colours, uint32_
     }
 }
 
-void render_text(const TextScreen& text, const Colours& colours, uint64_t elapsed_ns, uint32_t* xrgb)
+void render_text(const TextScreen& text, const Colours& colours, uint64_t elapsed_ns, int first_row, int last_row,
+                 uint32_t* xrgb)
 {
     const bool blinking_shown = (elapsed_ns / CHARACTER_BLINK_NS) % 2 == 0;
     const bool cursor_shown = (elapsed_ns / CURSOR_BLINK_NS) % 2 == 0;
-    for (int row = 0; row < TextScreen::ROWS; ++row) {
+    for (int row = first_row; row <= last_row; ++row) {
         for (int column = 0; column < TextScreen::COLUMNS; ++column) {
             const uint8_t attribute = text.attribute(column, row);
             const uint32_t foreground = colours[attribute & 0x0F];
@@ -123,12 +124,17 @@ void render_frame(const Machine& machine, uint64_t elapsed_ns, uint32_t* xrgb)
     if (video.mode == VideoMode::GRAPHICS) {
         render_graphics(video.planar, colours, xrgb);
     } else {
-        render_text(video.text, colours, elapsed_ns, xrgb);
+        render_text(video.text, colours, elapsed_ns, 0, TextScreen::ROWS - 1, xrgb);
     }
     if (machine.mouse.pointer_visible()) {
         const Mouse::State state = machine.mouse.peek();
         draw_pointer(state.x, state.y, xrgb);
     }
+}
+
+void render_text_rows(const Machine& machine, uint64_t elapsed_ns, int first_row, int last_row, uint32_t* xrgb)
+{
+    render_text(machine.video.text, palette_colours(machine.video.palette), elapsed_ns, first_row, last_row, xrgb);
 }
 
 namespace {
@@ -163,6 +169,12 @@ uint64_t blink_period_ns(const Video& video)
 }
 
 }  // namespace
+
+uint64_t blink_phase(const Machine& machine, uint64_t elapsed_ns)
+{
+    const uint64_t period = blink_period_ns(machine.video);
+    return period == 0 ? 0 : elapsed_ns / period;
+}
 
 uint64_t next_blink_ns(const Machine& machine, uint64_t elapsed_ns)
 {

@@ -35,10 +35,14 @@ void apply(Machine& machine, const InputEvent& event)
         break;
     case InputKind::CATCH_UP:
         // The events this jump makes due come at this same point, as they would have in real time.
-        machine.input.advance(uint64_t{event.b} * 1000);
+        machine.input.jump(uint64_t{event.b} * 1000);
         break;
     case InputKind::CLOSE:
-        throw ProgramEnd{0};
+        window_closed(machine);
+        break;
+    case InputKind::LINE_BYTE:
+        machine.keyboard_line.interrupt(static_cast<uint8_t>(event.a));
+        break;
     case InputKind::REMOTE_KEY:
         remote_key_pressed(machine, event.a);
         break;
@@ -49,10 +53,12 @@ void apply(Machine& machine, const InputEvent& event)
 
 void deliver_input(Machine& machine)
 {
-    if (!machine.input.begin_point()) {
+    InputStream& input = machine.input;
+    if (!input.begin_point()) {
         return;
     }
-    while (const std::optional<InputEvent> event = machine.input.take_due()) {
-        apply(machine, *event);
+    InputEvent event{};
+    while (input.next_due(event)) {
+        apply(machine, event);
     }
 }

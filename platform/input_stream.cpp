@@ -39,21 +39,18 @@ bool InputStream::begin_point()
     if (source_ != nullptr) {
         source_->produce(*this);
     }
+    if (beside_ != nullptr) {
+        beside_->produce(*this);
+    }
     return true;
 }
 
-std::optional<InputEvent> InputStream::take_due()
+void InputStream::take_front(InputEvent& event)
 {
-    if (events_.empty() || events_.front().at_ns > now_ns_) {
-        // A catch-up moves the clock on within the point; the point keeps its new time.
-        last_point_ns_ = now_ns_;
-        return std::nullopt;
-    }
-    InputEvent event = events_.front();
+    event = events_.front();
     events_.pop_front();
     event.at_ns = now_ns_;
     if (on_delivered) {
         on_delivered(event);
     }
-    return event;
 }

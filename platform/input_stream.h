@@ -2,9 +2,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <optional>
-
-struct Machine;
 
 // Everything a program receives from outside, one kind an event. The payload is two numbers whose
 // meaning the kind gives.
@@ -18,7 +15,8 @@ enum class InputKind : uint8_t {
     MOUSE_BUTTONS,   // a: button bits
     DATE,            // a: year, b: month * 256 + day; the date changed (midnight passed)
     CATCH_UP,        // b: microseconds the machine stood still (a stall of the real computer)
-    CLOSE,           // the window was closed: the program ends
+    CLOSE,           // the window's close button: the program ends, or is asked
+    LINE_BYTE,       // a: a byte on the keyboard line that no key sends (a gamepad's control)
     REMOTE_KEY,      // a: key (USB HID usage) of the other machine in a network match, pressed or
                      // repeated; it reaches the keyboard line as that key's remote code
 };
@@ -72,6 +70,9 @@ public:
     Date today() const { return today_; }
 
     void set_source(InputSource* source) { source_ = source; }
+    // A source beside the backend's, asked after it at every point: one that presses keys of its
+    // own as it watches the program (the computer player). Its events are input like any other.
+    void set_source_beside(InputSource* source) { beside_ = source; }
     // In the order of their times, the order given within a time; an event stamped before now is
     // delivered at the next point. Sources push; while intercept is set, what they push goes there
     // instead, and whoever took it puts events back with queue.
@@ -82,20 +83,33 @@ public:
     std::function<void(const InputEvent&)> intercept;
     bool empty() const { return events_.empty(); }
 
-    // A poll or a wait: the clock moves on by ns (more than 0), then deliver_input
-    // (platform/input_delivery.h) hands every event due by now to the machine's devices.
+    // A poll or a wait: the clock moves on by ns, then deliver_input (input_delivery.h) hands every
+    // event due by then to the machine's devices.
     void advance(uint64_t ns) { now_ns_ += ns; }
-    // The stream's half of a delivery: whether this is a point of the clock (the source has then
-    // produced), and then the events due, one by one, each stamped with the point's time.
+    // The start of a point's delivery: false for a wait of no time, which is no point; else the
+    // source produces.
     bool begin_point();
-    std::optional<InputEvent> take_due();
+    // The next event due by now, stamped with now and told to on_delivered; false when none is.
+    bool next_due(InputEvent& event)
+    {
+        if (events_.empty() || events_.front().at_ns > now_ns_) {
+            // A catch-up moves the clock on: the next point begins from there.
+            last_point_ns_ = now_ns_;
+            return false;
+        }
+        take_front(event);
+        return true;
+    }
+    // What delivering DATE and CATCH_UP does.
     void set_today(Date date) { today_ = date; }
+    void jump(uint64_t ns) { now_ns_ += ns; }
 
     // Told of every event as it is delivered, stamped with the time it was delivered at: what a
     // recording keeps.
     std::function<void(const InputEvent&)> on_delivered;
 
 private:
+    void take_front(InputEvent& event);
 
     StreamStart start_;
     Date today_ = start_.date;
@@ -104,4 +118,5 @@ private:
     bool first_point_ = true;
     std::deque<InputEvent> events_;
     InputSource* source_ = nullptr;
+    InputSource* beside_ = nullptr;
 };

@@ -9,3 +9,11 @@ void boot_machine(Backend& backend)
     the_machine.backend = &backend;
     backend.attach(the_machine);
 }
+
+void window_closed(Machine& machine)
+{
+    if (!machine.window_close.asks) {
+        throw ProgramEnd{0};
+    }
+    machine.window_close.requested = true;
+}

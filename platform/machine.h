@@ -7,7 +7,9 @@
 #include "platform/mouse.h"
 #include "platform/printer.h"
 #include "platform/speaker.h"
+#include "platform/typematic.h"
 #include "platform/video.h"
+#include "platform/window_close.h"
 
 // Thrown to leave the program from anywhere: the window was closed, or the program itself ends
 // (the leave-play key). main catches it, puts the machine back and returns the status.
@@ -16,6 +18,7 @@ struct ProgramEnd {
 };
 
 struct Machine;
+class ReplayPace;
 
 // What drives the machine: a real window with sound and input, or the virtual machine of the tests.
 class Backend {
@@ -31,6 +34,12 @@ public:
     // Busy waits and sleeps: the clock moves on by exactly ns, the window kept alive meanwhile.
     // May throw ProgramEnd.
     virtual void pass_time_ns(uint64_t ns) = 0;
+    // A recording shown: the program's input comes from it, at the pace given, which the window's
+    // keys steer. Set before attach; false where the backend cannot show one.
+    virtual bool play_back(InputSource* /*recorded*/, ReplayPace* /*pace*/) { return false; }
+    // Whether the program's run is a function of the machine's input stream alone, so that a
+    // recording of it replays.
+    virtual bool replayable() const { return true; }
 };
 
 struct Machine {
@@ -40,6 +49,9 @@ struct Machine {
     Speaker speaker;
     Printer printer;
     Mouse mouse;
+    // What the program chose of the backend: how held keys repeat, what a closed window does.
+    RepeatSetting key_repeat;
+    WindowClose window_close;
     // The clock, the date and every input, whichever backend drives the machine.
     InputStream input;
     Backend* backend = nullptr;
@@ -49,6 +61,10 @@ struct Machine {
 // inline.
 extern Machine the_machine;
 inline Machine& machine() { return the_machine; }
+
+// The backends' one way to report that the window was closed: throws ProgramEnd unless the program
+// asks first (window_close.asks).
+void window_closed(Machine& machine);
 
 // Power-on: every device in its initial state (text mode, standard palette, empty buffers, speaker
 // off, no handler), then the backend attached. Tests boot a fresh machine for each case.

@@ -3,10 +3,17 @@
 void PlanarScreen::rebuild_chunky() const
 {
     for (int line = 0; line < LINES; ++line) {
-        if (!stale_lines_[line]) {
+        const size_t first = static_cast<size_t>(line) * BYTES_PER_LINE;
+        bool same = true;
+        for (int plane = 0; plane < 4; ++plane) {
+            same = same && std::memcmp(&planes_[plane][first], &chunky_planes_[plane][first], BYTES_PER_LINE) == 0;
+        }
+        if (same) {
             continue;
         }
-        stale_lines_[line] = false;
+        for (int plane = 0; plane < 4; ++plane) {
+            std::memcpy(&chunky_planes_[plane][first], &planes_[plane][first], BYTES_PER_LINE);
+        }
         for (int32_t offset = line * BYTES_PER_LINE; offset < (line + 1) * BYTES_PER_LINE; ++offset) {
             const uint64_t pixels = PLANE_BYTE_SPREAD[planes_[0][offset]] | PLANE_BYTE_SPREAD[planes_[1][offset]] << 1 |
                                     PLANE_BYTE_SPREAD[planes_[2][offset]] << 2 | PLANE_BYTE_SPREAD[planes_[3][offset]] << 3;
@@ -22,7 +29,9 @@ void PlanarScreen::clear()
         plane.fill(0);
     }
     chunky_.fill(0);
-    stale_lines_.fill(false);
+    for (auto& plane : chunky_planes_) {
+        plane.fill(0);
+    }
     ++writes_;
     refreshed_at_ = writes_;
 }

@@ -58,7 +58,6 @@ public:
         }
         // The chunky copy is brought up to date only when someone looks at it: a run that is never
         // shown (a replay checked, a test) pays for the planes alone.
-        stale_lines_[offset / BYTES_PER_LINE] = true;
     }
     uint8_t read(int32_t offset) const
     {
@@ -93,13 +92,14 @@ private:
             rebuild_chunky();
         }
     }
-    // Each pixel byte of the lines written since gets its four plane bits again.
+    // The lines whose planes differ from those the chunky copy was made from get their pixels'
+    // four plane bits again: comparing the planes once a frame costs less than marking every write.
     void rebuild_chunky() const;
 
     std::array<std::array<uint8_t, PLANE_BYTES>, 4> planes_{};
     mutable std::array<uint8_t, WIDTH * LINES> chunky_{};
-    // The lines whose chunky copy is out of date, and the count of writes it was last made at.
-    mutable std::array<bool, LINES> stale_lines_{};
+    // The planes the chunky copy was made from, and the count of writes it was made at.
+    mutable std::array<std::array<uint8_t, PLANE_BYTES>, 4> chunky_planes_{};
     mutable uint64_t refreshed_at_ = 0;
     uint8_t map_mask_ = 0x0F;
     uint8_t read_plane_ = 0;

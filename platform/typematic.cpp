@@ -26,8 +26,22 @@ void Typematic::set_rate(uint64_t delay_ns, uint64_t interval_ns)
     interval_ns_ = std::max<uint64_t>(interval_ns, 1);
 }
 
+void Typematic::hold(uint16_t usage, uint64_t now_ns)
+{
+    for (HeldKey& held : held_) {
+        if (held.usage == usage || held.usage == 0) {
+            held = {usage, now_ns + delay_ns_};
+            return;
+        }
+    }
+}
+
 void Typematic::pressed(uint16_t usage, uint64_t now_ns)
 {
+    if (independent_) {
+        hold(usage, now_ns);
+        return;
+    }
     key_ = usage;
     const bool repeated_here = usage < USAGES && !desktop_repeats_[usage] && unrepeated_by_desktops(usage);
     next_ns_ = repeated_here ? now_ns + delay_ns_ : NEVER;
@@ -35,6 +49,11 @@ void Typematic::pressed(uint16_t usage, uint64_t now_ns)
 
 void Typematic::released(uint16_t usage)
 {
+    for (HeldKey& held : held_) {
+        if (held.usage == usage) {
+            held = {};
+        }
+    }
     if (usage == key_) {
         key_ = 0;
         next_ns_ = NEVER;
@@ -43,6 +62,9 @@ void Typematic::released(uint16_t usage)
 
 bool Typematic::desktop_repeat(uint16_t usage)
 {
+    if (independent_) {
+        return false;
+    }
     if (usage != key_ || usage >= USAGES) {
         return false;
     }
@@ -53,6 +75,15 @@ bool Typematic::desktop_repeat(uint16_t usage)
 
 uint16_t Typematic::take_due(uint64_t now_ns)
 {
+    for (HeldKey& held : held_) {
+        if (held.usage != 0 && held.next_ns <= now_ns) {
+            held.next_ns += interval_ns_;
+            if (held.next_ns <= now_ns) {
+                held.next_ns = now_ns + interval_ns_;
+            }
+            return held.usage;
+        }
+    }
     if (next_ns_ > now_ns) {
         return 0;
     }
@@ -61,4 +92,13 @@ uint16_t Typematic::take_due(uint64_t now_ns)
         next_ns_ = now_ns + interval_ns_;
     }
     return key_;
+}
+
+uint64_t Typematic::next_repeat_ns() const
+{
+    uint64_t next = next_ns_;
+    for (const HeldKey& held : held_) {
+        next = std::min(next, held.next_ns);
+    }
+    return next;
 }

@@ -1,9 +1,11 @@
 #include "game/match/key_definition.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/system_services.h"
 #include "common/text_cells.h"
+#include "game/match/key_comforts.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -34,22 +36,23 @@ constexpr std::array<ScreenText, 10> LABELS = {{
 void wait_new_key(GameState& gs, int index)
 {
     gs.key_slot_1 = 0;
-    while (gs.key_slot_1 == 0) {
+    for (;;) {
         // The handler fills the slot from inside this call.
         poll_machine();
         if (gs.key_slot_1 == 0) {
             continue;
         }
         gs.keys[index] = gs.key_slot_1;
-        for (int earlier = 0; earlier < index; ++earlier) {
-            if (gs.keys[earlier] == gs.key_slot_1) {
-                gs.key_slot_1 = 0;
-            }
+        if (std::find(gs.keys.begin(), gs.keys.begin() + index, gs.key_slot_1) == gs.keys.begin() + index) {
+            return;
         }
+        gs.key_slot_1 = 0;
+        // A key that arrives meanwhile is looked at in the next round.
+        key_refused();
     }
 }
 
-void define_keys(GameState& gs)
+void draw_key_screen()
 {
     fill_text_screen(0, SCREEN_ATTRIBUTE);
     set_text_attributes(25, 54, 7, 18, BORDER_ATTRIBUTE);
@@ -57,12 +60,28 @@ void define_keys(GameState& gs)
         write_text_characters(label.column, label.row, label.text);
     }
     set_text_attributes(27, 52, 8, 17, PANEL_ATTRIBUTE);
+}
+
+void mark_key_row(int index, std::string_view text)
+{
+    write_text_characters(MARK_COLUMN, FIRST_KEY_ROW + index, text);
+}
+
+void ask_key(GameState& gs, int index)
+{
+    const int row = FIRST_KEY_ROW + index;
+    mark_key_row(index, MARK);
+    set_text_attributes(MARK_COLUMN, MARK_COLUMN, FIRST_KEY_ROW, FIRST_KEY_ROW + KEY_COUNT - 1, PANEL_ATTRIBUTE);
+    set_text_attributes(MARK_COLUMN, MARK_COLUMN, row, row, MARK_ATTRIBUTE);
+    wait_new_key(gs, index);
+    mark_key_row(index, "WELL");
+    key_chosen(gs.keys[index], row);
+}
+
+void define_keys(GameState& gs)
+{
+    draw_key_screen();
     for (int index = 0; index < KEY_COUNT; ++index) {
-        const int row = FIRST_KEY_ROW + index;
-        write_text_characters(MARK_COLUMN, row, MARK);
-        set_text_attributes(MARK_COLUMN, MARK_COLUMN, FIRST_KEY_ROW, FIRST_KEY_ROW + KEY_COUNT - 1, PANEL_ATTRIBUTE);
-        set_text_attributes(MARK_COLUMN, MARK_COLUMN, row, row, MARK_ATTRIBUTE);
-        wait_new_key(gs, index);
-        write_text_characters(MARK_COLUMN, row, "WELL");
+        ask_key(gs, index);
     }
 }

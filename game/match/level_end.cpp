@@ -7,6 +7,7 @@
 #include "game/match/delay_loop.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_state.h"
+#include "game/match/play_comforts.h"
 #include "game/match/play_loop.h"
 #include "game/match/sound_effects.h"
 #include "game/rules/counters.h"
@@ -51,6 +52,7 @@ void end_level(GameState& gs, MatchState& ms)
             draw_cell(gs, scoring.counted_well, column, row, FLASH_COLOUR);
             delay_loop(500);
             draw_cell(gs, scoring.counted_well, column, row, 0);
+            square_counted(gs);
             ms.score[scoring.scoring_player] += scoring.points_per_square;
             draw_scores(gs, ms.score[0], ms.score[1]);
         }

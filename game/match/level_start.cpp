@@ -3,6 +3,7 @@
 #include "common/system_services.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_state.h"
+#include "game/match/play_comforts.h"
 #include "game/match/sound_effects.h"
 #include "game/rules/counters.h"
 #include "game/rules/game_state.h"
@@ -47,6 +48,7 @@ void start_level(GameState& gs, MatchState& ms)
     draw_well_frame(gs, 0);
     draw_well_frame(gs, 1);
     load_level(gs, ms.level_index);
+    level_shown(gs);
     if (gs.sound_on) {
         if (ms.level_index == 0) {
             play_effect(SFX_MATCH_START);

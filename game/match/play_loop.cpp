@@ -6,6 +6,7 @@
 #include "common/video_services.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_state.h"
+#include "game/match/play_comforts.h"
 #include "game/rules/game_state.h"
 #include "game/rules/indicators.h"
 #include "game/rules/landing.h"
@@ -49,13 +50,16 @@ void pause_guard(GameState& gs)
 void pause_game(GameState& gs)
 {
     set_palette_register(PAUSE_DIMMED_REGISTER, 0);
+    pause_shown(gs);
     pause_guard(gs);
     while (gs.key_slot_1 != gs.keys[KEY_PAUSE]) {
         poll_machine();
+        answer_close(gs);
         if (gs.key_slot_1 != 0 && gs.key_slot_1 != gs.keys[KEY_PAUSE]) {
             empty_key_slots(gs);
         }
     }
+    pause_hidden();
     set_palette_register(PAUSE_DIMMED_REGISTER, 1);
     pause_guard(gs);
 }
@@ -213,6 +217,7 @@ bool play_pass(GameState& gs, MatchState& ms)
         draw_sight(gs);
     }
     do {
+        answer_close(gs);
         shift_key_slots(gs);
         if (gs.key_slot_1 != 0) {
             act_on_key(gs, ms);

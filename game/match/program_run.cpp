@@ -3,20 +3,32 @@
 #include <memory>
 
 #include "common/video_services.h"
+#include "game/match/key_comforts.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
+#include "game/match/seats.h"
 #include "game/match/startup.h"
+#include "game/options/options.h"
 #include "game/rules/game_state.h"
 
 int run_program()
 {
-    auto gs = std::make_unique<GameState>();
+    // The game state holds the picture and glyph buffers: too big for the stack.
+    const auto gs = std::make_unique<GameState>();
+    return run_program(*gs);
+}
+
+int run_program(GameState& gs)
+{
+    machine().key_repeat.independent = options().independent_repeat;
     MatchState ms;
     int status = 0;
     try {
-        if (start_up(*gs)) {
-            main_menu(*gs, ms);
+        if (start_up(gs)) {
+            write_ini_where_missing();
+            seats().keys_at_start(gs);
+            main_menu(gs, ms);
         }
     } catch (const ProgramEnd& end) {
         status = end.status;
@@ -26,11 +38,11 @@ int run_program()
     if (machine().video.mode != VideoMode::TEXT) {
         set_video_mode(MODE_TEXT);
     }
-    if (gs->level_file != nullptr) {
-        std::fclose(gs->level_file);
+    if (gs.level_file != nullptr) {
+        std::fclose(gs.level_file);
     }
-    if (gs->prim_file != nullptr) {
-        std::fclose(gs->prim_file);
+    if (gs.prim_file != nullptr) {
+        std::fclose(gs.prim_file);
     }
     return status;
 }

@@ -11,6 +11,7 @@
 #include "common/video_services.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_state.h"
+#include "game/options/options.h"
 #include "game/ratings/rating_file.h"
 #include "game/ratings/run_ratings.h"
 #include "game/ratings/rating_list.h"
@@ -47,22 +48,11 @@ struct NameLook {
     uint8_t colour;
     uint8_t clear;
 };
-constexpr NameLook LOSER_NAME = {1, 1};
+// Indexed by the readable_colours option: blue on black reads badly; white on black reads well.
+constexpr std::array<NameLook, 2> LOSER_NAMES = {{{1, 1}, {15, 1}}};
 constexpr NameLook GAINER_NAME = {2, 0};
 constexpr int32_t TRANSFER_STEP_TICKS = 2;
 constexpr int SHOW_SECONDS = 2;
-
-bool pair_confirmed(GameState& gs)
-{
-    draw_box(CONFIRM_LEFT, CONFIRM_TOP, CONFIRM_RIGHT, CONFIRM_BOTTOM, CONFIRM_ATTRIBUTE);
-    for (int player = 0; player < 2; ++player) {
-        write_text_characters(NAME_COLUMNS[player], PAIR_ROW, std::string_view(gs.players[player].name, RATING_NAME_SIZE));
-    }
-    put_text_character(DASH_COLUMN, PAIR_ROW, '-');
-    write_text_characters(QUESTION_COLUMN, QUESTION_ROW, QUESTION);
-    gs.key_slot_1 = read_console_key();
-    return std::find(YES_KEYS.begin(), YES_KEYS.end(), gs.key_slot_1) != YES_KEYS.end();
-}
 
 // The entry a record was filled from, byte for byte.
 std::array<uint8_t, RATING_ENTRY_SIZE> entry_of(const PlayerRecord& record)
@@ -106,7 +96,7 @@ void show_transfer(GameState& gs, int16_t left_rating, int16_t right_rating, int
 {
     const int loser = change > 0 ? 0 : 1;
     for (int player = 0; player < 2; ++player) {
-        const NameLook look = player == loser ? LOSER_NAME : GAINER_NAME;
+        const NameLook look = player == loser ? LOSER_NAMES[options().readable_colours] : GAINER_NAME;
         draw_text(gs.glyph_buffer.data(), gs.players[player].name, NAME_OFFSETS[player], look.colour, look.clear);
     }
     const int direction = change > 0 ? 1 : -1;
@@ -118,6 +108,18 @@ void show_transfer(GameState& gs, int16_t left_rating, int16_t right_rating, int
 }
 
 }  // namespace
+
+bool pair_confirmed(GameState& gs)
+{
+    draw_box(CONFIRM_LEFT, CONFIRM_TOP, CONFIRM_RIGHT, CONFIRM_BOTTOM, CONFIRM_ATTRIBUTE);
+    for (int player = 0; player < 2; ++player) {
+        write_text_characters(NAME_COLUMNS[player], PAIR_ROW, std::string_view(gs.players[player].name, RATING_NAME_SIZE));
+    }
+    put_text_character(DASH_COLUMN, PAIR_ROW, '-');
+    write_text_characters(QUESTION_COLUMN, QUESTION_ROW, QUESTION);
+    gs.key_slot_1 = read_console_key();
+    return std::find(YES_KEYS.begin(), YES_KEYS.end(), gs.key_slot_1) != YES_KEYS.end();
+}
 
 int16_t rating_change(int16_t left_rating, int16_t right_rating, int32_t left_score, int32_t right_score)
 {

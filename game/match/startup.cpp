@@ -4,6 +4,7 @@
 
 #include "common/data_file.h"
 #include "common/font_file.h"
+#include "common/play_directory.h"
 #include "common/system_services.h"
 #include "game/rules/game_state.h"
 #include "game/rules/random.h"
@@ -22,7 +23,7 @@ bool start_up(GameState& gs)
         print_line("Can't open file level.dat");
         return false;
     }
-    gs.prim_file = open_data_file("prim.pic", "rb");
+    gs.prim_file = open_data_file(read_only_data_path("prim.pic").c_str(), "rb");
     if (gs.prim_file == nullptr) {
         print_line("Can't open file prim.pic");
         return false;

@@ -18,6 +18,7 @@ bool side_sends(int side, InputKind kind)
     case InputKind::KEY_REPEAT:
     case InputKind::CHARACTER:
     case InputKind::BIOS_KEY:
+    case InputKind::LINE_BYTE:   // the host's gamepads; the guest's are not carried
         return side == HOST_SIDE;
     case InputKind::REMOTE_KEY:
         return side == GUEST_SIDE;

@@ -20,6 +20,7 @@
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
 #include "game/match/keyboard_capture.h"
+#include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/state_hash.h"
 #include "game/rules/game_state.h"
@@ -213,6 +214,24 @@ private:
     bool ready_ = false;
 };
 
+// Both machines must play by the same rules, and the guest's pairfall.ini is not the host's: while
+// they play in lockstep, none of its options that change play is on, on either side.
+class SharedOptions {
+public:
+    SharedOptions() : own_(options())
+    {
+        Options shared = own_;
+        apply_play_options(0, shared);
+        set_options(shared);
+    }
+    ~SharedOptions() { set_options(own_); }
+    SharedOptions(const SharedOptions&) = delete;
+    SharedOptions& operator=(const SharedOptions&) = delete;
+
+private:
+    Options own_;
+};
+
 // Start-up and the menu on both machines in lockstep, recorded, until the program ends
 // (ProgramEnd passes on) or a fault ends the match (returned; the machine is the backend's alone
 // again).
@@ -223,7 +242,8 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
     LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); });
     boot_machine(machine_backend);
-    Recorder recorder(record_file);
+    const SharedOptions shared;
+    Recorder recorder(record_file, play_options_of(options()));
     try {
         if (start_up(gs)) {
             main_menu(gs, ms);

@@ -1,9 +1,47 @@
+#include <array>
 #include <charconv>
+#include <string_view>
 
 #include "game/options/net_address.h"
 #include "game/options/options.h"
 
 namespace {
+
+struct SideName {
+    std::string_view name;
+    ComputerSide side;
+};
+constexpr std::array<SideName, 3> SIDE_NAMES = {{
+    {"left", ComputerSide::LEFT},
+    {"right", ComputerSide::RIGHT},
+    {"both", ComputerSide::BOTH},
+}};
+
+bool set_computer(Options& options, std::string_view value)
+{
+    for (const SideName& side : SIDE_NAMES) {
+        if (side.name == value) {
+            options.computer = side.side;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool set_strength(Options& options, std::string_view value)
+{
+    if (value.size() != 1 || value[0] < '0' + WEAKEST_STRENGTH || value[0] > '0' + STRONGEST_STRENGTH) {
+        return false;
+    }
+    options.strength = value[0] - '0';
+    return true;
+}
+
+bool set_rated(Options& options, std::string_view)
+{
+    options.rated_against_computer = true;
+    return true;
+}
 
 bool set_file(std::string& file, std::string_view value)
 {
@@ -34,7 +72,12 @@ bool set_join(Options& options, std::string_view value)
 
 // Written out with its number: --help shows the rows as they are.
 static_assert(DEFAULT_PORT == 7450);
-constexpr Flag<Options> FLAGS[] = {
+constexpr Flag<Options> GAME_FLAGS[] = {
+    {"--here", "", "play in the current directory, as from the build tree, not in the player's data directory",
+     [](Options& options, std::string_view) {
+         options.here = true;
+         return true;
+     }},
     {"--record", "FILE", "write everything the game receives into FILE, to be replayed",
      [](Options& o, std::string_view v) { return set_file(o.record_file, v); }},
     {"--replay", "FILE", "play the recording FILE back in the window (Space stops, Right steps, Up/Down speed)",
@@ -44,6 +87,9 @@ constexpr Flag<Options> FLAGS[] = {
     {"--speed", "N", "with --replay: N times real time (1 to 1024)", set_speed},
     {"--force", "", "with --replay: replay even when the play directory's files differ from the recording's",
      [](Options& o, std::string_view) { return o.force = true; }},
+    {"--computer", "left|right|both", "the computer plays that well, or both", set_computer},
+    {"--strength", "1..5", "how well the computer plays: 1 a beginner, 5 its best (3 unless given)", set_strength},
+    {"--rated", "", "a match against the computer goes into the rating list as \"Computer N\"", set_rated},
     {"--host", "PORT", "wait for a player from another machine on UDP port PORT (7450), and play the left well",
      set_host, true},
     {"--join", "HOST[:PORT]", "play the right well against the player who hosts on HOST (port 7450)", set_join},
@@ -53,18 +99,24 @@ Options options_in_force;
 
 }  // namespace
 
-std::span<const Flag<Options>> game_flags() { return FLAGS; }
+std::span<const Flag<Options>> game_flags() { return GAME_FLAGS; }
 
 std::string options_conflict(const Options& chosen)
 {
     if (chosen.replay_file.empty() && (chosen.verify || chosen.force || chosen.speed != 1)) {
         return "--verify, --speed and --force go with --replay";
     }
+    if (!chosen.replay_file.empty() && chosen.computer != ComputerSide::NONE) {
+        return "--computer does not go with --replay: a recording plays with its own";
+    }
     if (!chosen.replay_file.empty() && !chosen.record_file.empty()) {
         return "--record and --replay do not go together";
     }
     if (!chosen.replay_file.empty() && chosen.net_role != NetRole::NONE) {
         return "--replay plays on this machine alone: not with --host or --join";
+    }
+    if (chosen.computer != ComputerSide::NONE && chosen.net_role != NetRole::NONE) {
+        return "--computer plays on this machine alone: not with --host or --join";
     }
     return {};
 }

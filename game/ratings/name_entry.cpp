@@ -7,6 +7,7 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
+#include "game/options/options.h"
 #include "game/ratings/rating_screen.h"
 
 namespace {
@@ -15,7 +16,8 @@ constexpr int BOX_LEFT = 25;
 constexpr int BOX_TOP = 12;
 constexpr int BOX_RIGHT = 42;
 constexpr int BOX_BOTTOM = 14;
-constexpr uint8_t BOX_ATTRIBUTE = 0x58;   // dark grey on magenta
+// Indexed by the readable_colours option: dark grey on magenta, or white on magenta.
+constexpr std::array<uint8_t, 2> BOX_ATTRIBUTES = {0x58, 0x5F};
 constexpr int NAME_ROW = 13;
 constexpr int NAME_COLUMN = 27;
 constexpr uint8_t FIRST_TYPED = 32;
@@ -48,7 +50,7 @@ bool type_name()
 
 int enter_player_name(RatingList& list)
 {
-    draw_box(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM, BOX_ATTRIBUTE);
+    draw_box(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM, BOX_ATTRIBUTES[options().readable_colours]);
     const bool entered = type_name();
     hide_cursor();
     if (!entered) {

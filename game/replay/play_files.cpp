@@ -3,7 +3,15 @@
 #include <cstdio>
 
 #include "common/data_file.h"
+#include "common/play_directory.h"
 #include "game/replay/stable_hash.h"
+
+std::string recorded_file_path(size_t file)
+{
+    constexpr size_t LEVELS = 0;
+    const char* name = RECORDED_FILES[file];
+    return file == LEVELS || file == RATINGS_FILE ? std::string(name) : read_only_data_path(name);
+}
 
 FileStamp stamp_file(const char* name)
 {

@@ -8,12 +8,13 @@
 #include "game/replay/state_hash.h"
 #include "platform/machine.h"
 
-Recorder::Recorder(std::string record_file) : record_file_(std::move(record_file))
+Recorder::Recorder(std::string record_file, uint32_t play_options) : record_file_(std::move(record_file))
 {
+    recording_.play_options = play_options;
     InputStream& input = machine().input;
     recording_.start = input.start();
     for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {
-        recording_.files[i] = stamp_file(RECORDED_FILES[i]);
+        recording_.files[i] = stamp_file(recorded_file_path(i).c_str());
     }
     if (recording_.files[RATINGS_FILE].present) {
         recording_.ratings_copy = read_small_file(RECORDED_FILES[RATINGS_FILE]);

@@ -14,7 +14,7 @@ public:
     static constexpr const char* LAST_MATCH_FILE = "last-match.pfr";
 
     // Starts with the machine booted: stamps the play directory's files and listens to the input.
-    explicit Recorder(std::string record_file);
+    Recorder(std::string record_file, uint32_t play_options);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;

@@ -1,5 +1,7 @@
 #include "game/replay/recording_file.h"
 
+#include "game/replay/play_options.h"
+
 #include <cstring>
 
 namespace {
@@ -8,7 +10,6 @@ constexpr char MAGIC[8] = {'P', 'F', 'R', 'E', 'C', 'O', 'R', 'D'};
 constexpr uint8_t LEVEL_END = 0x40;
 constexpr uint8_t END = 0x41;
 constexpr size_t RECORD_BYTES = 16;
-constexpr uint32_t KNOWN_OPTIONS = 0;
 // Far beyond any run (146 years), so that adding a catch-up to a time never overflows.
 constexpr uint64_t LATEST_NS = uint64_t{1} << 62;
 
@@ -111,6 +112,8 @@ bool event_valid(InputKind kind, uint16_t a, uint32_t b)
         return a == 0;
     case InputKind::CLOSE:
         return a == 0 && b == 0;
+    case InputKind::LINE_BYTE:
+        return a <= 0xFF && b == 0;
     }
     return false;
 }
@@ -212,7 +215,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
     if (!event_valid(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day))) {
         return std::string("a damaged header (the date)");
     }
-    if ((recording.play_options & ~KNOWN_OPTIONS) != 0) {
+    if (!play_options_valid(recording.play_options)) {
         return std::string("made with options this program does not have");
     }
     if (count > MAX_RECORDS) {

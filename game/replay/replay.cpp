@@ -41,10 +41,11 @@ std::optional<std::vector<uint8_t>> read_whole(const std::string& path, std::str
         error = "cannot be read";
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(MAX_RECORDING_BYTES + 1);
+    // One byte more than the file had when looked at, to see it grow meanwhile.
+    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    if (got > MAX_RECORDING_BYTES) {
+    if (got > static_cast<size_t>(info.st_size)) {
         error = "too large to be a recording";
         return std::nullopt;
     }
@@ -54,17 +55,17 @@ std::optional<std::vector<uint8_t>> read_whole(const std::string& path, std::str
 
 }  // namespace
 
-std::optional<Recording> load_replay(const std::string& path, bool force)
+std::optional<Recording> load_replay(const std::string& path, const std::string& name, bool force)
 {
     std::string error;
     const std::optional<std::vector<uint8_t>> bytes = read_whole(path, error);
     if (!bytes) {
-        say(path + ": " + error);
+        say(name + ": " + error);
         return std::nullopt;
     }
     std::variant<Recording, std::string> read = read_recording(*bytes);
     if (const std::string* wrong = std::get_if<std::string>(&read)) {
-        say(path + ": " + *wrong);
+        say(name + ": " + *wrong);
         return std::nullopt;
     }
     Recording recording = std::move(std::get<Recording>(read));
@@ -73,8 +74,8 @@ std::optional<Recording> load_replay(const std::string& path, bool force)
         if (i == RATINGS_FILE && (recording.ratings_copy || !recording.files[i].present)) {
             continue;
         }
-        if (!force && !(stamp_file(RECORDED_FILES[i]) == recording.files[i])) {
-            say(std::string(RECORDED_FILES[i]) + " is not the file " + path + " was recorded with (--force replays it anyway)");
+        if (!force && !(stamp_file(recorded_file_path(i).c_str()) == recording.files[i])) {
+            say(std::string(RECORDED_FILES[i]) + " is not the file " + name + " was recorded with (--force replays it anyway)");
             return std::nullopt;
         }
     }
@@ -98,8 +99,9 @@ ReplayDirectory::ReplayDirectory(const Recording& recording) : play_(fs::current
                 say("could not copy the recorded " + name.string());
                 return;
             }
-        } else if ((i != RATINGS_FILE || recording.files[i].present) && fs::is_regular_file(play_ / name, error)) {
-            fs::copy_file(play_ / name, scratch_ / name, error);
+        } else if (const fs::path from = play_ / recorded_file_path(i);
+                   (i != RATINGS_FILE || recording.files[i].present) && fs::is_regular_file(from, error)) {
+            fs::copy_file(from, scratch_ / name, error);
             if (error) {
                 say("could not copy " + name.string() + ": " + error.message());
                 return;

@@ -9,8 +9,8 @@
 
 // A recording to play back, read and checked against the play directory: one line on standard
 // error and nothing back when the file is no good recording or (unless forced) the play directory's
-// files are not those it was made with.
-std::optional<Recording> load_replay(const std::string& path, bool force);
+// files are not those it was made with. The file is named as the user named it.
+std::optional<Recording> load_replay(const std::string& path, const std::string& name, bool force);
 
 // A replay plays in a directory of its own, a copy of the play directory's files as the recording
 // found them, so that whatever the replayed program writes (the ratings, the printer's output)

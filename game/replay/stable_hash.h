@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,12 +19,11 @@ public:
     // is a multiple of 8.
     void add_words(const void* bytes, size_t size)
     {
+        static_assert(std::endian::native == std::endian::little, "the words are read as little-endian");
         const auto* p = static_cast<const uint8_t*>(bytes);
         for (size_t i = 0; i < size; i += 8) {
             uint64_t word = 0;
-            for (int b = 7; b >= 0; --b) {
-                word = word << 8 | p[i + static_cast<size_t>(b)];
-            }
+            std::memcpy(&word, p + i, sizeof word);
             value_ = (value_ ^ word) * 0x100000001B3;
         }
     }

@@ -4,9 +4,11 @@
 
 #include "platform/clock.h"
 #include "platform/input_delivery.h"
-#include "platform/key_events.h"
 
-HeadlessBackend::HeadlessBackend(Options options) : options_(options) {}
+HeadlessBackend::HeadlessBackend(Options options)
+    : options_(options), end_ns_((uint64_t{options.end_tick} + 1) * TICK_NS)
+{
+}
 
 void HeadlessBackend::add(uint32_t tick, EventKind kind, int a, int b)
 {
@@ -82,7 +84,7 @@ void HeadlessBackend::point(uint64_t ns)
 {
     machine_->input.advance(ns);
     deliver_input(*machine_);
-    if (ticks() > options_.end_tick) {
+    if (machine_->input.now_ns() >= end_ns_) {
         throw ProgramEnd{0};
     }
 }

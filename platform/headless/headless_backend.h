@@ -31,7 +31,7 @@ public:
     void bios_key(uint32_t tick, uint16_t key_word);      // straight into the BIOS buffer
     void mouse_move(uint32_t tick, int x, int y);
     void mouse_buttons(uint32_t tick, uint8_t buttons);
-    void close_window(uint32_t tick);                     // ends the program at that tick
+    void close_window(uint32_t tick);                     // the close button: ends the program unless it asks
     // Input from elsewhere (a recording) instead of the script; set before attach.
     void feed_from(InputSource* source) { fed_from_ = source; }
     // A scripted player who watches the machine as a person watches the screen: called at every
@@ -68,6 +68,7 @@ private:
     void point(uint64_t ns);
 
     Options options_;
+    uint64_t end_ns_;   // the first moment past end_tick
     uint64_t polls_ = 0;
     std::vector<Event> events_;   // kept in the order of their ticks, the order given within a tick
     size_t next_event_ = 0;

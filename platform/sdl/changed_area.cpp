@@ -8,15 +8,16 @@ namespace {
 
 constexpr int CHUNKS = FRAME_WIDTH / ChangedArea::CHUNK;
 static_assert(FRAME_WIDTH % ChangedArea::CHUNK == 0);
+static_assert(FRAME_HEIGHT == 350);
 // Unchanged chunks between two changed ones that are sent along rather than split at.
 constexpr int GAP_KEPT = 2;
 
 template <typename Pixel>
-ChangedArea changed_area_of(const Pixel* before, const Pixel* after)
+ChangedArea changed_area_of(const Pixel* before, const Pixel* after, int first_line, int last_line)
 {
     ChangedArea area;
     std::array<bool, CHUNKS> changed{};
-    for (int line = 0; line < FRAME_HEIGHT; ++line) {
+    for (int line = first_line; line <= last_line; ++line) {
         const size_t at = static_cast<size_t>(line) * FRAME_WIDTH;
         if (std::memcmp(before + at, after + at, FRAME_WIDTH * sizeof(Pixel)) == 0) {
             continue;
@@ -68,5 +69,11 @@ ChangedArea ChangedArea::whole()
     return area;
 }
 
-ChangedArea changed_area(const uint8_t* before, const uint8_t* after) { return changed_area_of(before, after); }
-ChangedArea changed_area(const uint32_t* before, const uint32_t* after) { return changed_area_of(before, after); }
+ChangedArea changed_area(const uint8_t* before, const uint8_t* after)
+{
+    return changed_area_of(before, after, 0, FRAME_HEIGHT - 1);
+}
+ChangedArea changed_area(const uint32_t* before, const uint32_t* after, int first_line, int last_line)
+{
+    return changed_area_of(before, after, first_line, last_line);
+}

@@ -21,6 +21,7 @@ struct ChangedArea {
     static ChangedArea whole();
 };
 
-// Pictures of colour indices (one byte a pixel) or of 0x00RRGGBB words.
+// Pictures of colour indices (one byte a pixel) or of 0x00RRGGBB words, compared in the lines
+// first_line..last_line (all of them unless given).
 ChangedArea changed_area(const uint8_t* before, const uint8_t* after);
-ChangedArea changed_area(const uint32_t* before, const uint32_t* after);
+ChangedArea changed_area(const uint32_t* before, const uint32_t* after, int first_line = 0, int last_line = 349);

@@ -34,10 +34,13 @@ WindowSize first_window_size(int room_width, int room_height)
 {
     constexpr int SHOWN_WIDTH = 640;
     constexpr int SHOWN_HEIGHT = SHOWN_WIDTH * ASPECT_HEIGHT / ASPECT_WIDTH;
+    const int steps = std::max(1, std::min(room_width / ASPECT_WIDTH, room_height / ASPECT_HEIGHT));
+    const WindowSize largest = {ASPECT_WIDTH * steps, ASPECT_HEIGHT * steps};
     const int multiple = std::min(room_width / SHOWN_WIDTH, room_height / SHOWN_HEIGHT);
-    if (multiple >= 1) {
+    // The scaler draws any size sharply; a whole multiple is only a little sharper still, worth a
+    // tenth of the size and no more.
+    if (multiple >= 1 && SHOWN_WIDTH * multiple * 10 >= largest.width * 9) {
         return {SHOWN_WIDTH * multiple, SHOWN_HEIGHT * multiple};
     }
-    const int steps = std::max(1, std::min(room_width / ASPECT_WIDTH, room_height / ASPECT_HEIGHT));
-    return {ASPECT_WIDTH * steps, ASPECT_HEIGHT * steps};
+    return largest;
 }

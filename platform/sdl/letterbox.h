@@ -19,8 +19,8 @@ int picture_coordinate(int window_coordinate, int offset, int extent, int pictur
 // picture is scaled up to it without smoothing, then filtered down to the letterbox.
 int whole_scale(int extent, int picture_size);
 
-// The window's first size in a room of the desktop: the largest whole multiple of 640 x 480 that
-// fits, where one does, so that the picture starts sharp; else the largest 4:3 size that fits.
+// The window's first size in a room of the desktop: the largest 4:3 size that fits, or the largest
+// whole multiple of 640 x 480 that fits where that is within a tenth of it.
 struct WindowSize {
     int width = 0;
     int height = 0;

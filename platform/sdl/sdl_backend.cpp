@@ -11,8 +11,9 @@
 #include "platform/frame.h"
 #include "platform/input_delivery.h"
 #include "platform/key_events.h"
-#include "platform/sdl/replay_pace.h"
+#include "platform/replay_pace.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_speaker.h"
 
 namespace {
@@ -70,6 +71,7 @@ SdlBackend::~SdlBackend()
         machine_->input.set_source(nullptr);
     }
     speaker_.reset();
+    gamepads_.reset();
     display_.reset();
     SDL_Quit();
 }
@@ -102,8 +104,10 @@ void SdlBackend::open_display()
 {
     if (display_ == nullptr) {
         display_ = std::make_unique<SdlDisplay>(title_);
+        gamepads_ = std::make_unique<SdlGamepads>();
         if (const std::optional<KeyRepeatRate> rate = display_->key_repeat()) {
             typematic_.set_rate(rate->delay_ns, rate->interval_ns);
+            gamepads_->set_rate(rate->delay_ns, rate->interval_ns);
         }
     }
 }
@@ -136,6 +140,7 @@ void SdlBackend::take_input()
     taking_input_ = true;
     deliver_input(*machine_);
     taking_input_ = false;
+    closed_ = false;
 }
 
 void SdlBackend::pass_time_ns(uint64_t ns)
@@ -169,7 +174,7 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
             handle_events();
             continue;
         }
-        if (typematic_.next_repeat_ns() <= real) {
+        if (std::min(typematic_.next_repeat_ns(), gamepads_->next_repeat_ns()) <= real) {
             if (stop_for_input) {
                 return;
             }
@@ -182,8 +187,10 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
 
 bool SdlBackend::now_takeable(uint64_t real_ns)
 {
-    SDL_PumpEvents();
-    last_pump_ns_ = real_ns;
+    if (real_ns - last_pump_ns_ >= PUMP_INTERVAL_NS) {
+        SDL_PumpEvents();
+        last_pump_ns_ = real_ns;
+    }
     SDL_Event event{};
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && !holds_back(event);
 }
@@ -245,25 +252,28 @@ void SdlBackend::push(InputKind kind, uint16_t a, uint32_t b) { machine_->input.
 uint64_t SdlBackend::next_due_ns(uint64_t now_ns) const
 {
     const uint64_t picture_ns = display_->pending(*machine_, now_ns) ? next_frame_ns_ : next_blink_ns(*machine_, now_ns);
-    return std::min(picture_ns, typematic_.next_repeat_ns());
+    return std::min({picture_ns, typematic_.next_repeat_ns(), gamepads_->next_repeat_ns()});
 }
 
 // Nothing is due before then, unless the user does something: sleep until then, and wake at once
 // for input (unless input is already there and held back), so that a waiting program costs next to
-// nothing and still gets its keys without delay. SDL waits in whole milliseconds; the rest of a
-// shorter wait is slept exactly.
+// nothing and still gets its keys without delay. SDL waits in whole milliseconds: the wait ends up
+// to a millisecond late rather than early, so that it takes one wake-up and not two. Lateness does
+// not add up, since every hold aims at the machine's own time.
 void SdlBackend::wait_for_input_until(uint64_t wake_ns, bool input_held)
 {
     const uint64_t now = real_ns();
     if (wake_ns <= now) {
         return;
     }
-    const uint64_t ms = (wake_ns - now) / 1'000'000;
-    if (ms > 0 && !input_held) {
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
-    } else {
+    if (input_held) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(wake_ns - now));
+        return;
     }
+    const uint64_t ms = (wake_ns - now + 999'999) / 1'000'000;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
+    // The wait has asked the window system for its events as it ended.
+    last_pump_ns_ = real_ns();
 }
 
 void SdlBackend::repeat_if_due(uint64_t real_ns)
@@ -272,6 +282,7 @@ void SdlBackend::repeat_if_due(uint64_t real_ns)
     if (usage != 0) {
         push(InputKind::KEY_REPEAT, usage, (SDL_GetModState() & KMOD_SHIFT) != 0 ? 1 : 0);
     }
+    gamepads_->repeat_if_due(*machine_, real_ns);
 }
 
 bool SdlBackend::present_if_due(uint64_t now_ns)
@@ -334,9 +345,7 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
         if (pace_ != nullptr) {
             throw ProgramEnd{0};
         }
-        if (!closed_) {
-            push(InputKind::CLOSE, 0);
-        }
+        push(InputKind::CLOSE, 0);
         closed_ = true;
         break;
     case SDL_KEYDOWN:
@@ -382,6 +391,9 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
         display_->redraw();
         break;
     default:
+        if (pace_ == nullptr) {
+            gamepads_->handle(*machine_, event, real_ns());
+        }
         break;
     }
     return Pause::NONE;
@@ -409,6 +421,7 @@ void SdlBackend::handle_key(const SDL_Event& event)
         return;
     }
     if (key.repeat == 0) {
+        typematic_.set_independent(machine_->key_repeat.independent);
         typematic_.pressed(usage, real_ns());
     } else if (!typematic_.desktop_repeat(usage)) {
         text_key_ = NO_TEXT_KEY;

@@ -9,6 +9,7 @@
 
 class ReplayPace;
 class SdlDisplay;
+class SdlGamepads;
 class SdlSpeaker;
 union SDL_Event;
 
@@ -18,8 +19,9 @@ union SDL_Event;
 // meanwhile, and the desktop's input enters the stream stamped with the time of the poll or wait
 // that takes it. The picture is refreshed at the display's rate from inside the programs' polls and
 // waits; closing the window ends the program at its next poll or wait, so never while it writes a
-// file. The desktop always has a pointer; a program can still be started as on a PC without a
-// mouse driver (mouse_present false), where the driver's reset finds no mouse.
+// file (or, where the program asks first, tells it so). Gamepads are keys on the keyboard line
+// (sdl_gamepads.h). The desktop always has a pointer; a program can still be started as on a PC
+// without a mouse driver (mouse_present false), where the driver's reset finds no mouse.
 class SdlBackend : public Backend, public InputSource {
 public:
     explicit SdlBackend(const char* title, bool mouse_present = true);
@@ -27,12 +29,11 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    // A recording played back: the program's input comes from it, at the pace given, and the
-    // window's keys steer the pace. Set before attach.
-    void play_back(InputSource* recorded, ReplayPace* pace)
+    bool play_back(InputSource* recorded, ReplayPace* pace) override
     {
         recorded_ = recorded;
         pace_ = pace;
+        return true;
     }
 
     void attach(Machine& machine) override;
@@ -79,6 +80,7 @@ private:
     bool mouse_present_ = true;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlSpeaker> speaker_;
+    std::unique_ptr<SdlGamepads> gamepads_;
     Machine* machine_ = nullptr;
     uint64_t next_frame_ns_ = 0;
     uint64_t last_pump_ns_ = 0;

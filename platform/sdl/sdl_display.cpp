@@ -191,11 +191,13 @@ bool SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
     ChangedArea area;
     if (!redraw_ && graphics_memory_only(machine)) {
         area = render_changed_graphics(machine);
+    } else if (!redraw_ && text_cells_only(machine)) {
+        area = render_changed_text(machine, elapsed_ns);
     } else {
         render_frame(machine, elapsed_ns, frame_.data());
         area = redraw_ ? ChangedArea::whole() : changed_area(shown_.data(), frame_.data());
         frame_.swap(shown_);
-        remember_source(machine);
+        remember_source(machine, elapsed_ns);
     }
     if (area.empty()) {
         return false;
@@ -223,16 +225,79 @@ bool SdlDisplay::graphics_memory_only(const Machine& machine) const
     return true;
 }
 
-void SdlDisplay::remember_source(const Machine& machine)
+void SdlDisplay::remember_source(const Machine& machine, uint64_t elapsed_ns)
 {
     const Video& video = machine.video;
-    indices_shown_ = video.mode == VideoMode::GRAPHICS && !machine.mouse.pointer_visible();
+    const bool plain = !machine.mouse.pointer_visible();
+    indices_shown_ = video.mode == VideoMode::GRAPHICS && plain;
+    text_shown_ = video.mode == VideoMode::TEXT && plain;
+    for (uint8_t index = 0; index < 16; ++index) {
+        shown_palette_[index] = video.palette.get_register(index);
+    }
     if (indices_shown_) {
         shown_indices_.assign(video.planar.pixels(), video.planar.pixels() + FRAME_WIDTH * FRAME_HEIGHT);
-        for (uint8_t index = 0; index < 16; ++index) {
-            shown_palette_[index] = video.palette.get_register(index);
+    }
+    if (text_shown_) {
+        std::memcpy(shown_text_.data(), video.text.memory(), shown_text_.size());
+        shown_cursor_column_ = video.text.cursor_column();
+        shown_cursor_row_ = video.text.cursor_row();
+        shown_blink_phase_ = blink_phase(machine, elapsed_ns);
+    }
+}
+
+bool SdlDisplay::text_cells_only(const Machine& machine) const
+{
+    const Video& video = machine.video;
+    if (!text_shown_ || video.mode != VideoMode::TEXT || machine.mouse.pointer_visible()) {
+        return false;
+    }
+    for (uint8_t index = 0; index < 16; ++index) {
+        if (video.palette.get_register(index) != shown_palette_[index]) {
+            return false;
         }
     }
+    return true;
+}
+
+ChangedArea SdlDisplay::render_changed_text(const Machine& machine, uint64_t elapsed_ns)
+{
+    constexpr int ROW_BYTES = TextScreen::COLUMNS * 2;
+    constexpr int CELL_LINES = FRAME_HEIGHT / TextScreen::ROWS;
+    const TextScreen& text = machine.video.text;
+    const uint64_t phase = blink_phase(machine, elapsed_ns);
+    const bool cursor_moved = text.cursor_column() != shown_cursor_column_ || text.cursor_row() != shown_cursor_row_;
+    int first_row = TextScreen::ROWS;
+    int last_row = -1;
+    for (int row = 0; row < TextScreen::ROWS; ++row) {
+        const uint8_t* cells = text.memory() + row * ROW_BYTES;
+        bool changed = std::memcmp(cells, &shown_text_[static_cast<size_t>(row * ROW_BYTES)], ROW_BYTES) != 0;
+        if (phase != shown_blink_phase_ || cursor_moved) {
+            // The cursor's row and the rows with blinking characters may look otherwise now.
+            changed = changed || row == text.cursor_row() || row == shown_cursor_row_;
+            for (int column = 0; column < TextScreen::COLUMNS && !changed; ++column) {
+                changed = (cells[column * 2 + 1] & 0x80) != 0;
+            }
+        }
+        if (changed) {
+            first_row = std::min(first_row, row);
+            last_row = std::max(last_row, row);
+        }
+    }
+    std::memcpy(shown_text_.data(), text.memory(), shown_text_.size());
+    shown_cursor_column_ = text.cursor_column();
+    shown_cursor_row_ = text.cursor_row();
+    shown_blink_phase_ = phase;
+    if (last_row < first_row) {
+        return {};
+    }
+    render_text_rows(machine, elapsed_ns, first_row, last_row, frame_.data());
+    const int first_line = first_row * CELL_LINES;
+    const int last_line = (last_row + 1) * CELL_LINES - 1;
+    const ChangedArea area = changed_area(shown_.data(), frame_.data(), first_line, last_line);
+    const size_t from = static_cast<size_t>(first_line) * FRAME_WIDTH;
+    const size_t count = static_cast<size_t>(last_line - first_line + 1) * FRAME_WIDTH;
+    std::memcpy(&shown_[from], &frame_[from], count * sizeof(uint32_t));
+    return area;
 }
 
 ChangedArea SdlDisplay::render_changed_graphics(const Machine& machine)

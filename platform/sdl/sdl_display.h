@@ -52,7 +52,10 @@ private:
     // from the colour indices, without rendering and comparing the whole picture.
     bool graphics_memory_only(const Machine& machine) const;
     ChangedArea render_changed_graphics(const Machine& machine);
-    void remember_source(const Machine& machine);
+    // The same for the text screen: only the cell rows whose cells, cursor or blinking changed.
+    bool text_cells_only(const Machine& machine) const;
+    ChangedArea render_changed_text(const Machine& machine, uint64_t elapsed_ns);
+    void remember_source(const Machine& machine, uint64_t elapsed_ns);
     void fit_scaled_texture(int width, int height);
 
     std::string title_;
@@ -71,6 +74,12 @@ private:
     std::vector<uint8_t> shown_indices_;
     bool indices_shown_ = false;
     std::array<uint8_t, 16> shown_palette_{};
+    // What shown_ was made from, while it shows the text screen without a pointer.
+    bool text_shown_ = false;
+    std::array<uint8_t, TextScreen::BYTES> shown_text_{};
+    int shown_cursor_column_ = 0;
+    int shown_cursor_row_ = 0;
+    uint64_t shown_blink_phase_ = 0;
     bool redraw_ = true;
     FrameWatch watch_;
     bool cursor_shown_ = true;

@@ -71,10 +71,13 @@ void spoil(const fs::path& file, Fault fault)
     write_bytes(file, bytes);
 }
 
-std::map<std::string, Entry> directory_contents(const fs::path& directory)
+std::map<std::string, Entry> directory_contents(const fs::path& directory, std::string_view passed_over)
 {
     std::map<std::string, Entry> contents;
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        if (entry.path().filename() == passed_over) {
+            continue;
+        }
         const fs::file_status status = entry.symlink_status();
         contents[entry.path().filename().string()] = {
             status.type(), status.permissions(), entry.is_regular_file() ? read_bytes(entry.path()) : std::vector<uint8_t>{}};

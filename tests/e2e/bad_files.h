@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e_harness.h"
@@ -32,7 +33,9 @@ struct Entry {
     std::vector<uint8_t> bytes;
     bool operator==(const Entry&) const = default;
 };
-std::map<std::string, Entry> directory_contents(const std::filesystem::path& directory);
+// Every entry but passed_over: the game adds its configuration file where it is missing.
+std::map<std::string, Entry> directory_contents(const std::filesystem::path& directory,
+                                                std::string_view passed_over = {});
 
 // A fresh play directory of the case's own holding these bundled data files.
 std::filesystem::path play_directory(const std::string& name, const std::vector<std::string>& files);

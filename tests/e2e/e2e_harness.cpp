@@ -247,9 +247,11 @@ ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string
 }
 
 ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
-                       int timeout_ms, const Environment& changes)
+                       int timeout_ms, const Environment& changes, const std::vector<std::string>& arguments)
 {
-    return run_collecting({binary}, program_environment(display, changes), working_directory, timeout_ms);
+    std::vector<std::string> command{binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_collecting(command, program_environment(display, changes), working_directory, timeout_ms);
 }
 
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms)

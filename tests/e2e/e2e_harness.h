@@ -20,7 +20,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // An Xvfb on the first free display, for as long as the object lives.
 class VirtualDisplay {
 public:
-    explicit VirtualDisplay(int width = 1600, int height = 1200);
+    // On a 1920 x 1080 screen the programs' windows open at twice 640 x 480.
+    explicit VirtualDisplay(int width = 1920, int height = 1080);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -65,9 +66,10 @@ struct ToolResult {
 ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms = 20000);
 
 // Runs a program of ours to its end in a working directory, set up as Program starts it with these
-// variables changed, and returns its standard output and error.
+// variables changed and these arguments, and returns its standard output and error.
 ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
-                       int timeout_ms = 20000, const Environment& changes = {});
+                       int timeout_ms = 20000, const Environment& changes = {},
+                       const std::vector<std::string>& arguments = {});
 
 // The first window whose title is exactly this, waiting for it to appear; "" when none came.
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);

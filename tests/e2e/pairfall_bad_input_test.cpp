@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ini_options.h"
 #include "bad_files.h"
 #include "e2e_harness.h"
 
@@ -120,7 +121,7 @@ TEST_P(PairfallBadInputTest, NeitherCrashesNorHangsAndLeavesTheFilesAsTheyWere)
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = prepare_play_directory(input);
-    const auto before = directory_contents(play);
+    const auto before = directory_contents(play, INI_FILE_NAME);
     if (!input.message.empty()) {
         const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string());
         ASSERT_TRUE(result.ended) << "still running at the time limit";
@@ -135,7 +136,7 @@ TEST_P(PairfallBadInputTest, NeitherCrashesNorHangsAndLeavesTheFilesAsTheyWere)
         EXPECT_TRUE(ended_well(status, play)) << "status " << status << " (-1: a signal, the program crashed)";
     }
     // Besides the recording of the match, which the game keeps beside its files.
-    auto after = directory_contents(play);
+    auto after = directory_contents(play, INI_FILE_NAME);
     after.erase("last-match.pfr");
     EXPECT_TRUE(after == before) << "a file was changed, added or removed";
 }

@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "e2e_harness.h"
+#include "game/computer/computer_seats.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
@@ -440,21 +443,367 @@ TEST(Pairfall, WithoutASoundDevicePlaysSilentlyAndSaysSoInOneLine)
     }
 }
 
-// On a 1920 x 1050 desktop (a 1080-line screen less a panel) two times 640 x 480 fits with room
-// for the window's frame.
-TEST(Pairfall, OpensAtTheLargestWholeMultipleThatFitsTheScreen)
+// The largest 4:3 window that fits the screen less room for the window's frame; twice 640 x 480
+// where that is within a tenth of it. Xvfb has no panel: the whole screen is the desktop.
+TEST(Pairfall, OpensAtTheLargest4To3SizeThatFitsTheScreen)
 {
-    e2e::VirtualDisplay display(1920, 1050);
-    ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    const fs::path play = make_play_directory("pairfall_first_size", true);
-    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    struct ScreenCase {
+        int width, height;
+        const char* geometry;
+    };
+    for (const ScreenCase& c : {ScreenCase{1366, 768, "Geometry: 936x702"}, ScreenCase{1920, 1080, "Geometry: 1280x960"},
+                                ScreenCase{1920, 1050, "Geometry: 1280x960"},
+                                ScreenCase{2560, 1440, "Geometry: 1832x1374"}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        e2e::VirtualDisplay display(c.width, c.height);
+        ASSERT_TRUE(display.running()) << "Xvfb did not start";
+        const fs::path play = make_play_directory("pairfall_first_size", true);
+        e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+        const std::string window = e2e::find_window(display, "pairfall");
+        ASSERT_FALSE(window.empty()) << "no pairfall window";
+        const e2e::ToolResult geometry = e2e::run_tool(display, {"xdotool", "getwindowgeometry", window});
+        EXPECT_NE(geometry.output.find(c.geometry), std::string::npos) << geometry.output;
+    }
+}
+
+// pairfall.ini in the play directory, as a player writes it.
+void write_ini(const fs::path& play, const std::string& text)
+{
+    std::ofstream(play / "pairfall.ini") << text;
+}
+
+// The window of a game started in the play directory, sized and focused; "" when none came.
+std::string ready_window(const e2e::VirtualDisplay& display)
+{
     const std::string window = e2e::find_window(display, "pairfall");
+    if (window.empty() || !e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT) ||
+        !e2e::focus_window(display, window)) {
+        return "";
+    }
+    return window;
+}
+
+// From the menu: SIGHT on (an unrated match, no players to choose) and START GAME.
+const std::vector<std::string> UNRATED_START = {"Down", "Down", "Return", "Up", "Up", "Return"};
+const std::vector<std::string> MATCH_KEYS = {"q", "a", "w", "d", "s", "Left", "Up", "Right", "Down", "p"};
+
+// The middle of the screen, where the game writes its questions; empty when the capture failed.
+std::vector<uint32_t> middle_of(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
+{
+    Picture picture;
+    std::vector<uint32_t> pixels;
+    if (!e2e::capture_window(display, window, (play / "capture.png").string(), picture)) {
+        return pixels;
+    }
+    for (int y = 168 * WINDOW_HEIGHT / FRAME_HEIGHT; y < 182 * WINDOW_HEIGHT / FRAME_HEIGHT; ++y) {
+        for (int x = 240 * WINDOW_WIDTH / FRAME_WIDTH; x < 400 * WINDOW_WIDTH / FRAME_WIDTH; ++x) {
+            pixels.push_back(e2e::pixel(picture, x, y));
+        }
+    }
+    return pixels;
+}
+
+// Waits until the middle shows what it showed before (or, with changed, something else).
+bool wait_middle(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play,
+                 const std::vector<uint32_t>& before, bool changed)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const std::vector<uint32_t> now = middle_of(display, window, play);
+        if (!now.empty() && (now != before) == changed) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// remember_keys: the keys defined in one run are the next run's, and START GAME goes straight to
+// the match.
+TEST(PairfallOptions, RememberedKeysTakeTheNextStartStraightToTheMatch)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_remember_keys", true);
+    write_one_empty_level(play);
+    write_ini(play, "[pairfall]\nremember_keys = on\n");
+    {
+        e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+        const std::string window = ready_window(display);
+        ASSERT_FALSE(window.empty()) << "no pairfall window";
+        ASSERT_TRUE(e2e::press_keys(display, {"Down", "Down", "Down", "Return"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
+        ASSERT_TRUE(wait_for_file(play / "keys.dat", "\x10\x1E\x11\x20\x1F\x4B\x48\x4D\x50\x19"));
+        ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+        int status = -1;
+        ASSERT_TRUE(game.wait_end(10000, status));
+        EXPECT_EQ(status, 0);
+    }
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    const e2e::ToolResult geometry = e2e::run_tool(display, {"xdotool", "getwindowgeometry", window});
-    EXPECT_NE(geometry.output.find("Geometry: 1280x960"), std::string::npos) << geometry.output;
+    ASSERT_TRUE(e2e::press_keys(display, UNRATED_START));
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play)) << "no match without a key definition";
+    ASSERT_TRUE(e2e::press_keys(display, {"q"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+}
+
+// Both players hold RIGHT: with independent_repeat both pieces slide to the wall; without it only
+// the key pressed last repeats, as on a PC keyboard, and the other piece moves a step.
+void hold_both_rights(bool independent, std::array<bool, 2> at_walls)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_independent_repeat", true);
+    write_one_empty_level(play);
+    write_ini(play, independent ? "[pairfall]\nindependent_repeat = on\n" : "");
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = ready_window(display);
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::press_keys(display, UNRATED_START));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    // The last cell column of each well, over the rows the pieces fall through meanwhile.
+    const auto wall_column = [](int well_x) {
+        return Region{(well_x + 144) * WINDOW_WIDTH / FRAME_WIDTH + 2, 2 * WINDOW_HEIGHT / FRAME_HEIGHT,
+                      16 * WINDOW_WIDTH / FRAME_WIDTH - 4, 120 * WINDOW_HEIGHT / FRAME_HEIGHT};
+    };
+    const auto lit_at_walls = [&](Picture& picture) {
+        std::array<bool, 2> lit{};
+        for (int well = 0; well < 2; ++well) {
+            const Region column = wall_column(well == 0 ? 16 : 464);
+            lit[well] = e2e::count_colour(picture, column, 0) < column.width * column.height;
+        }
+        return lit;
+    };
+    Picture before;
+    ASSERT_TRUE(e2e::capture_window(display, window, (play / "capture.png").string(), before));
+    ASSERT_EQ(lit_at_walls(before), (std::array<bool, 2>{false, false}));
+    const e2e::ToolResult down = e2e::run_tool(display, {"xdotool", "keydown", "d", "keydown", "Right"});
+    ASSERT_TRUE(down.ended && down.status == 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Picture held;
+    ASSERT_TRUE(e2e::capture_window(display, window, (play / "capture.png").string(), held));
+    e2e::run_tool(display, {"xdotool", "keyup", "d", "keyup", "Right"});
+    EXPECT_EQ(lit_at_walls(held), at_walls);
+    ASSERT_TRUE(e2e::press_keys(display, {"q"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+}
+
+TEST(PairfallOptions, WithIndependentRepeatBothHeldKeysSlideTheirPieces)
+{
+    hold_both_rights(true, {true, true});
+    hold_both_rights(false, {false, true});
+}
+
+// confirm_close: the window closed during the match asks; N goes on, and Y ends with status 0 and
+// every file as it was.
+TEST(PairfallOptions, AClosedWindowAsksFirstDuringAMatch)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_confirm_close", true);
+    write_one_empty_level(play);
+    write_ini(play, "[pairfall]\nconfirm_close = on\n");
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = ready_window(display);
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::press_keys(display, UNRATED_START));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(play)) {
+        if (entry.path().filename() != "capture.png") {
+            files[entry.path().filename()] = file_contents(entry.path());
+        }
+    }
+    const std::vector<uint32_t> before = middle_of(display, window, play);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(e2e::close_window(display, window));
+    ASSERT_TRUE(wait_middle(display, window, play, before, true)) << "no question";
+    ASSERT_TRUE(e2e::press_keys(display, {"n"}));
+    ASSERT_TRUE(wait_middle(display, window, play, before, false)) << "the picture is not back after N";
+    int status = -1;
+    EXPECT_FALSE(game.wait_end(500, status)) << "ended after N";
+    ASSERT_TRUE(e2e::close_window(display, window));
+    ASSERT_TRUE(wait_middle(display, window, play, before, true)) << "no question the second time";
+    ASSERT_TRUE(e2e::press_keys(display, {"y"}));
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+    for (const auto& [name, contents] : files) {
+        EXPECT_EQ(file_contents(play / name), contents) << name;
+    }
+}
+
+// A pairfall.ini with a line that is no option: the game starts as always, says so in one line, and
+// leaves the file as it was.
+TEST(PairfallOptions, AMalformedIniIsNamedInOneLineAndTheGameStartsAsAlways)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_malformed_ini", true);
+    const std::string text = "[pairfall]\nthis is no option\n";
+    write_ini(play, text);
+    const std::string errors = (play / "errors.txt").string();
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), {}, errors);
+    const std::string window = ready_window(display);
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> lines = e2e::read_lines(errors);
+    std::erase_if(lines, [](const std::string& line) { return line.rfind("pairfall: playing without sound", 0) == 0; });
+    EXPECT_EQ(lines, std::vector<std::string>{"pairfall: pairfall.ini line 2: not a [section] or a name = value line; passed over"});
+    EXPECT_EQ(file_contents(play / "pairfall.ini"), text);
+}
+
+// Without one, the first start past the data files writes every option, off.
+TEST(PairfallOptions, TheFirstStartWritesACommentedIniWithEveryOptionOff)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_first_ini", true);
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    ASSERT_FALSE(ready_window(display).empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    const std::string ini = file_contents(play / "pairfall.ini");
+    for (const char* line : {"[pairfall]\n", "\nremember_keys = off\n", "\nconfirm_close = off\n", "[leveledit]\n",
+                             "\ngoal_line = off\n"}) {
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(ini.find("= on"), std::string::npos);
 }
 
 }  // namespace
+
+namespace {
+
+// Empty levels at a speed: the first piece to land, below the goal line, clears its player's well.
+void write_empty_levels(const fs::path& play, int count, uint8_t fall_ticks)
+{
+    std::vector<uint8_t> record(241, 0);
+    record[240] = fall_ticks;
+    std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
+    for (int level = 0; level < count; ++level) {
+        std::fwrite(record.data(), 1, record.size(), file);
+    }
+    std::fclose(file);
+}
+
+// Waits until the window shows the end picture over the furniture; false after the time.
+bool wait_for_end_picture(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play,
+                          int timeout_ms)
+{
+    const std::vector<uint32_t> reference = reference_furniture_with(PrimRegion::END_PICTURE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        Picture picture;
+        if (e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
+            picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT) {
+            const auto [compared, equal] = compare_with_reference(picture, reference, outside_end_picture);
+            if (compared > 300 && compared == equal) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+}  // namespace
+
+// The computer at the right well: the person defines only his own keys, leave and pause, and moves
+// his piece sideways without dropping it; the right well plays by itself, and its first piece wins
+// the level long before the person's, at the slowest speed, could have landed. At its strongest
+// the computer never fumbles, so its first piece surely goes below the goal line.
+TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByItself)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_computer_right", false);
+    write_empty_levels(play, 1, 9);
+    e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "right", "--strength", "5"}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    // START GAME: not rated, so straight to the six keys. The person's own four are Shift, Ctrl and
+    // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
+    // picture for him.
+    // The key definition takes keys only once it is up: a key typed before it is lost. It is the
+    // one of the computer's sitting, as the headless machine shows it sitting so.
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    Options computer_right;
+    computer_right.computer = ComputerSide::RIGHT;
+    sit_at_wells(computer_right);
+    const std::vector<uint32_t> key_definition = headless_text_screen(play, {KEY_ENTER});
+    sit_at_wells(Options{});
+    EXPECT_TRUE(window_shows(display, window, play, key_definition, blinking_mark)) << "the key definition";
+    ASSERT_TRUE(e2e::press_keys(display, {"q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
+    // The person keeps moving his piece to and fro (the first moves fall into the opening and the
+    // level's start, which throw them away) and never drops it.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    bool ended = false;
+    for (int move = 0; !ended && std::chrono::steady_clock::now() < give_up; ++move) {
+        ASSERT_TRUE(e2e::press_keys(display, {move % 2 == 0 ? "Shift_L" : "Shift_R", "Control_L"}));
+        ended = wait_for_end_picture(display, window, play, 500);
+    }
+    ASSERT_TRUE(ended) << "the level did not end";
+    // The computer's piece won: the person's well was counted away and the computer's piece stands
+    // below the goal line. Had the person's piece landed first, it would be the other way round.
+    Picture picture;
+    ASSERT_TRUE(e2e::capture_window(display, window, (play / "capture.png").string(), picture));
+    const auto below_goal_line = [](int frame_x) {
+        return Region{frame_x * WINDOW_WIDTH / FRAME_WIDTH, 308 * WINDOW_HEIGHT / FRAME_HEIGHT,
+                      152 * WINDOW_WIDTH / FRAME_WIDTH, 28 * WINDOW_HEIGHT / FRAME_HEIGHT};
+    };
+    const Region left = below_goal_line(20);
+    const Region right = below_goal_line(468);
+    EXPECT_EQ(e2e::count_colour(picture, left, 0), left.width * left.height) << "the person's well";
+    EXPECT_LT(e2e::count_colour(picture, right, 0), right.width * right.height) << "the computer's well";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(play / "ratings.dat")) << "an unrated match";
+}
+
+// The computer at both wells: START GAME asks for no key and the match plays to its end picture by
+// itself.
+TEST(Pairfall, TheComputerPlaysAWholeMatchAgainstItself)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_computer_both", false);
+    write_empty_levels(play, 4, 4);
+    e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "both"}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(wait_for_end_picture(display, window, play, 60000)) << "the match did not end";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+}
 
 namespace replays {
 

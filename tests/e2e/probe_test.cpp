@@ -184,7 +184,7 @@ TEST_F(Probe, AHeldPauseKeySendsItsSequenceOnce)
 
 TEST_F(Probe, TheWindowShowsThePictureAt4To3)
 {
-    // The window opens at twice 640 x 480 on this 1600 x 1200 screen: the picture fills it.
+    // The window opens at twice 640 x 480 on this 1920 x 1080 screen: the picture fills it.
     expect_known_picture(capture_when_lit({0, 0, 1280, 960}), {0, 0, 1280, 960});
 
     ASSERT_TRUE(e2e::resize_window(display_, window_, 1000, 600));

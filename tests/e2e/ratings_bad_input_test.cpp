@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ini_options.h"
 #include "bad_files.h"
 #include "e2e_harness.h"
 
@@ -88,7 +89,7 @@ TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoil
     if (c.full_disk) {
         full = std::make_unique<FullDisk>(play);
     }
-    auto before = directory_contents(play);
+    auto before = directory_contents(play, INI_FILE_NAME);
     const std::unique_ptr<e2e::Program> game = start_program(display, PAIRFALL_BINARY, {}, play, full.get());
     const std::string window = open_window(display, "pairfall");
     ASSERT_FALSE(window.empty()) << "no pairfall window";
@@ -114,7 +115,7 @@ TEST_P(RatingsBadInputTest, ARatedMatchNeitherCrashesNorTurnsARatingOverNorSpoil
     }
     ASSERT_TRUE(ended) << "still running at the time limit";
     EXPECT_TRUE(ended_well(status, play)) << "status " << status << " (-1: a signal, the program crashed)";
-    auto after = directory_contents(play);
+    auto after = directory_contents(play, INI_FILE_NAME);
     // Besides the recording of the match, which the game keeps beside its files.
     after.erase("last-match.pfr");
     bool as_expected = c.after.empty() && after == before;

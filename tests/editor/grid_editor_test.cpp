@@ -1,6 +1,8 @@
 #include "editor/grid_editor.h"
 
 #include "common/screen.h"
+#include "editor/number_dialog.h"
+#include "editor/editor_options.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -248,5 +250,74 @@ TEST_F(MouseEditorTest, MouseModeScreen)
     choose_speed(1, NO);
     edit();
 }
+
+// The editor's options, each against the editor as it always was.
+class EditorOptionsTest : public GridEditorTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        GridEditorTest::SetUp();
+        EditorOptions chosen;
+        chosen.goal_line = chosen.speed_in_view = chosen.readable_colours = GetParam();
+        set_editor_options(chosen);
+    }
+    void TearDown() override { set_editor_options({}); }
+};
+
+TEST_P(EditorOptionsTest, SpeedInViewOpensOnTheLevelsSpeedOverTheLevel)
+{
+    put_sample_level();   // fall ticks 4: speed 6
+    bool in_view = false;
+    bool on_six = false;
+    key(ESC);
+    probe([&] {
+        in_view = machine().video.mode == VideoMode::GRAPHICS && shows_text(472, 42, "SELECT SPEED", 15);
+        on_six = shows_text(472 + 16 * 5, 70, "6", 14);
+    });
+    if (GetParam()) {
+        keys({LEFT, LEFT, ENTER, YES});   // speed 4
+    } else {
+        choose_speed(4, YES);
+    }
+    edit_level(state, 0);
+    EXPECT_EQ(in_view, GetParam());
+    EXPECT_EQ(on_six, GetParam());
+    EXPECT_EQ(record()[LEVEL_FALL_TICKS_OFFSET], 6);
+}
+
+TEST_P(EditorOptionsTest, GoalLineIsDrawnOverTheGridInLightRed)
+{
+    std::array<std::array<uint8_t, 4>, 2> planes{};
+    probe([&] {
+        for (int line : {0, 1}) {
+            for (int plane = 0; plane < 4; ++plane) {
+                planes[size_t(line)][size_t(plane)] = screen().plane_byte(plane, (296 + line) * BYTES_PER_LINE + 6);
+            }
+        }
+    });
+    key(ESC);
+    choose_speed(1, NO);
+    edit_level(state, 0);
+    if (GetParam()) {
+        const std::array<uint8_t, 4> light_red = {0, 0, 0xFF, 0xFF};
+        EXPECT_EQ(planes[0], light_red);
+        EXPECT_EQ(planes[1], light_red);
+    } else {
+        // The empty cell's black, then the white top line of row 21.
+        EXPECT_EQ(planes[0], (std::array<uint8_t, 4>{0, 0, 0, 0}));
+        EXPECT_EQ(planes[1], (std::array<uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+    }
+}
+
+TEST_P(EditorOptionsTest, ReadableColoursHighlightTheNumberWhiteOnRed)
+{
+    uint8_t highlight = 0;
+    probe([&] { highlight = text().attribute(49, 14); });
+    key(ESC);
+    choose_number(5, "TEST");
+    EXPECT_EQ(highlight, GetParam() ? 0x4F : 0x21);
+}
+
+INSTANTIATE_TEST_SUITE_P(OffAndOn, EditorOptionsTest, ::testing::Bool());
 
 }  // namespace

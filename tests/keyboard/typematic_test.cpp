@@ -97,4 +97,36 @@ TEST(TypematicRate, ThePcSettingIs500MsAnd10Point9ASecond)
     EXPECT_NEAR(1e9 / double(typematic.next_repeat_ns() - Typematic::PC_DELAY_NS), 10.9, 0.01);
 }
 
+// Independent repeat: two keys held at once both repeat, each from its own press, whatever the
+// desktop does; releasing one leaves the other repeating.
+TEST_F(TypematicTest, IndependentKeysRepeatEachOnItsOwn)
+{
+    typematic_.set_independent(true);
+    typematic_.pressed(A, 0);
+    typematic_.pressed(B, 100 * MS);
+    EXPECT_FALSE(typematic_.desktop_repeat(A));
+    EXPECT_FALSE(typematic_.desktop_repeat(B));
+    std::vector<std::pair<uint64_t, uint16_t>> repeats;
+    for (uint64_t now = 0; now < DELAY_NS + 100 * MS + 2 * INTERVAL_NS; now += MS) {
+        while (const uint16_t key = typematic_.take_due(now)) {
+            repeats.push_back({now, key});
+        }
+    }
+    const std::vector<std::pair<uint64_t, uint16_t>> expected = {
+        {DELAY_NS, A},
+        {DELAY_NS + INTERVAL_NS, A},
+        {DELAY_NS + 2 * INTERVAL_NS, A},
+        {DELAY_NS + 100 * MS, B},
+        {DELAY_NS + 3 * INTERVAL_NS, A},
+        {DELAY_NS + 100 * MS + INTERVAL_NS, B},
+        {DELAY_NS + 4 * INTERVAL_NS, A},
+    };
+    EXPECT_EQ(repeats, expected);
+    typematic_.released(A);
+    EXPECT_EQ(typematic_.next_repeat_ns(), DELAY_NS + 100 * MS + 2 * INTERVAL_NS);
+    EXPECT_EQ(typematic_.take_due(DELAY_NS + 100 * MS + 2 * INTERVAL_NS), B);
+    typematic_.released(B);
+    EXPECT_EQ(typematic_.next_repeat_ns(), Typematic::NEVER);
+}
+
 }  // namespace

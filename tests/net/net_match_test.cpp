@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "game/net/lockstep.h"
 #include "game/net/messages.h"
 #include "net_peer.h"
+#include "platform/key_sources.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,7 +41,10 @@ TEST(NetworkMatch, BothMachinesPlayTheWholeMatchAndShowTheSameScreenAtEveryLevel
     EXPECT_EQ(match.host.final_state, match.guest.final_state);
     // The guest defined the right player's keys with his arrows, which are the other machine's keys
     // on both: Left, Up, Right, Down are the 2nd, 1st, 3rd and 4th keys the match carries.
-    EXPECT_EQ(match.host.keys, "101e11201f69686a6b19");
+    char keys[32];
+    std::snprintf(keys, sizeof keys, "101e11201f%02x%02x%02x%02x19", remote_code(0x4B), remote_code(0x48),
+                  remote_code(0x4D), remote_code(0x50));
+    EXPECT_EQ(match.host.keys, keys);
     EXPECT_EQ(match.guest.keys, match.host.keys);
     EXPECT_GT(match.host.remote_keys, 50u) << "the guest played his well";
     EXPECT_EQ(match.guest.remote_keys, match.host.remote_keys);

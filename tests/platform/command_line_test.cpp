@@ -173,4 +173,17 @@ TEST(CommandLineOptionalValue, TakesTheValueWhenThereIsOneAndTheFlagAloneOtherwi
         << "the value in brackets";
 }
 
+TEST(CommandLineHelp, EndsWithWhatTheProgramAddsAfterTheFlags)
+{
+    std::vector<std::string> words = {"game", "--help"};
+    std::vector<char*> argv = {words[0].data(), words[1].data()};
+    TestOptions options;
+    testing::internal::CaptureStdout();
+    parse_command_line<TestOptions>("game", "A game.", FLAGS, 2, argv.data(), options, "\nOptions: fast\n");
+    const std::string help = testing::internal::GetCapturedStdout();
+    const std::string tail = "  --version      the version\n\nOptions: fast\n";
+    ASSERT_GE(help.size(), tail.size());
+    EXPECT_EQ(help.substr(help.size() - tail.size()), tail);
+}
+
 }  // namespace

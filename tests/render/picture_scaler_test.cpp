@@ -112,18 +112,22 @@ TEST(PictureScalerTest, AChangedLineRedrawsOnlyTheRowsItReaches)
     }
 }
 
-TEST(FirstWindowSizeTest, TheLargestWholeMultipleElseTheLargest4To3Size)
+TEST(FirstWindowSizeTest, TheLargest4To3SizeOrAWholeMultipleWithinATenthOfIt)
 {
     struct SizeCase {
         int room_width, room_height;
         WindowSize expected;
     };
     const SizeCase cases[] = {
-        {1856, 986, {1280, 960}},    // 1920 x 1050 less the frame's room
-        {1536, 1136, {1280, 960}},   // 1600 x 1200
+        {1856, 986, {1280, 960}},    // 1920 x 1050 less the frame's room: 1312 x 984 is a tenth away
+        {1856, 1016, {1280, 960}},   // 1920 x 1080
+        {1536, 1136, {1512, 1134}},  // 1600 x 1200: 1280 x 960 is more than a tenth smaller
         {1984, 1472, {1920, 1440}},  // 2048 x 1536
-        {1302, 674, {640, 480}},     // 1366 x 738
-        {736, 536, {640, 480}},      // 800 x 600
+        {2496, 1376, {1832, 1374}},  // 2560 x 1440
+        {1302, 674, {896, 672}},     // 1366 x 738
+        {1302, 704, {936, 702}},     // 1366 x 768
+        {736, 536, {712, 534}},      // 800 x 600
+        {1280, 960, {1280, 960}},
         {576, 440, {576, 432}},      // 640 x 504: no whole multiple fits
         {2, 2, {4, 3}},
     };
@@ -133,3 +137,38 @@ TEST(FirstWindowSizeTest, TheLargestWholeMultipleElseTheLargest4To3Size)
 }
 
 }  // namespace
+
+// A changed rectangle writes only the output pixels its columns and lines reach, and those as a
+// full frame would have them.
+TEST(PictureScalerTest, AChangedRectangleRedrawsOnlyThePixelsItReaches)
+{
+    std::vector<uint32_t> picture = test_picture();
+    constexpr int WIDTH = 1000;
+    constexpr int HEIGHT = 750;
+    PictureScaler scaler;
+    scaler.fit(WIDTH, HEIGHT);
+    std::vector<uint32_t> out(WIDTH * HEIGHT);
+    scaler.scale(picture.data(), 0, FRAME_HEIGHT - 1, out.data(), WIDTH);
+    for (int y = 40; y <= 60; ++y) {
+        for (int x = 300; x <= 331; ++x) {
+            picture[y * FRAME_WIDTH + x] = 0xFF00FF;
+        }
+    }
+    constexpr uint32_t UNTOUCHED = 0x123456;
+    std::fill(out.begin(), out.end(), UNTOUCHED);
+    scaler.scale(picture.data(), 40, 60, 300, 331, out.data(), WIDTH);
+    PictureScaler whole;
+    whole.fit(WIDTH, HEIGHT);
+    std::vector<uint32_t> expected(WIDTH * HEIGHT);
+    whole.scale(picture.data(), 0, FRAME_HEIGHT - 1, expected.data(), WIDTH);
+    const PictureScaler::Rows rows = scaler.rows_reached(40, 60);
+    const PictureScaler::Rows columns = scaler.columns_reached(300, 331);
+    EXPECT_GT(columns.end - columns.first, 40);
+    EXPECT_LT(columns.end - columns.first, 60);
+    for (int y = 0; y < HEIGHT; ++y) {
+        for (int x = 0; x < WIDTH; ++x) {
+            const bool reached = y >= rows.first && y < rows.end && x >= columns.first && x < columns.end;
+            ASSERT_EQ(out[y * WIDTH + x], reached ? expected[y * WIDTH + x] : UNTOUCHED) << x << ", " << y;
+        }
+    }
+}

@@ -30,19 +30,28 @@ std::string error_of(const std::vector<uint8_t>& bytes)
     return error != nullptr ? *error : std::string();
 }
 
+// Also with an empty rating file kept, and with none kept and no end.
 TEST(RecordingFileTest, WhatIsWrittenReadsBackTheSame)
 {
-    const Recording written = sample();
-    const auto read = read_recording(write_recording(written));
-    ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
-    const Recording& r = std::get<Recording>(read);
-    EXPECT_EQ(r.start.first_tick, written.start.first_tick);
-    EXPECT_EQ(r.start.date, written.start.date);
-    EXPECT_EQ(r.files, written.files);
-    EXPECT_EQ(r.ratings_copy, written.ratings_copy);
-    EXPECT_EQ(r.events, written.events);
-    EXPECT_EQ(r.checks, written.checks);
-    EXPECT_EQ(r.end_ns, written.end_ns);
+    Recording empty_kept = sample();
+    empty_kept.ratings_copy = std::vector<uint8_t>{};
+    Recording none_kept = sample();
+    none_kept.ratings_copy.reset();
+    none_kept.end_ns.reset();
+    for (const Recording& written : {sample(), empty_kept, none_kept}) {
+        const std::vector<uint8_t> bytes = write_recording(written);
+        const auto read = read_recording(bytes);
+        ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
+        const Recording& r = std::get<Recording>(read);
+        EXPECT_EQ(r.start.first_tick, written.start.first_tick);
+        EXPECT_EQ(r.start.date, written.start.date);
+        EXPECT_EQ(r.files, written.files);
+        EXPECT_EQ(r.ratings_copy, written.ratings_copy);
+        EXPECT_EQ(r.events, written.events);
+        EXPECT_EQ(r.checks, written.checks);
+        EXPECT_EQ(r.end_ns, written.end_ns);
+        EXPECT_EQ(write_recording(r), bytes);
+    }
 }
 
 // The header: magic 8, version and breaking 4, tick 4, date 4, options 4, five files of 16, the
@@ -76,7 +85,7 @@ TEST(RecordingFileTest, EveryDamageIsNamedInOneLine)
         {"short header", [](std::vector<uint8_t>& b) { b.resize(40); }, "cut short in its header"},
         {"another format", [](std::vector<uint8_t>& b) { b[BREAKING_AT] = 9; }, "a recording of format 9, this program reads format 1"},
         {"a month 13", [](std::vector<uint8_t>& b) { b[DATE_AT + 2] = 13; }, "a damaged header (the date)"},
-        {"unknown options", [](std::vector<uint8_t>& b) { b[OPTIONS_AT] = 1; }, "made with options this program does not have"},
+        {"unknown options", [](std::vector<uint8_t>& b) { b[OPTIONS_AT] = 0x80; }, "made with options this program does not have"},
         {"a kept file longer than the file", [](std::vector<uint8_t>& b) { put32(b, KEPT_AT, 1000); }, "a damaged header (the rating file's length)"},
         {"a huge count", [](std::vector<uint8_t>& b) { put32(b, COUNT_AT, 0xFFFFFFFF); }, "holds 4294967295 records, more than the 2097152 a recording may"},
         {"more records than bytes", [](std::vector<uint8_t>& b) { put32(b, COUNT_AT, 100); }, "cut short in its events"},

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "game/match/program_run.h"
+#include "game/replay/recorder.h"
 #include "game/replay/recording_file.h"
+#include "game/replay/replay.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -136,3 +140,51 @@ TEST_F(ReplayRunTest, TheReplayFlagsGoWithReplayOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// SIGHT on, START GAME, the ten keys; the window closed in the first level, or the leave-play key.
+std::vector<uint8_t> left_match(HeadlessBackend& backend, bool by_closing)
+{
+    constexpr uint16_t KEYS[] = {0x51, 0x51, 0x28, 0x52, 0x52, 0x28, 0x14, 0x04, 0x1A,
+                                 0x07, 0x16, 0x50, 0x52, 0x4F, 0x51, 0x13};
+    uint32_t tick = 2;
+    for (uint16_t key : KEYS) {
+        backend.key_tap(tick, key);
+        tick += 2;
+    }
+    backend.key_tap(tick + 150, 0x16);   // a drop
+    if (by_closing) {
+        backend.close_window(tick + 160);
+    } else {
+        backend.key_tap(tick + 160, 0x14);
+    }
+    boot_machine(backend);
+    Recorder recorder("", 0);
+    recorder.finish(run_program());
+    const std::string kept = contents(Recorder::LAST_MATCH_FILE);
+    return {kept.begin(), kept.end()};
+}
+
+}  // namespace
+
+// A match left by the leave-play key or a closed window keeps its recording all the same, written
+// on the way out, and it replays to the same end.
+TEST_F(ReplayRunTest, AMatchLeftOrClosedKeepsItsRecordingAsTheLastMatch)
+{
+    for (const bool by_closing : {true, false}) {
+        fs::remove(Recorder::LAST_MATCH_FILE);
+        HeadlessBackend::Options options;
+        options.mouse_present = true;
+        HeadlessBackend backend(options);
+        const std::vector<uint8_t> bytes = left_match(backend, by_closing);
+        const auto read = read_recording(bytes);
+        ASSERT_TRUE(std::holds_alternative<Recording>(read)) << by_closing;
+        const Recording& recording = std::get<Recording>(read);
+        ASSERT_TRUE(recording.end_ns.has_value());
+        EXPECT_EQ(recording.events.back().kind, by_closing ? InputKind::CLOSE : InputKind::KEY_DOWN);
+        std::string line;
+        EXPECT_EQ(verify_replay(recording, line), 0) << line;
+        EXPECT_EQ(line, "the recording verifies: 0 level ends met");
+    }
+}

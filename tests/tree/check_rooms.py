@@ -23,8 +23,10 @@ ROOM_USES = {
     "game/match": BELOW_GAME | {"game/options", "game/rules", "game/ratings"},
     "game/replay": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/match"},
     "game/net": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/match", "game/replay"},
+    "game/computer": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/player", "game/match"},
     "game": BELOW_GAME
-    | {"game/options", "game/rules", "game/ratings", "game/player", "game/match", "game/replay", "game/net"},
+    | {"game/options", "game/rules", "game/ratings", "game/player", "game/match", "game/replay", "game/computer",
+       "game/net"},
     "editor": BELOW_GAME,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -28,7 +28,7 @@ bool record_match(const MatchPattern& pattern, const std::string& file)
     options.mouse_present = true;
     HeadlessBackend backend(options);
     boot_machine(backend);
-    Recorder recorder(file);
+    Recorder recorder(file, 0);
     auto gs = std::make_unique<GameState>();
     MatchState ms;
     if (!start_up(*gs)) {

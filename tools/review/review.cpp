@@ -1,7 +1,10 @@
 // review <data dir> <output dir> [play screen picture]
+// review --bonus-squares <output dir>
 // Renders the data files in <data dir> as PNG pictures into <output dir>, drawn by the game's own
 // routines on the headless machine: every level of level.dat as a well, the regions of prim.pic,
-// the background of fone.dat, and the composed play screen during and at the end of a match.
+// the background of fone.dat, and the composed play screen during and at the end of a match. With
+// --bonus-squares, the eight bonus squares of the game's cell art, one picture each, as the
+// README's legend shows them.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -216,12 +219,44 @@ bool render_screens(Session& session, const std::string& out, const std::string&
     return ok;
 }
 
+// By kind, from BONUS_CUT_ROW on.
+constexpr const char* BONUS_NAMES[BONUS_KIND_COUNT] = {"cut-row", "accelerator", "three-bombs", "horns",
+                                                        "lottery", "to-start",    "barter",      "xerox"};
+
+// A cell three times as wide and four times as tall: near the 1 : 1.37 of an EGA pixel on a 4:3
+// monitor, and sharp.
+bool render_bonus_squares(const std::string& out)
+{
+    constexpr int WIDE = 3;
+    constexpr int TALL = 4;
+    bool ok = true;
+    for (int kind = 0; kind < BONUS_KIND_COUNT; ++kind) {
+        clear_graphics();
+        draw_level_cell(0, 0, 0, static_cast<uint8_t>(BONUS_FIRST + kind));
+        const Image cell = screen_part(0, 0, CELL_WIDTH, CELL_HEIGHT);
+        Image large(CELL_WIDTH * WIDE, CELL_HEIGHT * TALL, 0);
+        for (int y = 0; y < large.height; ++y) {
+            for (int x = 0; x < large.width; ++x) {
+                large.xrgb[size_t(y) * large.width + x] = cell.xrgb[size_t(y / TALL) * cell.width + x / WIDE];
+            }
+        }
+        ok &= save(large, out + "/bonus-" + BONUS_NAMES[kind] + ".png");
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--bonus-squares") {
+        HeadlessBackend backend;
+        boot_machine(backend);
+        return render_bonus_squares(argv[2]) ? 0 : 1;
+    }
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: review <data dir> <output dir> [play screen picture]\n");
+        std::fprintf(stderr, "usage: review <data dir> <output dir> [play screen picture]\n"
+                             "       review --bonus-squares <output dir>\n");
         return 2;
     }
     HeadlessBackend backend;

@@ -1,6 +1,4 @@
-#include "platform/sdl/replay_pace.h"
-
-#include <SDL.h>
+#include "platform/replay_pace.h"
 
 #include <algorithm>
 
@@ -21,24 +19,35 @@ void ReplayPace::start_from(uint64_t real_ns, uint64_t machine_ns)
     origin_machine_ns_ = machine_ns;
 }
 
+namespace {
+
+// USB HID usage ids.
+constexpr uint16_t USAGE_ESCAPE = 0x29;
+constexpr uint16_t USAGE_SPACE = 0x2C;
+constexpr uint16_t USAGE_RIGHT = 0x4F;
+constexpr uint16_t USAGE_DOWN = 0x51;
+constexpr uint16_t USAGE_UP = 0x52;
+
+}  // namespace
+
 bool ReplayPace::key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns)
 {
     switch (usage) {
-    case SDL_SCANCODE_ESCAPE:
+    case USAGE_ESCAPE:
         return false;
-    case SDL_SCANCODE_SPACE:
+    case USAGE_SPACE:
         stopped_ = !stopped_;
         step_until_ns_ = machine_ns;
         start_from(real_ns, machine_ns);
         break;
-    case SDL_SCANCODE_RIGHT:
+    case USAGE_RIGHT:
         if (stopped_) {
             step_until_ns_ = (std::max(step_until_ns_, machine_ns) / TICK_NS + 1) * TICK_NS;
         }
         break;
-    case SDL_SCANCODE_UP:
-    case SDL_SCANCODE_DOWN:
-        speed_ = std::clamp(usage == SDL_SCANCODE_UP ? speed_ * 2 : speed_ / 2, 1, MAX_SPEED);
+    case USAGE_UP:
+    case USAGE_DOWN:
+        speed_ = std::clamp(usage == USAGE_UP ? speed_ * 2 : speed_ / 2, 1, MAX_SPEED);
         start_from(real_ns, machine_ns);
         break;
     default:

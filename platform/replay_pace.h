@@ -13,7 +13,7 @@ public:
     explicit ReplayPace(int speed) : speed_(speed) {}
     // When real time lets the machine's clock reach machine_ns: NEVER while stopped.
     uint64_t real_for(uint64_t machine_ns) const;
-    // A key of the window pressed; false for Escape, which ends the replay.
+    // A key of the window pressed (a USB HID usage id); false for Escape, which ends the replay.
     bool key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns);
     int speed() const { return speed_; }
 

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+// What the page (page.js) and the program say to each other: the functions of page_bridge.js.
+// The page gathers the user's input in a queue as it comes; the program takes it from there at its
+// polls, so that the page never calls into the program while the program is waiting.
+
+enum class PageEventKind : int32_t { NONE, KEY_DOWN, KEY_UP, POINTER_MOVE, POINTER_BUTTONS };
+
+struct PageEvent {
+    PageEventKind kind;
+    int32_t repeat;    // a key's auto-repeat
+    int32_t shift;
+    int32_t x, y;      // the pointer on the picture, in its 640 x 350 pixels
+    int32_t buttons;   // the Mouse button bits held
+    char code[32];     // KeyboardEvent.code
+    char text[8];      // the character the key types in the user's layout, in UTF-8, if one
+};
+
+extern "C" {
+// The kind of the next event in the queue, NONE when it is empty.
+PageEventKind page_peek_event();
+// Takes the next event into event; false when the queue is empty.
+bool page_take_event(PageEvent* event);
+// Gives the browser the processor for up to ms milliseconds (0: only to let it do what is
+// pending); any input ends the wait at once.
+void page_wait(double ms);
+// Draws 640 x 350 RGBA pixels on the page's canvas.
+void page_show_picture(const uint8_t* rgba);
+// Whether the program draws its own mouse pointer, so that the page hides the browser's.
+void page_pointer_shown(bool shown);
+// The speaker: the square wave of the timer's divisor, sounding or not.
+void page_speaker(uint16_t divisor, bool enabled);
+}

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,15 +32,10 @@ public:
         int player;
         SimulatedPlayer typist;
         Fumbles fumbles;
-        // What the last look saw of the well (its piece in it), the piece, the bombs and the speed:
-        // the typist plans anew only when one of them changes.
-        std::array<uint8_t, WELL_COLUMNS * WELL_ROWS + 4> seen{};
     };
     const std::vector<Seat>& seats() const { return seats_; }
 
 private:
-    std::vector<KeyPress> look_and_type(Seat& seat, uint32_t tick);
-
     const GameState& gs_;
     std::vector<Seat> seats_;
 };

@@ -10,6 +10,7 @@
 #include "game/rules/landing.h"
 #include "game/rules/shapes.h"
 #include "game/rules/spawn.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -178,6 +179,10 @@ Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing, const
             *known = {plan, landing};
         }
     }
+    // The bonus rules draw as they go, on the one screen there is: what the trials drew is taken
+    // back, so that the screen shows the game alone.
+    Video& video = machine().video;
+    const Video shown = video;
     Plan best_plan;
     double best = -4 * CLEARED_VALUE;
     for (const Reach& strike : strikes) {
@@ -196,6 +201,9 @@ Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing, const
             best = value;
             best_plan = strike.plan;
         }
+    }
+    if (video.planar.writes() != shown.planar.writes()) {
+        video = shown;
     }
     return best_plan;
 }

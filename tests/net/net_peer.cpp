@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -56,20 +55,9 @@ void script(HeadlessBackend& b, int side, uint32_t start)
     }
 }
 
-// The player weighs a bomb by trying it on a copy of the game state, and the rules draw what they
-// do on the screen: his trials are put out of sight again, as a person's thoughts are, so that
-// the screen is the match's alone and its recording replays without him.
 void type_own_keys(HeadlessBackend& b, SimulatedPlayer& player, const GameState& gs)
 {
-    std::optional<Video> before;
-    if (std::find(gs.shape.begin(), gs.shape.end(), BOMB_SHAPE) != gs.shape.end()) {
-        before = machine().video;
-    }
-    const std::vector<KeyPress> keys = player.keys_now(gs, b.ticks());
-    if (before && before->planar.writes() != machine().video.planar.writes()) {
-        machine().video = *before;
-    }
-    for (const KeyPress& key : keys) {
+    for (const KeyPress& key : player.keys_now(gs, b.ticks())) {
         key.down ? b.key_down(b.ticks(), key.usage) : b.key_up(b.ticks(), key.usage);
     }
 }

@@ -10,7 +10,9 @@
 #include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
 #include "game/match/program_run.h"
+#ifndef PAIRFALL_NO_NETWORK
 #include "game/net/net_session.h"
+#endif
 #include "game/options/options.h"
 #include "game/replay/play_options.h"
 #include "game/rules/game_state.h"
@@ -29,12 +31,17 @@ int play()
     const std::unique_ptr<Backend> backend = program_backend("pairfall");
     boot_machine(*backend);
     if (options().net_role != NetRole::NONE) {
+#ifdef PAIRFALL_NO_NETWORK
+        std::fprintf(stderr, "pairfall: this build plays on one machine: no --host or --join\n");
+        return 2;
+#else
         NetworkPlay play;
         play.role = options().net_role;
         play.host_name = options().net_host;
         play.port = options().net_port;
         play.record_file = options().record_file;
         return play_network_game(*backend, play);
+#endif
     }
     const auto gs = std::make_unique<GameState>();
     // The computer's keys go into the input stream beside the keyboard's, and so into the

@@ -34,3 +34,6 @@ echo "== A whole match on the headless machine"
 
 echo "== A whole match replayed and checked on the headless machine (--verify)"
 "$build/bench/replay_bench"
+
+echo "== The computer's plan for one piece, by strength"
+"$build/bench/computer_bench" 2>&1 | grep -E '^(BM_|Benchmark|-)'

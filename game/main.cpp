@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "common/command_line.h"
 #include "common/play_directory.h"
+#include "game/computer/computer_opponent.h"
+#include "game/computer/computer_seats.h"
 #include "game/match/program_run.h"
 #include "game/options/options.h"
 #include "game/replay/play_options.h"
+#include "game/rules/game_state.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
 #include "platform/program_backend.h"
@@ -23,11 +27,19 @@ int play()
 {
     const std::unique_ptr<Backend> backend = program_backend("pairfall");
     boot_machine(*backend);
+    const auto gs = std::make_unique<GameState>();
+    // The computer's keys go into the input stream beside the keyboard's, and so into the
+    // recording: a replay plays them back and has no computer of its own.
+    std::unique_ptr<ComputerOpponent> computer;
+    if (options().computer != ComputerSide::NONE) {
+        computer = std::make_unique<ComputerOpponent>(*gs, options(), std::random_device{}());
+        machine().input.set_source_beside(computer.get());
+    }
     if (!backend->replayable()) {
-        return run_program();
+        return run_program(*gs);
     }
     Recorder recorder(options().record_file, play_options_of(options()));
-    const int status = run_program();
+    const int status = run_program(*gs);
     recorder.finish(status);
     return status;
 }
@@ -39,10 +51,11 @@ int replay()
     if (!recording) {
         return 2;
     }
-    // The replay plays with the options the recording was made with, whatever pairfall.ini says now.
+    // The replay plays with the options the recording was made with, whatever pairfall.ini says
+    // now, and with its computer's sitting: the computer's keys are in the recording.
     Options recorded_options = chosen;
     apply_play_options(recording->play_options, recorded_options);
-    set_options(recorded_options);
+    sit_at_wells(recorded_options);
     ReplayDirectory directory(*recording);
     if (!directory.ready()) {
         return 2;
@@ -95,7 +108,7 @@ int main(int argc, char** argv)
     }
     // pairfall.ini lies in the play directory. Its options are other fields than the flags'.
     read_game_ini(chosen);
-    set_options(chosen);
+    sit_at_wells(chosen);
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);

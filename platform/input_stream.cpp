@@ -31,6 +31,9 @@ bool InputStream::begin_point()
     if (source_ != nullptr) {
         source_->produce(*this);
     }
+    if (beside_ != nullptr) {
+        beside_->produce(*this);
+    }
     return true;
 }
 

@@ -68,6 +68,9 @@ public:
     Date today() const { return today_; }
 
     void set_source(InputSource* source) { source_ = source; }
+    // A source beside the backend's, asked after it at every point: one that presses keys of its
+    // own as it watches the program (the computer player). Its events are input like any other.
+    void set_source_beside(InputSource* source) { beside_ = source; }
     // In the order of their times, the order given within a time; an event stamped before now is
     // delivered at the next point.
     void push(const InputEvent& event);
@@ -111,4 +114,5 @@ private:
     std::deque<InputEvent> events_;
     uint64_t pushed_ = 0;
     InputSource* source_ = nullptr;
+    InputSource* beside_ = nullptr;
 };

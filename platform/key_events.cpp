@@ -1,6 +1,7 @@
 #include "platform/key_events.h"
 
 #include "platform/cp866.h"
+#include "platform/key_sources.h"
 #include "platform/scan_codes.h"
 
 namespace {
@@ -12,12 +13,23 @@ void send(Machine& machine, const ScanBytes& scan)
     }
 }
 
+// A key no keyboard has: its byte, when it is a source's, goes down the line at its press while
+// the program's routine takes bytes; its release sends nothing.
+void press_source_key(Machine& machine, uint16_t usage)
+{
+    const uint8_t code = source_key_code(usage);
+    if (code != 0 && machine.keyboard_line.installed()) {
+        machine.keyboard_line.interrupt(code);
+    }
+}
+
 }  // namespace
 
 void key_pressed(Machine& machine, uint16_t usage, bool shift)
 {
     const KeyCode* key = find_key(usage);
     if (key == nullptr) {
+        press_source_key(machine, usage);
         return;
     }
     if (machine.keyboard_line.installed()) {

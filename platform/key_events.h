@@ -10,6 +10,8 @@
 // key's make code in scan code set 1 to the keyboard line, with E0h before the grey keys and the
 // E1h sequence for Pause; a release sends the break code (make + 80h). Meanwhile the BIOS keyboard
 // receives nothing. Without a handler, a press puts the key's BIOS word into the BIOS buffer.
+// A source's key (key_sources.h) sends its byte at its press the same way, and to the BIOS
+// nothing: no keyboard has it.
 void key_pressed(Machine& machine, uint16_t usage, bool shift);
 void key_released(Machine& machine, uint16_t usage);
 // The keyboard's auto-repeat of a held key: its make code (or BIOS word) again, for every key but

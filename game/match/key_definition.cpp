@@ -52,7 +52,7 @@ void wait_new_key(GameState& gs, int index)
     }
 }
 
-void define_keys(GameState& gs)
+void draw_key_screen()
 {
     fill_text_screen(0, SCREEN_ATTRIBUTE);
     set_text_attributes(25, 54, 7, 18, BORDER_ATTRIBUTE);
@@ -60,13 +60,28 @@ void define_keys(GameState& gs)
         write_text_characters(label.column, label.row, label.text);
     }
     set_text_attributes(27, 52, 8, 17, PANEL_ATTRIBUTE);
+}
+
+void mark_key_row(int index, std::string_view text)
+{
+    write_text_characters(MARK_COLUMN, FIRST_KEY_ROW + index, text);
+}
+
+void ask_key(GameState& gs, int index)
+{
+    const int row = FIRST_KEY_ROW + index;
+    mark_key_row(index, MARK);
+    set_text_attributes(MARK_COLUMN, MARK_COLUMN, FIRST_KEY_ROW, FIRST_KEY_ROW + KEY_COUNT - 1, PANEL_ATTRIBUTE);
+    set_text_attributes(MARK_COLUMN, MARK_COLUMN, row, row, MARK_ATTRIBUTE);
+    wait_new_key(gs, index);
+    mark_key_row(index, "WELL");
+    key_chosen(gs.keys[index], row);
+}
+
+void define_keys(GameState& gs)
+{
+    draw_key_screen();
     for (int index = 0; index < KEY_COUNT; ++index) {
-        const int row = FIRST_KEY_ROW + index;
-        write_text_characters(MARK_COLUMN, row, MARK);
-        set_text_attributes(MARK_COLUMN, MARK_COLUMN, FIRST_KEY_ROW, FIRST_KEY_ROW + KEY_COUNT - 1, PANEL_ATTRIBUTE);
-        set_text_attributes(MARK_COLUMN, MARK_COLUMN, row, row, MARK_ATTRIBUTE);
-        wait_new_key(gs, index);
-        write_text_characters(MARK_COLUMN, row, "WELL");
-        key_chosen(gs.keys[index], row);
+        ask_key(gs, index);
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 struct GameState;
 
@@ -8,3 +9,10 @@ void wait_new_key(GameState& gs, int index);
 // The key definition screen: all ten keys, one after another, with no way to cancel. The keyboard
 // handler must be installed.
 void define_keys(GameState& gs);
+
+// The steps of the key definition screen, for a sitting that asks for some of the keys only: the
+// screen with its labels and an empty panel; a text in the mark column of a row; one row asked as
+// define_keys asks it, its triangle blinking until the key comes, then "WELL".
+void draw_key_screen();
+void mark_key_row(int index, std::string_view text);
+void ask_key(GameState& gs, int index);

@@ -3,6 +3,7 @@
 #include "common/video_services.h"
 #include "game/rules/game_state.h"
 #include "platform/gamepad_codes.h"
+#include "platform/key_sources.h"
 #include "platform/machine.h"
 
 namespace {
@@ -13,8 +14,10 @@ constexpr uint8_t LAST_MAKE_CODE = 127;
 
 void keyboard_handler(GameState& gs, uint8_t port_60h_byte)
 {
-    // Break codes and prefixes are passed over; a gamepad's bytes are none of them.
-    if (port_60h_byte == 0 || (port_60h_byte > LAST_MAKE_CODE && !is_gamepad_code(port_60h_byte))) {
+    // Break codes and prefixes are passed over; the bytes of a gamepad or of the computer player
+    // are none of them.
+    if (port_60h_byte == 0 ||
+        (port_60h_byte > LAST_MAKE_CODE && !is_gamepad_code(port_60h_byte) && !is_computer_code(port_60h_byte))) {
         return;
     }
     if (gs.key_slot_1 == 0) {

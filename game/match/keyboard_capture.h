@@ -5,7 +5,8 @@ struct GameState;
 
 // While the game's own keyboard routine is installed, every key press (a make code of 1..127) goes
 // into the first empty of the three key slots, or over slot 3 when all are full; releases and prefix
-// bytes are dropped, so a grey arrow and its keypad twin are one key. The BIOS then sees no keys.
+// bytes are dropped, so a grey arrow and its keypad twin are one key. The computer player's bytes
+// (platform/key_sources.h) are key presses too. The BIOS then sees no keys.
 void install_keyboard_handler(GameState& gs);
 void remove_keyboard_handler();
 // The one byte a key interrupt carries, as the installed routine takes it.

@@ -7,11 +7,10 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
-#include "game/match/key_comforts.h"
-#include "game/match/key_definition.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/match_start.h"
 #include "game/match/match_state.h"
+#include "game/match/seats.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -101,8 +100,7 @@ void main_menu(GameState& gs, MatchState& ms)
             break;
         case DEFINE_KEYS:
             install_keyboard_handler(gs);
-            define_keys(gs);
-            keys_defined(gs);
+            seats().define_keys(gs);
             remove_keyboard_handler();
             draw_menu();
             break;

@@ -5,13 +5,12 @@
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "game/match/delay_loop.h"
-#include "game/match/key_comforts.h"
-#include "game/match/key_definition.h"
 #include "game/match/keyboard_capture.h"
 #include "game/match/level_loop.h"
 #include "game/match/match_state.h"
 #include "game/match/match_watch.h"
 #include "game/match/rated_match.h"
+#include "game/match/seats.h"
 #include "game/match/sound_effects.h"
 #include "game/rules/background.h"
 #include "game/rules/counters.h"
@@ -70,8 +69,8 @@ void opening_animation(GameState& gs)
 
 void start_match(GameState& gs, MatchState& ms)
 {
-    const bool rated = !ms.sight_on;
-    if (rated && !choose_players(gs)) {
+    const bool rated = !ms.sight_on && seats().rated;
+    if (rated && !seats().choose_players(gs)) {
         return;
     }
     note_match_begun();
@@ -79,8 +78,7 @@ void start_match(GameState& gs, MatchState& ms)
     install_keyboard_handler(gs);
     // No keys have been defined since the program started: all are still 0.
     if (gs.keys[0] == gs.keys[1]) {
-        define_keys(gs);
-        keys_defined(gs);
+        seats().define_keys(gs);
     }
     set_video_mode(MODE_GRAPHICS);
     select_planes(ALL_PLANES);
@@ -93,6 +91,9 @@ void start_match(GameState& gs, MatchState& ms)
     play_levels(gs, ms);
     if (rated) {
         change_ratings(gs, ms);
+    } else if (!ms.sight_on) {
+        // A sitting that is never rated leaves the end picture for the text screen as SIGHT does.
+        set_video_mode(MODE_TEXT);
     }
     note_match_over();
 }

@@ -7,21 +7,28 @@
 #include "game/match/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
+#include "game/match/seats.h"
 #include "game/match/startup.h"
 #include "game/options/options.h"
 #include "game/rules/game_state.h"
 
 int run_program()
 {
+    // The game state holds the picture and glyph buffers: too big for the stack.
+    const auto gs = std::make_unique<GameState>();
+    return run_program(*gs);
+}
+
+int run_program(GameState& gs)
+{
     machine().key_repeat.independent = options().independent_repeat;
-    auto gs = std::make_unique<GameState>();
     MatchState ms;
     int status = 0;
     try {
-        if (start_up(*gs)) {
+        if (start_up(gs)) {
             write_ini_where_missing();
-            keys_at_start(*gs);
-            main_menu(*gs, ms);
+            seats().keys_at_start(gs);
+            main_menu(gs, ms);
         }
     } catch (const ProgramEnd& end) {
         status = end.status;
@@ -31,11 +38,11 @@ int run_program()
     if (machine().video.mode != VideoMode::TEXT) {
         set_video_mode(MODE_TEXT);
     }
-    if (gs->level_file != nullptr) {
-        std::fclose(gs->level_file);
+    if (gs.level_file != nullptr) {
+        std::fclose(gs.level_file);
     }
-    if (gs->prim_file != nullptr) {
-        std::fclose(gs->prim_file);
+    if (gs.prim_file != nullptr) {
+        std::fclose(gs.prim_file);
     }
     return status;
 }

@@ -54,18 +54,6 @@ constexpr NameLook GAINER_NAME = {2, 0};
 constexpr int32_t TRANSFER_STEP_TICKS = 2;
 constexpr int SHOW_SECONDS = 2;
 
-bool pair_confirmed(GameState& gs)
-{
-    draw_box(CONFIRM_LEFT, CONFIRM_TOP, CONFIRM_RIGHT, CONFIRM_BOTTOM, CONFIRM_ATTRIBUTE);
-    for (int player = 0; player < 2; ++player) {
-        write_text_characters(NAME_COLUMNS[player], PAIR_ROW, std::string_view(gs.players[player].name, RATING_NAME_SIZE));
-    }
-    put_text_character(DASH_COLUMN, PAIR_ROW, '-');
-    write_text_characters(QUESTION_COLUMN, QUESTION_ROW, QUESTION);
-    gs.key_slot_1 = read_console_key();
-    return std::find(YES_KEYS.begin(), YES_KEYS.end(), gs.key_slot_1) != YES_KEYS.end();
-}
-
 // The entry a record was filled from, byte for byte.
 std::array<uint8_t, RATING_ENTRY_SIZE> entry_of(const PlayerRecord& record)
 {
@@ -120,6 +108,18 @@ void show_transfer(GameState& gs, int16_t left_rating, int16_t right_rating, int
 }
 
 }  // namespace
+
+bool pair_confirmed(GameState& gs)
+{
+    draw_box(CONFIRM_LEFT, CONFIRM_TOP, CONFIRM_RIGHT, CONFIRM_BOTTOM, CONFIRM_ATTRIBUTE);
+    for (int player = 0; player < 2; ++player) {
+        write_text_characters(NAME_COLUMNS[player], PAIR_ROW, std::string_view(gs.players[player].name, RATING_NAME_SIZE));
+    }
+    put_text_character(DASH_COLUMN, PAIR_ROW, '-');
+    write_text_characters(QUESTION_COLUMN, QUESTION_ROW, QUESTION);
+    gs.key_slot_1 = read_console_key();
+    return std::find(YES_KEYS.begin(), YES_KEYS.end(), gs.key_slot_1) != YES_KEYS.end();
+}
 
 int16_t rating_change(int16_t left_rating, int16_t right_rating, int32_t left_score, int32_t right_score)
 {

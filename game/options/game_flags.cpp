@@ -1,8 +1,46 @@
+#include <array>
 #include <charconv>
+#include <string_view>
 
 #include "game/options/options.h"
 
 namespace {
+
+struct SideName {
+    std::string_view name;
+    ComputerSide side;
+};
+constexpr std::array<SideName, 3> SIDE_NAMES = {{
+    {"left", ComputerSide::LEFT},
+    {"right", ComputerSide::RIGHT},
+    {"both", ComputerSide::BOTH},
+}};
+
+bool set_computer(Options& options, std::string_view value)
+{
+    for (const SideName& side : SIDE_NAMES) {
+        if (side.name == value) {
+            options.computer = side.side;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool set_strength(Options& options, std::string_view value)
+{
+    if (value.size() != 1 || value[0] < '0' + WEAKEST_STRENGTH || value[0] > '0' + STRONGEST_STRENGTH) {
+        return false;
+    }
+    options.strength = value[0] - '0';
+    return true;
+}
+
+bool set_rated(Options& options, std::string_view)
+{
+    options.rated_against_computer = true;
+    return true;
+}
 
 bool set_file(std::string& file, std::string_view value)
 {
@@ -33,6 +71,9 @@ constexpr Flag<Options> GAME_FLAGS[] = {
     {"--speed", "N", "with --replay: N times real time (1 to 1024)", set_speed},
     {"--force", "", "with --replay: replay even when the play directory's files differ from the recording's",
      [](Options& o, std::string_view) { return o.force = true; }},
+    {"--computer", "left|right|both", "the computer plays that well, or both", set_computer},
+    {"--strength", "1..5", "how well the computer plays: 1 a beginner, 5 its best (3 unless given)", set_strength},
+    {"--rated", "", "a match against the computer goes into the rating list as \"Computer N\"", set_rated},
 };
 
 Options options_in_force;
@@ -45,6 +86,9 @@ std::string options_conflict(const Options& chosen)
 {
     if (chosen.replay_file.empty() && (chosen.verify || chosen.force || chosen.speed != 1)) {
         return "--verify, --speed and --force go with --replay";
+    }
+    if (!chosen.replay_file.empty() && chosen.computer != ComputerSide::NONE) {
+        return "--computer does not go with --replay: a recording plays with its own";
     }
     if (!chosen.replay_file.empty() && !chosen.record_file.empty()) {
         return "--record and --replay do not go together";

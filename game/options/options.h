@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -6,9 +7,17 @@
 #include "common/command_line.h"
 #include "common/ini_options.h"
 
+// The wells the computer plays: none by default, as the game always was.
+enum class ComputerSide : uint8_t { NONE = 0, LEFT = 1, RIGHT = 2, BOTH = 3 };
+inline constexpr int WEAKEST_STRENGTH = 1;
+inline constexpr int STRONGEST_STRENGTH = 5;
+
 // What the player chose beyond the game as it always was: filled once at start from the command
 // line and pairfall.ini, then only read. Every default is the game as it always was.
 struct Options {
+    ComputerSide computer = ComputerSide::NONE;
+    int strength = 3;            // of the computer, WEAKEST_STRENGTH .. STRONGEST_STRENGTH
+    bool rated_against_computer = false;   // a match against the computer goes into the rating list
     // An installed game plays in the player's data directory; --here keeps it in the current one.
     bool here = false;
     // A recording of the whole run is written here as the program ends.
@@ -30,6 +39,12 @@ struct Options {
 };
 
 inline constexpr int MAX_REPLAY_SPEED = 1024;
+
+// Whether the computer plays the well of player 0 (left) or 1 (right).
+constexpr bool computer_plays(const Options& options, int player)
+{
+    return (static_cast<int>(options.computer) & (1 << player)) != 0;
+}
 
 // The game's command line: one row a flag.
 std::span<const Flag<Options>> game_flags();

@@ -3,9 +3,13 @@
 
 #include "game/options/options.h"
 
-// The options of pairfall.ini that change what the game does or shows, one bit each, as a
-// recording keeps them: a replay plays with those it was made with.
+// The options of pairfall.ini that change what the game does or shows, one bit each, and the
+// computer's sitting (bits 8-9 its wells, 10-12 its strength, 13 --rated, all 0 without it), as a
+// recording keeps them: a replay plays with those it was made with, the computer's keys coming
+// from the recording.
 uint32_t play_options_of(const Options& options);
 void apply_play_options(uint32_t bits, Options& options);
 // The bits this program knows; a recording with others was made by a later one.
 uint32_t known_play_options();
+// Only known bits, and a strength of the computer's range where it plays.
+bool play_options_valid(uint32_t bits);

@@ -214,7 +214,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
     if (!event_valid(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day))) {
         return std::string("a damaged header (the date)");
     }
-    if ((recording.play_options & ~known_play_options()) != 0) {
+    if (!play_options_valid(recording.play_options)) {
         return std::string("made with options this program does not have");
     }
     if (count > MAX_RECORDS) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "game/computer/computer_seats.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
@@ -684,6 +685,125 @@ TEST(PairfallOptions, TheFirstStartWritesACommentedIniWithEveryOptionOff)
 }
 
 }  // namespace
+
+namespace {
+
+// Empty levels at a speed: the first piece to land, below the goal line, clears its player's well.
+void write_empty_levels(const fs::path& play, int count, uint8_t fall_ticks)
+{
+    std::vector<uint8_t> record(241, 0);
+    record[240] = fall_ticks;
+    std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
+    for (int level = 0; level < count; ++level) {
+        std::fwrite(record.data(), 1, record.size(), file);
+    }
+    std::fclose(file);
+}
+
+// Waits until the window shows the end picture over the furniture; false after the time.
+bool wait_for_end_picture(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play,
+                          int timeout_ms)
+{
+    const std::vector<uint32_t> reference = reference_furniture_with(PrimRegion::END_PICTURE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        Picture picture;
+        if (e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
+            picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT) {
+            const auto [compared, equal] = compare_with_reference(picture, reference, outside_end_picture);
+            if (compared > 300 && compared == equal) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+}  // namespace
+
+// The computer at the right well: the person defines only his own keys, leave and pause, and moves
+// his piece sideways without dropping it; the right well plays by itself, and its first piece wins
+// the level long before the person's, at the slowest speed, could have landed. At its strongest
+// the computer never fumbles, so its first piece surely goes below the goal line.
+TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByItself)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_computer_right", false);
+    write_empty_levels(play, 1, 9);
+    e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "right", "--strength", "5"}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    // START GAME: not rated, so straight to the six keys. The person's own four are Shift, Ctrl and
+    // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
+    // picture for him.
+    // The key definition takes keys only once it is up: a key typed before it is lost. It is the
+    // one of the computer's sitting, as the headless machine shows it sitting so.
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    Options computer_right;
+    computer_right.computer = ComputerSide::RIGHT;
+    sit_at_wells(computer_right);
+    const std::vector<uint32_t> key_definition = headless_text_screen(play, {KEY_ENTER});
+    sit_at_wells(Options{});
+    EXPECT_TRUE(window_shows(display, window, play, key_definition, blinking_mark)) << "the key definition";
+    ASSERT_TRUE(e2e::press_keys(display, {"q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
+    // The person keeps moving his piece to and fro (the first moves fall into the opening and the
+    // level's start, which throw them away) and never drops it.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    bool ended = false;
+    for (int move = 0; !ended && std::chrono::steady_clock::now() < give_up; ++move) {
+        ASSERT_TRUE(e2e::press_keys(display, {move % 2 == 0 ? "Shift_L" : "Shift_R", "Control_L"}));
+        ended = wait_for_end_picture(display, window, play, 500);
+    }
+    ASSERT_TRUE(ended) << "the level did not end";
+    // The computer's piece won: the person's well was counted away and the computer's piece stands
+    // below the goal line. Had the person's piece landed first, it would be the other way round.
+    Picture picture;
+    ASSERT_TRUE(e2e::capture_window(display, window, (play / "capture.png").string(), picture));
+    const auto below_goal_line = [](int frame_x) {
+        return Region{frame_x * WINDOW_WIDTH / FRAME_WIDTH, 308 * WINDOW_HEIGHT / FRAME_HEIGHT,
+                      152 * WINDOW_WIDTH / FRAME_WIDTH, 28 * WINDOW_HEIGHT / FRAME_HEIGHT};
+    };
+    const Region left = below_goal_line(20);
+    const Region right = below_goal_line(468);
+    EXPECT_EQ(e2e::count_colour(picture, left, 0), left.width * left.height) << "the person's well";
+    EXPECT_LT(e2e::count_colour(picture, right, 0), right.width * right.height) << "the computer's well";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(play / "ratings.dat")) << "an unrated match";
+}
+
+// The computer at both wells: START GAME asks for no key and the match plays to its end picture by
+// itself.
+TEST(Pairfall, TheComputerPlaysAWholeMatchAgainstItself)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_computer_both", false);
+    write_empty_levels(play, 4, 4);
+    e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "both"}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(wait_for_end_picture(display, window, play, 60000)) << "the match did not end";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu after the match";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+}
 
 namespace replays {
 

@@ -22,7 +22,9 @@ ROOM_USES = {
     "game/player": BELOW_GAME | {"game/options", "game/rules"},
     "game/match": BELOW_GAME | {"game/options", "game/rules", "game/ratings"},
     "game/replay": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/match"},
-    "game": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/player", "game/match", "game/replay"},
+    "game/computer": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/player", "game/match"},
+    "game": BELOW_GAME
+    | {"game/options", "game/rules", "game/ratings", "game/player", "game/match", "game/replay", "game/computer"},
     "editor": BELOW_GAME,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

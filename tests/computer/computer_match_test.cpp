@@ -1,0 +1,188 @@
+#include "game/computer/computer_opponent.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "game/computer/computer_seats.h"
+#include "game/match/seats.h"
+#include "game/replay/play_options.h"
+#include "game/replay/recorder.h"
+#include "game/replay/replay.h"
+#include "tests/match/match_fixture.h"
+
+namespace {
+
+constexpr uint16_t BIOS_DOWN = 0x5000, BIOS_ENTER = 0x1C0D;
+constexpr uint32_t SEED = 12345;
+
+// A few squares above the goal line with a gap two wide: one piece or two clear the well.
+std::vector<uint8_t> short_level()
+{
+    std::vector<std::string> rows(24, "..........");
+    rows[18] = "1234..5671";
+    rows[19] = "12345.6712";
+    return level_record(rows, 4);
+}
+
+class ComputerMatchTest : public MatchTest {
+protected:
+    ComputerMatchTest() : MatchTest(options()) {}
+    static HeadlessBackend::Options options()
+    {
+        HeadlessBackend::Options o;
+        o.first_tick = 999;
+        o.mouse_present = true;   // as in the window, where a recording is made
+        return o;
+    }
+    void sit(ComputerSide side)
+    {
+        chosen.computer = side;
+        set_options(chosen);
+        set_seats(computer_seats(chosen));
+        computer = std::make_unique<ComputerOpponent>(*gs, chosen, SEED);
+        machine().input.set_source_beside(computer.get());
+    }
+    void TearDown() override
+    {
+        machine().input.set_source_beside(nullptr);
+        set_options(Options{});
+        set_seats(two_people());
+    }
+    // Once the match has shown its end picture, a key leaves it and EXIT ends the program.
+    void leave_after_the_match()
+    {
+        backend.observe([this](HeadlessBackend& b) {
+            if (!left_ && ms.level_count > 0 && ms.level_index == ms.level_count && !machine().keyboard_line.installed()) {
+                left_ = true;
+                end_tick = b.ticks();
+                b.bios_key(b.ticks() + 1, BIOS_ENTER);
+                b.bios_key(b.ticks() + 3, 0x4800);   // up to EXIT
+                b.bios_key(b.ticks() + 5, BIOS_ENTER);
+            }
+        });
+    }
+    int keys_typed(int seat) const { return static_cast<int>(computer->seats()[seat].typist.keys_pressed()); }
+
+    Options chosen;
+    std::unique_ptr<ComputerOpponent> computer;
+    bool left_ = false;
+    uint32_t end_tick = 0;
+};
+
+TEST_F(ComputerMatchTest, PlaysBothWellsToTheEndPictureWithNoKeyDefined)
+{
+    write_levels({short_level(), short_level(), short_level()});
+    start_up_game();
+    sit(ComputerSide::BOTH);
+    backend.bios_key(2, BIOS_ENTER);   // START GAME; SIGHT off, and still no rating
+    leave_after_the_match();
+    ASSERT_TRUE(run_menu());
+    EXPECT_EQ(ms.level_index, 3);
+    EXPECT_GT(ms.score[0] + ms.score[1], 0);
+    EXPECT_GT(keys_typed(0), 0);
+    EXPECT_GT(keys_typed(1), 0);
+    EXPECT_EQ(gs->keys[0], 0x01);
+    EXPECT_FALSE(std::filesystem::exists("ratings.dat"));
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+}
+
+// Watching the computer play itself, P stops the game and goes on, and Esc ends the program.
+TEST_F(ComputerMatchTest, PlayingItselfPStopsTheGameAndEscLeaves)
+{
+    write_levels({short_level()});
+    start_up_game();
+    sit(ComputerSide::BOTH);
+    backend.bios_key(2, BIOS_ENTER);
+    constexpr uint16_t P = 0x13;
+    uint32_t paused_tick = 0;
+    std::array<int16_t, 2> rows_paused{};
+    bool stood = true;
+    backend.observe([&](HeadlessBackend& b) {
+        const bool in_play = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && gs->piece_row[0] > 2;
+        if (paused_tick == 0 && in_play) {
+            paused_tick = b.ticks();
+            b.key_tap(paused_tick, P);
+            b.key_tap(paused_tick + 60, P);
+            b.key_tap(paused_tick + 100, usage::ESC);
+        }
+        if (paused_tick != 0 && b.ticks() == paused_tick + 5) {
+            rows_paused = gs->piece_row;
+        }
+        if (paused_tick != 0 && b.ticks() > paused_tick + 5 && b.ticks() < paused_tick + 60) {
+            stood = stood && gs->piece_row == rows_paused && machine().video.palette.get_register(1) == 0;
+        }
+    });
+    EXPECT_FALSE(run_menu());
+    ASSERT_NE(paused_tick, 0u);
+    EXPECT_TRUE(stood) << "the pieces moved or the dark blue stayed while paused";
+    EXPECT_EQ(backend.ticks(), paused_tick + 100);
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+    EXPECT_EQ(ms.level_index, 0);
+}
+
+TEST_F(ComputerMatchTest, PlaysItsWellAgainstAPersonWhoPressesNothing)
+{
+    write_levels({short_level()});
+    start_up_game();
+    sit(ComputerSide::RIGHT);
+    backend.bios_key(2, BIOS_ENTER);
+    uint32_t tick = 10;
+    for (const uint16_t key : {usage::Q, usage::A, usage::W, usage::D, usage::S, usage::P}) {
+        tap(tick, key);
+        tick += 2;
+    }
+    leave_after_the_match();
+    ASSERT_TRUE(run_menu());
+    EXPECT_EQ(ms.level_index, 1);
+    // The person's pieces only fell; the computer cleared its well and scored for the person's
+    // squares.
+    EXPECT_EQ(ms.level_outcome, OUTCOME_RIGHT_CLEARED);
+    EXPECT_GT(ms.score[1], 0);
+    EXPECT_EQ(ms.score[0], 0);
+    EXPECT_GT(keys_typed(0), 0);
+    EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
+}
+
+}  // namespace
+
+namespace {
+
+// A match the computer played against itself, recorded as the window records one: the recording
+// keeps the computer's keys and its sitting, and replays to the same level ends with no computer
+// of its own; replayed as two people's it differs.
+TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
+{
+    write_levels({short_level(), short_level(), short_level()});
+    const std::string file = (play_directory.path() / "computer.pfr").string();
+    chosen.strength = 2;
+    sit(ComputerSide::BOTH);
+    auto recorder = std::make_unique<Recorder>(file, play_options_of(::options()));
+    start_up_game();
+    backend.bios_key(2, BIOS_ENTER);
+    leave_after_the_match();
+    ASSERT_TRUE(run_menu());
+    recorder->finish(0);
+    recorder.reset();
+    TearDown();
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto read = read_recording(bytes);
+    ASSERT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
+    const Recording& recording = std::get<Recording>(read);
+    const auto computer_key = [](const InputEvent& e) { return e.kind == InputKind::KEY_DOWN && e.a >= 0x1F8; };
+    EXPECT_GT(std::count_if(recording.events.begin(), recording.events.end(), computer_key), 10);
+
+    std::string line;
+    EXPECT_EQ(verify_replay(recording, line), ReplayCheck::DIFFERS) << "as two people's: " << line;
+    Options played;
+    apply_play_options(recording.play_options, played);
+    EXPECT_EQ(played.computer, ComputerSide::BOTH);
+    EXPECT_EQ(played.strength, 2);
+    sit_at_wells(played);
+    EXPECT_EQ(verify_replay(recording, line), 0) << line;
+}
+
+}  // namespace

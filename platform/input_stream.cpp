@@ -26,6 +26,7 @@ void InputStream::queue(const InputEvent& event)
 {
     auto earlier = [](const InputEvent& x, const InputEvent& y) { return x.at_ns < y.at_ns; };
     events_.insert(std::upper_bound(events_.begin(), events_.end(), event, earlier), event);
+    ++pushed_;
 }
 
 bool InputStream::begin_point()

@@ -82,6 +82,8 @@ public:
     // this machine's sources produce is stamped and sent first.
     std::function<void(const InputEvent&)> intercept;
     bool empty() const { return events_.empty(); }
+    // How many events have been pushed so far: a source sees whether something came in.
+    uint64_t pushed() const { return pushed_; }
 
     // A poll or a wait: the clock moves on by ns, then deliver_input (input_delivery.h) hands every
     // event due by then to the machine's devices.
@@ -117,6 +119,7 @@ private:
     uint64_t last_point_ns_ = 0;
     bool first_point_ = true;
     std::deque<InputEvent> events_;
+    uint64_t pushed_ = 0;
     InputSource* source_ = nullptr;
     InputSource* beside_ = nullptr;
 };

@@ -168,10 +168,13 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
         // Input that comes during a wait is taken at once, so that the desktop's queue is empty
         // for the next sleep, and delivered as the wait ends.
         if (now_takeable(real)) {
-            if (stop_for_input) {
+            // Only input the program gets ends a hold: a desktop's repeat that the keyboard would
+            // not have made, or a window event, is taken and the hold goes on.
+            const uint64_t pushed = machine_->input.pushed();
+            handle_events();
+            if (stop_for_input && (machine_->input.pushed() != pushed || closed_)) {
                 return;
             }
-            handle_events();
             continue;
         }
         if (std::min(typematic_.next_repeat_ns(), gamepads_->next_repeat_ns()) <= real) {

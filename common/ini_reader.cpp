@@ -1,0 +1,92 @@
+#include "common/ini_options.h"
+
+#include <ini.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+// Far more than every option with its comment; anything larger is no configuration of ours.
+constexpr off_t LARGEST_FILE = 64 * 1024;
+
+struct Reading {
+    std::string_view section;
+    std::span<const IniRow> rows;
+    std::vector<bool>& values;
+    std::string_view program;
+    const char* path;
+    std::FILE* complaints;
+    std::FILE* file;
+    int line = 0;   // counted by the reader, so that the handler knows which line it is given
+};
+
+void complain(const Reading& reading, int line, const std::string& text)
+{
+    std::fprintf(reading.complaints, "%.*s: %s line %d: %s; passed over\n", int(reading.program.size()),
+                 reading.program.data(), reading.path, line, text.c_str());
+}
+
+// inih reads a line at a time through this, as through fgets.
+char* read_line(char* buffer, int size, void* stream)
+{
+    auto& reading = *static_cast<Reading*>(stream);
+    char* got = std::fgets(buffer, size, reading.file);
+    if (got != nullptr) {
+        ++reading.line;
+    }
+    return got;
+}
+
+int take_line(void* user, const char* section, const char* name, const char* value)
+{
+    auto& reading = *static_cast<Reading*>(user);
+    if (reading.section != section) {
+        return 1;
+    }
+    const auto row = std::find_if(reading.rows.begin(), reading.rows.end(),
+                                  [name](const IniRow& candidate) { return candidate.name == name; });
+    if (row == reading.rows.end()) {
+        complain(reading, reading.line, "no option " + std::string(name) + " in [" + std::string(section) + "]");
+        return 1;
+    }
+    const std::string_view text = value;
+    if (text != "on" && text != "off") {
+        complain(reading, reading.line, std::string(name) + " is on or off, not \"" + std::string(text) + "\"");
+        return 1;
+    }
+    reading.values[size_t(row - reading.rows.begin())] = text == "on";
+    return 1;
+}
+
+}  // namespace
+
+std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
+                                   std::string_view program, std::FILE* complaints)
+{
+    std::vector<bool> values;
+    for (const IniRow& row : rows) {
+        values.push_back(row.default_on);
+    }
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return values;
+    }
+    Reading reading{section, rows, values, program, path, complaints, file};
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > LARGEST_FILE) {
+        std::fprintf(complaints, "%.*s: %s is not a configuration file; every option is off\n", int(program.size()),
+                     program.data(), path);
+        std::fclose(file);
+        return values;
+    }
+    // inih goes on after a line it cannot read and names the first such line only.
+    const int first_bad_line = ini_parse_stream(read_line, &reading, take_line, &reading);
+    std::fclose(file);
+    if (first_bad_line > 0) {
+        complain(reading, first_bad_line, "not a [section] or a name = value line");
+    }
+    return values;
+}

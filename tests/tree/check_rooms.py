@@ -16,6 +16,9 @@ BELOW_GAME = {"platform", "common"}
 ROOM_USES = {
     "platform": set(),
     "common": {"platform"},
+    # The browser backend's folder also builds the pages' programs, and stands in there for the one
+    # piece of what both programs share that the browser build lacks.
+    "platform/web": {"platform", "common"},
     "game/options": BELOW_GAME,
     "game/rules": BELOW_GAME,
     "game/ratings": BELOW_GAME | {"game/options", "game/rules"},
@@ -34,7 +37,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 def room_of(unit):
     parts = unit.split("/")
-    return "/".join(parts[:2]) if parts[0] == "game" and len(parts) > 2 else parts[0]
+    if len(parts) > 2 and "/".join(parts[:2]) in ROOM_USES:
+        return "/".join(parts[:2])
+    return parts[0]
 
 
 def unit_of(path):

@@ -31,11 +31,7 @@ TEST_F(PlannerTest, ABombsTrialsLeaveTheScreenAsItWas)
     // Xerox and "3 bombs" within its reach.
     fill_well(0, rows({}, {"..ABGH....", "##########"}));
     fill_well(1, rows({}, {"#.#.#.#.#.", "##########"}));
-    // The bomb as the play loop holds it (not drawn: the screen shows the wells alone).
-    gs.shape[0] = BOMB_SHAPE;
-    gs.rotation[0] = 0;
-    gs.piece_column[0] = 4;
-    gs.piece_row[0] = 2;
+    place_piece(gs, 0, BOMB_SHAPE, 0, 4, 2);
     place_piece(gs, 1, SHAPE_O, 0, 4, 2);
     const std::vector<uint8_t> planes_before = planes();
     const uint64_t writes_before = screen().writes();

@@ -8,6 +8,7 @@
 
 #include "game/rules/game_state.h"
 #include "game/rules/shapes.h"
+#include "game/rules/spawn.h"
 #include "tests/rules/game_fixture.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST_F(PlannerTest, ABombsTrialsLeaveTheScreenAsItWas)
     // Xerox and "3 bombs" within its reach.
     fill_well(0, rows({}, {"..ABGH....", "##########"}));
     fill_well(1, rows({}, {"#.#.#.#.#.", "##########"}));
-    place_piece(gs, 0, BOMB_SHAPE, 0, 4, 2);
+    enter_bomb(gs, 0);
     place_piece(gs, 1, SHAPE_O, 0, 4, 2);
     const std::vector<uint8_t> planes_before = planes();
     const uint64_t writes_before = screen().writes();

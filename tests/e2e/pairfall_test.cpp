@@ -750,7 +750,12 @@ TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByIt
     const std::vector<uint32_t> key_definition = headless_text_screen(play, {KEY_ENTER});
     sit_at_wells(Options{});
     EXPECT_TRUE(window_shows(display, window, play, key_definition, blinking_mark)) << "the key definition";
-    ASSERT_TRUE(e2e::press_keys(display, {"q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}));
+    // A key typed while the screen moves on from one row to the next is lost, as on the PC: typed
+    // at a person's pace, one a fifth of a second.
+    for (const char* key : {"q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}) {
+        ASSERT_TRUE(e2e::press_keys(display, {key}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     // The person keeps moving his piece to and fro (the first moves fall into the opening and the
     // level's start, which throw them away) and never drops it.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/wall_clock.h"
 #include "platform/input_delivery.h"
 #include "platform/key_events.h"
 #include "platform/web/dom_key_codes.h"
@@ -26,16 +27,6 @@ constexpr int IDLE_POLLS_BEFORE_SLEEP = 4;
 constexpr uint64_t BUSY_SLICE_NS = 8'000'000;
 // The page shows at most one picture a display frame.
 constexpr uint64_t FRAME_PERIOD_NS = 1'000'000'000 / 60;
-
-uint32_t ticks_since_midnight()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local{};
-    localtime_r(&now.tv_sec, &local);
-    const uint64_t seconds = uint64_t(local.tm_hour) * 3600 + uint64_t(local.tm_min) * 60 + uint64_t(local.tm_sec);
-    return ticks_from_ns(seconds * 1'000'000'000u + uint64_t(now.tv_nsec));
-}
 
 // The canvas takes bytes in the order red, green, blue, alpha.
 void to_rgba(std::vector<uint32_t>& pixels)

@@ -55,18 +55,22 @@ protected:
         ASSERT_TRUE(e2e::wait_for_line(log_, "phase mouse"));
     }
 
-    // Captures until the picture stands where expected, since a resize takes the probe's next frame.
+    // Captures until the picture stands where expected, since a resize takes the probe's next frame,
+    // and until two captures agree: on a busy machine a capture may meet a frame half drawn.
     Picture capture_when_lit(const Region& expected)
     {
         Picture picture;
+        Picture previous;
         Region lit;
         for (int attempt = 0; attempt < 50; ++attempt) {
             const std::string png = ::testing::TempDir() + "probe_capture.png";
             if (e2e::capture_window(display_, window_, png, picture)) {
                 lit = e2e::lit_bounds(picture);
-                if (lit.x == expected.x && lit.y == expected.y && lit.width == expected.width && lit.height == expected.height) {
+                if (lit.x == expected.x && lit.y == expected.y && lit.width == expected.width &&
+                    lit.height == expected.height && picture.xrgb == previous.xrgb) {
                     return picture;
                 }
+                previous = picture;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -15,7 +15,8 @@
 std::filesystem::path installed_data_directory(const std::filesystem::path& program_file);
 
 // $XDG_DATA_HOME/pairfall, else $HOME/.local/share/pairfall; a variable that is unset, empty or not
-// an absolute path counts as missing, as the base directory specification asks. Empty when both are.
+// an absolute path counts as missing, as the desktops' rules for a user's data directory have it.
+// Empty when both are.
 std::filesystem::path player_directory(const char* xdg_data_home, const char* home);
 
 // Makes the player's directory where it is missing and gives it the installed level.dat where it

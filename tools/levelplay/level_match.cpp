@@ -11,13 +11,6 @@
 #include "tools/levelplay/bomb_watch.h"
 #include "tools/levelplay/headless_typing.h"
 
-namespace {
-
-// The key table of the players' make codes; leave play is Q and pause P, which no one presses.
-constexpr KeyTable KEY_TABLE = {0x10, 0x1E, 0x11, 0x20, 0x1F, 0x4B, 0x48, 0x4D, 0x50, 0x19};
-
-}  // namespace
-
 LevelFiles open_level_files(const std::filesystem::path& level_dat)
 {
     LevelFiles files;
@@ -26,7 +19,7 @@ LevelFiles open_level_files(const std::filesystem::path& level_dat)
     return files;
 }
 
-LevelRun run_level(const LevelFiles& files, int level_index, uint16_t seed, const Look& look)
+LevelRun run_level(const LevelFiles& files, int level_index, uint16_t seed, const Look& look, const KeyTable& keys)
 {
     HeadlessBackend::Options options;
     options.end_tick = UINT32_MAX;
@@ -37,7 +30,7 @@ LevelRun run_level(const LevelFiles& files, int level_index, uint16_t seed, cons
     const auto gs = std::make_unique<GameState>();
     gs->level_file = files.levels.get();
     gs->prim_file = files.pictures.get();
-    gs->keys = KEY_TABLE;
+    gs->keys = keys;
     seed_random(*gs, seed);
     MatchState ms;
     ms.level_index = static_cast<int16_t>(level_index);

@@ -11,6 +11,7 @@
 #include "common/level_record.h"
 #include "common/well_cell.h"
 #include "game/player/simulated_player.h"
+#include "game/rules/game_state.h"
 #include "platform/headless/headless_backend.h"
 
 using LevelBytes = std::array<uint8_t, LEVEL_RECORD_SIZE>;
@@ -38,17 +39,22 @@ struct LevelPlay {
 // A level that no one has won after a quarter of an hour has no outcome.
 inline constexpr int MOST_LEVEL_TICKS = 15 * 60 * 182 / 10;
 
-// Level level_index of the files on a newly booted headless machine, from the seed of the game's
-// generator, which draws the shared piece sequence, the "indefinite" squares and the lottery: the
-// game's level start, then its play loop, which calls look at every poll, until the level has an
-// outcome or MOST_LEVEL_TICKS have passed. Returns the outcome, OUTCOME_NONE for the latter, and
-// the ticks played.
+// The key table of the simulated players' make codes; leave play is Q and pause P, which no one
+// presses.
+inline constexpr KeyTable PLAYERS_KEY_TABLE = {0x10, 0x1E, 0x11, 0x20, 0x1F, 0x4B, 0x48, 0x4D, 0x50, 0x19};
+
+// Level level_index of the files on a newly booted headless machine with the key table, from the
+// seed of the game's generator, which draws the shared piece sequence, the "indefinite" squares and
+// the lottery: the game's level start, then its play loop, which calls look at every poll, until
+// the level has an outcome or MOST_LEVEL_TICKS have passed. Returns the outcome, OUTCOME_NONE for
+// the latter, and the ticks played.
 struct LevelRun {
     uint8_t outcome;
     int ticks;
 };
 using Look = std::function<void(HeadlessBackend&, const GameState&)>;
-LevelRun run_level(const LevelFiles& files, int level_index, uint16_t seed, const Look& look);
+LevelRun run_level(const LevelFiles& files, int level_index, uint16_t seed, const Look& look,
+                   const KeyTable& keys = PLAYERS_KEY_TABLE);
 
 // The level run with the two simulated players typing on the keyboard: A W D S for the left well,
 // the grey arrows for the right.

@@ -6,19 +6,16 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "common/video_services.h"
 #include "game/computer/computer_keys.h"
 #include "game/computer/computer_opponent.h"
 #include "game/computer/strengths.h"
-#include "game/match/keyboard_capture.h"
-#include "game/match/level_start.h"
 #include "game/match/match_state.h"
-#include "game/match/play_loop.h"
 #include "game/rules/game_state.h"
 #include "game/rules/level_loader.h"
-#include "game/rules/random.h"
 #include "platform/headless/headless_backend.h"
 #include "tools/levelplay/level_match.h"
 
@@ -32,43 +29,28 @@ enum class LeftResult : uint8_t { WON, LOST, UNDECIDED };
 LeftResult play_level_between(const LevelFiles& files, int level_index, uint16_t seed, int left_strength,
                               int right_strength)
 {
-    HeadlessBackend::Options options;
-    options.end_tick = UINT32_MAX;
-    HeadlessBackend backend(options);
-    boot_machine(backend);
-    set_video_mode(MODE_GRAPHICS);
-    const auto gs = std::make_unique<GameState>();
-    gs->level_file = files.levels.get();
-    gs->prim_file = files.pictures.get();
-    gs->keys[KEY_LEAVE] = ESC_MAKE_CODE;
-    gs->keys[KEY_PAUSE] = P_MAKE_CODE;
+    KeyTable keys{};
+    keys[KEY_LEAVE] = ESC_MAKE_CODE;
+    keys[KEY_PAUSE] = P_MAKE_CODE;
     for (int player = 0; player < 2; ++player) {
         for (const PlayerKey key : {PlayerKey::LEFT, PlayerKey::ROTATE, PlayerKey::RIGHT, PlayerKey::DOWN}) {
-            gs->keys[key_index(player, key)] = computer_code(player, key);
+            keys[key_index(player, key)] = computer_code(player, key);
         }
     }
-    seed_random(*gs, seed);
-    MatchState ms;
-    ms.level_index = static_cast<int16_t>(level_index);
-    ms.level_count = static_cast<int16_t>(level_count(gs->level_file));
-    install_keyboard_handler(*gs);
-    start_level(*gs, ms);
-    ComputerOpponent computer(*gs, {{0, left_strength}, {1, right_strength}}, seed);
-    machine().input.set_source_beside(&computer);
-    const uint32_t first_tick = backend.ticks();
-    backend.observe([&](HeadlessBackend& b) {
-        if (b.ticks() - first_tick > MOST_LEVEL_TICKS) {
-            throw ProgramEnd{0};
-        }
-    });
-    try {
-        play_level(*gs, ms);
-    } catch (const ProgramEnd&) {
-        ms.level_outcome = OUTCOME_NONE;
-    }
+    // The computer sits down once the level has started, at the play loop's first poll.
+    std::optional<ComputerOpponent> computer;
+    const LevelRun run = run_level(
+        files, level_index, seed,
+        [&](HeadlessBackend&, const GameState& gs) {
+            if (!computer) {
+                computer.emplace(gs, std::vector<ComputerOpponent::Place>{{0, left_strength}, {1, right_strength}},
+                                 seed);
+                machine().input.set_source_beside(&*computer);
+            }
+        },
+        keys);
     machine().input.set_source_beside(nullptr);
-    remove_keyboard_handler();
-    switch (ms.level_outcome) {
+    switch (run.outcome) {
     case OUTCOME_LEFT_CLEARED:
     case OUTCOME_RIGHT_TOPPED_OUT:
         return LeftResult::WON;

@@ -1,6 +1,10 @@
 #include "match_fixture.h"
 
+#include "common/video_services.h"
+#include "game/match/keyboard_capture.h"
+#include "game/match/level_start.h"
 #include "game/match/main_menu.h"
+#include "game/match/play_loop.h"
 #include "game/match/startup.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +58,30 @@ void MatchTest::write_levels(const std::vector<std::vector<uint8_t>>& records)
 }
 
 void MatchTest::start_up_game() { ASSERT_TRUE(start_up(*gs)); }
+
+void MatchTest::start_level_in_play(const std::vector<uint8_t>& record)
+{
+    write_levels({record});
+    start_up_game();
+    gs->keys = MATCH_SCAN_CODES;
+    install_keyboard_handler(*gs);
+    set_video_mode(MODE_GRAPHICS);
+    ms.level_count = 1;
+    ms.level_index = 0;
+    start_level(*gs, ms);
+    level_start = backend.ticks();
+}
+
+bool MatchTest::play_until(uint32_t end_tick)
+{
+    backend.close_window(end_tick);
+    try {
+        play_level(*gs, ms);
+        return true;
+    } catch (const ProgramEnd&) {
+        return false;
+    }
+}
 
 bool MatchTest::run_menu()
 {

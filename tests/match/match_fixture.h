@@ -49,6 +49,12 @@ protected:
     void define_match_keys(uint32_t from_tick);
     // One tap of a key at a tick.
     void tap(uint32_t tick, uint16_t key) { backend.key_tap(tick, key); }
+    // A level in play: the one level of the record written, start-up, the match keys defined, the
+    // handler installed, the graphics screen, start_level done at tick level_start.
+    void start_level_in_play(const std::vector<uint8_t>& record);
+    // Plays until the level ends or the script stops the program at end_tick; true for an outcome.
+    bool play_until(uint32_t end_tick);
+    uint32_t level_start = 0;
 
     // Copies of the text screen as it stood at these ticks (the last poll of each tick).
     void take_text_snapshots(const std::vector<uint32_t>& ticks);

@@ -167,25 +167,7 @@ protected:
     void start(const Options& chosen)
     {
         set_options(chosen);
-        write_levels({level_record({"", "", "", "", "", "", "", "", "", "", "7"}, 9)});
-        start_up_game();
-        gs->keys = MATCH_SCAN_CODES;
-        install_keyboard_handler(*gs);
-        set_video_mode(MODE_GRAPHICS);
-        ms.level_count = 1;
-        ms.level_index = 0;
-        start_level(*gs, ms);
-        level_start = backend.ticks();
-    }
-    bool play_until(uint32_t end_tick)
-    {
-        backend.close_window(end_tick);
-        try {
-            play_level(*gs, ms);
-            return true;
-        } catch (const ProgramEnd&) {
-            return false;
-        }
+        start_level_in_play(level_record({"", "", "", "", "", "", "", "", "", "", "7"}, 9));
     }
     // All four planes of the middle of the screen, where the pause label goes.
     static std::vector<uint8_t> middle()
@@ -213,7 +195,6 @@ protected:
         }
         return true;
     }
-    uint32_t level_start = 0;
 };
 
 TEST_P(PlayOptionsTest, PauseLabelShowsWhileTheGameStandsAndLeavesThePictureAsItWas)

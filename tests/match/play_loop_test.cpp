@@ -18,27 +18,8 @@ class PlayLoopTest : public MatchTest {
 protected:
     void start(const std::vector<std::string>& layout, int fall_ticks)
     {
-        write_levels({level_record(layout, fall_ticks)});
-        start_up_game();
-        gs->keys = MATCH_SCAN_CODES;
         ms.sight_on = true;
-        install_keyboard_handler(*gs);
-        set_video_mode(MODE_GRAPHICS);
-        ms.level_count = 1;
-        ms.level_index = 0;
-        start_level(*gs, ms);
-        level_start = backend.ticks();
-    }
-    // Plays until the level ends or the script stops the program at end_tick; true for an outcome.
-    bool play_until(uint32_t end_tick)
-    {
-        backend.close_window(end_tick);
-        try {
-            play_level(*gs, ms);
-            return true;
-        } catch (const ProgramEnd&) {
-            return false;
-        }
+        start_level_in_play(level_record(layout, fall_ticks));
     }
     // Every change of a player's piece row, with the tick at which it was seen.
     void watch_rows()
@@ -60,7 +41,6 @@ protected:
         return gaps;
     }
 
-    uint32_t level_start = 0;
     std::array<std::vector<std::pair<uint32_t, int>>, 2> row_changes;
 };
 

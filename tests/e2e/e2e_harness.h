@@ -79,6 +79,8 @@ bool resize_window(const VirtualDisplay& display, const std::string& window, int
 // What the window manager's close button does: WM_DELETE_WINDOW to the window.
 bool close_window(const VirtualDisplay& display, const std::string& window);
 // xdotool key names ("a", "shift+a", "Up", "KP_Enter"), pressed and released one after another.
+// xdotool presses a right-hand modifier's keysym (Shift_R, Control_R) together with the left
+// modifier; a keycode ("62", right Shift on the server's evdev keymap) presses just the key.
 bool press_keys(const VirtualDisplay& display, const std::vector<std::string>& keys);
 bool hold_key(const VirtualDisplay& display, const std::string& key, int hold_ms);
 // A click of button 1 (left), 2 (middle) or 3 (right) at a position in the window.

@@ -219,6 +219,9 @@ bool outside_end_picture(int x, int y) { return x < 256 || x >= 256 + 136 || y <
 
 // The key definition screen's blinking triangle shows or not, as the time falls.
 bool blinking_mark(int x, int) { return x >= 49 * 8 && x < 53 * 8; }
+// Only the triangle's own column: the rest of the mark column tells the rows done ("WELL") from the
+// row that waits.
+bool blinking_triangle(int x, int) { return x >= 49 * 8 && x < 50 * 8; }
 
 // One empty level at the slowest speed: the left player's first piece, dropped, lands below the goal
 // line and clears his well long before the right player's piece has fallen.
@@ -243,7 +246,8 @@ bool win_by_a_drop_and_pass_the_end_picture(const e2e::VirtualDisplay& display, 
 }
 
 constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
-constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52;
+constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52, KEY_P = 0x13;
+constexpr uint16_t KEY_LEFT_CTRL = 0xE0, KEY_LEFT_SHIFT = 0xE1, KEY_LEFT_ALT = 0xE2, KEY_RIGHT_SHIFT = 0xE5;
 
 TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
 {
@@ -726,9 +730,7 @@ bool wait_for_end_picture(const e2e::VirtualDisplay& display, const std::string&
 // his piece sideways without dropping it; the right well plays by itself, and its first piece wins
 // the level long before the person's, at the slowest speed, could have landed. At its strongest
 // the computer never fumbles, so its first piece surely goes below the goal line.
-// Disabled for now: about one run in three never reaches the end picture within its 40 seconds, in
-// both builds, and why is not yet known; the computer's whole match below runs.
-TEST(Pairfall, DISABLED_AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByItself)
+TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByItself)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
@@ -742,28 +744,43 @@ TEST(Pairfall, DISABLED_AgainstTheComputerThePersonDefinesHisKeysAndTheRightWell
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
     // START GAME: not rated, so straight to the six keys. The person's own four are Shift, Ctrl and
     // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
-    // picture for him.
-    // The key definition takes keys only once it is up: a key typed before it is lost. It is the
-    // one of the computer's sitting, as the headless machine shows it sitting so.
+    // picture for him. xdotool presses a modifier keysym together with the left modifier; a keycode
+    // presses just the key (62 right Shift on the server's evdev keymap).
+    struct PersonKey {
+        const char* typed;
+        uint16_t usage;
+    };
+    constexpr std::array<PersonKey, 6> person_keys = {{
+        {"q", KEY_Q}, {"Shift_L", KEY_LEFT_SHIFT}, {"Control_L", KEY_LEFT_CTRL},
+        {"62", KEY_RIGHT_SHIFT}, {"Alt_L", KEY_LEFT_ALT}, {"p", KEY_P},
+    }};
     ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    // The key definition of the computer's sitting, as the headless machine shows it sitting so,
+    // before each of the person's keys.
     Options computer_right;
     computer_right.computer = ComputerSide::RIGHT;
     sit_at_wells(computer_right);
-    const std::vector<uint32_t> key_definition = headless_text_screen(play, {KEY_ENTER});
+    std::vector<std::vector<uint32_t>> asking;
+    std::vector<uint16_t> typed = {KEY_ENTER};
+    for (const PersonKey& key : person_keys) {
+        asking.push_back(headless_text_screen(play, typed));
+        typed.push_back(key.usage);
+    }
     sit_at_wells(Options{});
-    EXPECT_TRUE(window_shows(display, window, play, key_definition, blinking_mark)) << "the key definition";
-    // A key typed while the screen moves on from one row to the next is lost, as on the PC: typed
-    // at a person's pace, one a fifth of a second.
-    for (const char* key : {"q", "Shift_L", "Control_L", "Shift_R", "Alt_L", "p"}) {
-        ASSERT_TRUE(e2e::press_keys(display, {key}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Each key once the screen asks for it. The screen reads only the first key slot: a key that
+    // reaches the game together with the one before waits behind it unread, and one typed before
+    // the screen is up is lost.
+    for (size_t key = 0; key < person_keys.size(); ++key) {
+        EXPECT_TRUE(window_shows(display, window, play, asking[key], blinking_triangle))
+            << "the key definition asks for the person's key " << key;
+        ASSERT_TRUE(e2e::press_keys(display, {person_keys[key].typed}));
     }
     // The person keeps moving his piece to and fro (the first moves fall into the opening and the
     // level's start, which throw them away) and never drops it.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     bool ended = false;
     for (int move = 0; !ended && std::chrono::steady_clock::now() < give_up; ++move) {
-        ASSERT_TRUE(e2e::press_keys(display, {move % 2 == 0 ? "Shift_L" : "Shift_R", "Control_L"}));
+        ASSERT_TRUE(e2e::press_keys(display, {move % 2 == 0 ? "Shift_L" : "62", "Control_L"}));
         ended = wait_for_end_picture(display, window, play, 500);
     }
     ASSERT_TRUE(ended) << "the level did not end";

@@ -570,10 +570,12 @@ void hold_both_rights(bool independent, std::array<bool, 2> at_walls)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
     ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    // The last cell column of each well, over the rows the pieces fall through meanwhile.
+    // The last cell column of each well, from the top down to just above the goal line: at the
+    // slowest speed a piece takes some ten seconds to leave it, however long the captures before
+    // the keys and the keys themselves take on a busy machine.
     const auto wall_column = [](int well_x) {
         return Region{(well_x + 144) * WINDOW_WIDTH / FRAME_WIDTH + 2, 2 * WINDOW_HEIGHT / FRAME_HEIGHT,
-                      16 * WINDOW_WIDTH / FRAME_WIDTH - 4, 120 * WINDOW_HEIGHT / FRAME_HEIGHT};
+                      16 * WINDOW_WIDTH / FRAME_WIDTH - 4, 286 * WINDOW_HEIGHT / FRAME_HEIGHT};
     };
     const auto lit_at_walls = [&](Picture& picture) {
         std::array<bool, 2> lit{};

@@ -15,8 +15,7 @@ void PlanarScreen::rebuild_chunky() const
             std::memcpy(&chunky_planes_[plane][first], &planes_[plane][first], BYTES_PER_LINE);
         }
         for (int32_t offset = line * BYTES_PER_LINE; offset < (line + 1) * BYTES_PER_LINE; ++offset) {
-            const uint64_t pixels = PLANE_BYTE_SPREAD[planes_[0][offset]] | PLANE_BYTE_SPREAD[planes_[1][offset]] << 1 |
-                                    PLANE_BYTE_SPREAD[planes_[2][offset]] << 2 | PLANE_BYTE_SPREAD[planes_[3][offset]] << 3;
+            const uint64_t pixels = eight_pixels(offset);
             std::memcpy(&chunky_[offset * 8], &pixels, sizeof pixels);   // little-endian: byte 0 is pixel 0
         }
     }

@@ -65,6 +65,12 @@ public:
     }
 
     uint8_t plane_byte(int plane, int32_t offset) const { return planes_[plane][offset]; }
+    // The colour indices of the eight pixels of one byte offset, leftmost in the lowest byte.
+    uint64_t eight_pixels(int32_t offset) const
+    {
+        return PLANE_BYTE_SPREAD[planes_[0][offset]] | PLANE_BYTE_SPREAD[planes_[1][offset]] << 1 |
+               PLANE_BYTE_SPREAD[planes_[2][offset]] << 2 | PLANE_BYTE_SPREAD[planes_[3][offset]] << 3;
+    }
     const uint8_t* plane(int plane) const { return planes_[plane].data(); }
     // Colour index 0..15 of one pixel, from the chunky copy.
     uint8_t pixel(int x, int y) const

@@ -12,25 +12,9 @@ static_assert(FRAME_HEIGHT == 350);
 // Unchanged chunks between two changed ones that are sent along rather than split at.
 constexpr int GAP_KEPT = 2;
 
-template <typename Pixel>
-ChangedArea changed_area_of(const Pixel* before, const Pixel* after, int first_line, int last_line)
+// The spans over the changed chunks, run together across gaps of up to GAP_KEPT chunks.
+void add_spans(ChangedArea& area, const std::array<bool, CHUNKS>& changed)
 {
-    ChangedArea area;
-    std::array<bool, CHUNKS> changed{};
-    for (int line = first_line; line <= last_line; ++line) {
-        const size_t at = static_cast<size_t>(line) * FRAME_WIDTH;
-        if (std::memcmp(before + at, after + at, FRAME_WIDTH * sizeof(Pixel)) == 0) {
-            continue;
-        }
-        if (area.empty()) {
-            area.first_line = line;
-        }
-        area.last_line = line;
-        for (int chunk = 0; chunk < CHUNKS; ++chunk) {
-            const size_t from = at + static_cast<size_t>(chunk) * ChangedArea::CHUNK;
-            changed[chunk] = changed[chunk] || std::memcmp(before + from, after + from, ChangedArea::CHUNK * sizeof(Pixel)) != 0;
-        }
-    }
     int chunk = 0;
     while (chunk < CHUNKS) {
         if (!changed[chunk]) {
@@ -54,10 +38,36 @@ ChangedArea changed_area_of(const Pixel* before, const Pixel* after, int first_l
         area.spans[area.span_count++] = {chunk * ChangedArea::CHUNK, (last + 1) * ChangedArea::CHUNK - 1};
         chunk = last + 1;
     }
-    return area;
+}
+
+void take_line(ChangedArea& area, int line)
+{
+    if (area.empty()) {
+        area.first_line = line;
+    }
+    area.last_line = line;
 }
 
 }  // namespace
+
+ChangedArea changed_area(const uint32_t* before, const uint32_t* after, int first_line, int last_line)
+{
+    ChangedArea area;
+    std::array<bool, CHUNKS> changed{};
+    for (int line = first_line; line <= last_line; ++line) {
+        const size_t at = static_cast<size_t>(line) * FRAME_WIDTH;
+        if (std::memcmp(before + at, after + at, FRAME_WIDTH * sizeof(uint32_t)) == 0) {
+            continue;
+        }
+        take_line(area, line);
+        for (int chunk = 0; chunk < CHUNKS; ++chunk) {
+            const size_t from = at + static_cast<size_t>(chunk) * ChangedArea::CHUNK;
+            changed[chunk] = changed[chunk] || std::memcmp(before + from, after + from, ChangedArea::CHUNK * sizeof(uint32_t)) != 0;
+        }
+    }
+    add_spans(area, changed);
+    return area;
+}
 
 ChangedArea ChangedArea::whole()
 {
@@ -69,11 +79,41 @@ ChangedArea ChangedArea::whole()
     return area;
 }
 
-ChangedArea changed_area(const uint8_t* before, const uint8_t* after)
+ChangedArea changed_area(const PlaneCopy& before, const PlanarScreen& after)
 {
-    return changed_area_of(before, after, 0, FRAME_HEIGHT - 1);
-}
-ChangedArea changed_area(const uint32_t* before, const uint32_t* after, int first_line, int last_line)
-{
-    return changed_area_of(before, after, first_line, last_line);
+    constexpr int CHUNK_BYTES = ChangedArea::CHUNK / 8;
+    constexpr int WORDS = PlanarScreen::BYTES_PER_LINE / 8;
+    static_assert(ChangedArea::CHUNK % 8 == 0 && PlanarScreen::BYTES_PER_LINE % 8 == 0);
+    ChangedArea area;
+    std::array<bool, CHUNKS> changed{};
+    for (int line = 0; line < PlanarScreen::LINES; ++line) {
+        const size_t at = static_cast<size_t>(line) * PlanarScreen::BYTES_PER_LINE;
+        // The four planes' words of the line XORed and ORed together: 0 where nothing changed.
+        std::array<uint64_t, WORDS> differ{};
+        for (int plane = 0; plane < 4; ++plane) {
+            for (int word = 0; word < WORDS; ++word) {
+                uint64_t was = 0;
+                uint64_t is = 0;
+                std::memcpy(&was, &before[size_t(plane)][at + size_t(word) * 8], 8);
+                std::memcpy(&is, after.plane(plane) + at + size_t(word) * 8, 8);
+                differ[size_t(word)] |= was ^ is;
+            }
+        }
+        uint64_t any = 0;
+        for (const uint64_t word : differ) {
+            any |= word;
+        }
+        if (any == 0) {
+            continue;
+        }
+        take_line(area, line);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(differ.data());
+        for (int chunk = 0; chunk < CHUNKS; ++chunk) {
+            for (int byte = chunk * CHUNK_BYTES; byte < (chunk + 1) * CHUNK_BYTES; ++byte) {
+                changed[size_t(chunk)] = changed[size_t(chunk)] || bytes[byte] != 0;
+            }
+        }
+    }
+    add_spans(area, changed);
+    return area;
 }

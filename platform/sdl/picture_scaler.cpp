@@ -32,6 +32,16 @@ void blend_bytes(const uint8_t* a, const uint8_t* b, uint32_t weight, uint8_t* o
     }
 }
 
+// The outputs [first, end) whose taps take a picture pixel in first..last. Both pixels of the taps
+// grow with the output, so the ends are found by halving.
+PictureScaler::Rows reached(const std::vector<PictureScaler::Tap>& taps, int first, int last)
+{
+    const auto from = std::partition_point(taps.begin(), taps.end(),
+                                           [&](const PictureScaler::Tap& t) { return t.second < first; });
+    const auto end = std::partition_point(from, taps.end(), [&](const PictureScaler::Tap& t) { return t.first <= last; });
+    return {static_cast<int>(from - taps.begin()), static_cast<int>(end - taps.begin())};
+}
+
 }  // namespace
 
 std::vector<PictureScaler::Tap> PictureScaler::taps(int output_size, int picture_size)
@@ -77,16 +87,12 @@ void PictureScaler::fit(int width, int height)
 
 PictureScaler::Rows PictureScaler::rows_reached(int first_line, int last_line) const
 {
-    const auto first = std::find_if(rows_.begin(), rows_.end(), [&](const Tap& t) { return t.second >= first_line; });
-    const auto end = std::find_if(first, rows_.end(), [&](const Tap& t) { return t.first > last_line; });
-    return {static_cast<int>(first - rows_.begin()), static_cast<int>(end - rows_.begin())};
+    return reached(rows_, first_line, last_line);
 }
 
 PictureScaler::Rows PictureScaler::columns_reached(int first_column, int last_column) const
 {
-    const auto first = std::find_if(columns_.begin(), columns_.end(), [&](const Tap& t) { return t.second >= first_column; });
-    const auto end = std::find_if(first, columns_.end(), [&](const Tap& t) { return t.first > last_column; });
-    return {static_cast<int>(first - columns_.begin()), static_cast<int>(end - columns_.begin())};
+    return reached(columns_, first_column, last_column);
 }
 
 void PictureScaler::scale(const uint32_t* picture, int first_line, int last_line, int first_column, int last_column,

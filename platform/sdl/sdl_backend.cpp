@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <ctime>
@@ -87,6 +88,7 @@ void SdlBackend::open_display()
     if (display_ == nullptr) {
         display_ = std::make_unique<SdlDisplay>(title_);
         gamepads_ = std::make_unique<SdlGamepads>();
+        x_connection_ = display_->x_connection();
         if (const std::optional<KeyRepeatRate> rate = display_->key_repeat()) {
             typematic_.set_rate(rate->delay_ns, rate->interval_ns);
             gamepads_->set_rate(rate->delay_ns, rate->interval_ns);
@@ -149,7 +151,7 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
         }
         // Input that comes during a wait is taken at once, so that the desktop's queue is empty
         // for the next sleep, and delivered as the wait ends.
-        if (now_takeable(real)) {
+        if (queued_input_takeable()) {
             // Only input the program gets ends a hold: a desktop's repeat that the keyboard would
             // not have made, or a window event, is taken and the hold goes on.
             const uint64_t pushed = machine_->input.pushed();
@@ -170,12 +172,10 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
     }
 }
 
-bool SdlBackend::now_takeable(uint64_t real_ns)
+// The queue only: the wait that follows asks the window system first thing, and returns at once
+// when it brought something, so that asking here too would double the cost of every wake-up.
+bool SdlBackend::queued_input_takeable() const
 {
-    if (real_ns - last_pump_ns_ >= PUMP_INTERVAL_NS) {
-        SDL_PumpEvents();
-        last_pump_ns_ = real_ns;
-    }
     SDL_Event event{};
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && !holds_back(event);
 }
@@ -256,9 +256,28 @@ void SdlBackend::wait_for_input_until(uint64_t wake_ns, bool input_held)
         return;
     }
     const uint64_t ms = (wake_ns - now + 999'999) / 1'000'000;
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
+    wait_for_window_events(static_cast<int>(std::min<uint64_t>(ms, INT32_MAX)));
     // The wait has asked the window system for its events as it ended.
     last_pump_ns_ = real_ns();
+}
+
+// On an X server the wait is for its socket, once SDL has taken all the connection had: SDL's own
+// wait asks the connection twice more every time, which is most of what a waiting program costs
+// besides the wake-up itself. Joysticks are not on that socket, and SDL reads them by polling.
+void SdlBackend::wait_for_window_events(int ms)
+{
+    if (!x_connection_.has_value() || SDL_NumJoysticks() > 0) {
+        SDL_WaitEventTimeout(nullptr, ms);
+        return;
+    }
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        return;
+    }
+    pollfd socket{*x_connection_, POLLIN, 0};
+    if (::poll(&socket, 1, ms) > 0) {
+        SDL_PumpEvents();
+    }
 }
 
 void SdlBackend::repeat_if_due(uint64_t real_ns)

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
@@ -58,8 +59,8 @@ private:
     void note_date();
     enum class Taken : uint8_t { NOTHING, SOME, HELD_BACK };
     Taken handle_events();
-    // Whether the desktop has input that the next handle_events takes.
-    bool now_takeable(uint64_t real_ns);
+    // Whether SDL's queue holds input that the next handle_events takes.
+    bool queued_input_takeable() const;
     bool present_if_due(uint64_t real_ns);
     void repeat_if_due(uint64_t real_ns);
     void push(InputKind kind, uint16_t a, uint32_t b = 0);
@@ -73,6 +74,7 @@ private:
     void handle_mouse(int window_x, int window_y);
     void update_cursor();
     void wait_for_input_until(uint64_t wake_ns, bool input_held);
+    void wait_for_window_events(int ms);
 
     std::chrono::steady_clock::time_point start_;
     StreamStart stream_start_;
@@ -84,6 +86,7 @@ private:
     Machine* machine_ = nullptr;
     uint64_t next_frame_ns_ = 0;
     uint64_t last_pump_ns_ = 0;
+    std::optional<int> x_connection_;   // the X server's socket, where the window has one
     bool closed_ = false;
     bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
     InputSource* recorded_ = nullptr;

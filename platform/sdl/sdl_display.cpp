@@ -120,6 +120,7 @@ void SdlDisplay::choose_renderer()
         }
     }
     if (renderer_ == nullptr) {
+        x11_picture_ = X11Picture::open(window_);
         // The window's pixels go straight to the X server, not through OpenGL again. Other window
         // systems have no surface of their own and lend SDL a texture for it.
         if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
@@ -146,6 +147,7 @@ SdlDisplay::~SdlDisplay()
         SDL_DestroyTexture(picture_);
         SDL_DestroyRenderer(renderer_);
     }
+    x11_picture_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -214,7 +216,7 @@ bool SdlDisplay::show(const Machine& machine, uint64_t elapsed_ns)
 bool SdlDisplay::graphics_memory_only(const Machine& machine) const
 {
     const Video& video = machine.video;
-    if (!indices_shown_ || video.mode != VideoMode::GRAPHICS || machine.mouse.pointer_visible()) {
+    if (!planes_shown_ || video.mode != VideoMode::GRAPHICS || machine.mouse.pointer_visible()) {
         return false;
     }
     for (uint8_t index = 0; index < 16; ++index) {
@@ -229,13 +231,15 @@ void SdlDisplay::remember_source(const Machine& machine, uint64_t elapsed_ns)
 {
     const Video& video = machine.video;
     const bool plain = !machine.mouse.pointer_visible();
-    indices_shown_ = video.mode == VideoMode::GRAPHICS && plain;
+    planes_shown_ = video.mode == VideoMode::GRAPHICS && plain;
     text_shown_ = video.mode == VideoMode::TEXT && plain;
     for (uint8_t index = 0; index < 16; ++index) {
         shown_palette_[index] = video.palette.get_register(index);
     }
-    if (indices_shown_) {
-        shown_indices_.assign(video.planar.pixels(), video.planar.pixels() + FRAME_WIDTH * FRAME_HEIGHT);
+    if (planes_shown_) {
+        for (int plane = 0; plane < 4; ++plane) {
+            std::memcpy(shown_planes_[size_t(plane)].data(), video.planar.plane(plane), PlanarScreen::PLANE_BYTES);
+        }
     }
     if (text_shown_) {
         std::memcpy(shown_text_.data(), video.text.memory(), shown_text_.size());
@@ -302,26 +306,61 @@ ChangedArea SdlDisplay::render_changed_text(const Machine& machine, uint64_t ela
 
 ChangedArea SdlDisplay::render_changed_graphics(const Machine& machine)
 {
-    const uint8_t* pixels = machine.video.planar.pixels();
-    const ChangedArea area = changed_area(shown_indices_.data(), pixels);
+    const PlanarScreen& planar = machine.video.planar;
+    const ChangedArea area = changed_area(shown_planes_, planar);
     std::array<uint32_t, 16> colours{};
     for (uint8_t index = 0; index < 16; ++index) {
         const Rgb rgb = machine.video.palette.rgb(index);
         colours[index] = (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
     }
     for (int line = area.first_line; line <= area.last_line; ++line) {
-        const size_t at = static_cast<size_t>(line) * FRAME_WIDTH;
-        std::memcpy(&shown_indices_[at], pixels + at, FRAME_WIDTH);
-        for (size_t i = at; i < at + FRAME_WIDTH; ++i) {
-            shown_[i] = colours[pixels[i]];
+        const int32_t first = line * PlanarScreen::BYTES_PER_LINE;
+        for (int plane = 0; plane < 4; ++plane) {
+            std::memcpy(&shown_planes_[size_t(plane)][size_t(first)], planar.plane(plane) + first,
+                        PlanarScreen::BYTES_PER_LINE);
+        }
+        // Outside the spans the line is as it was.
+        for (int i = 0; i < area.span_count; ++i) {
+            const ChangedArea::Span& span = area.spans[size_t(i)];
+            for (int32_t offset = first + span.first_column / 8; offset <= first + span.last_column / 8; ++offset) {
+                const uint64_t pixels = planar.eight_pixels(offset);
+                uint32_t* out = &shown_[size_t(offset) * 8];
+                for (int pixel = 0; pixel < 8; ++pixel) {
+                    out[pixel] = colours[(pixels >> (8 * pixel)) & 0x0F];
+                }
+            }
         }
     }
     return area;
 }
 
+SdlDisplay::Target SdlDisplay::scaled_target(const ChangedArea& area)
+{
+    if (x11_picture_ == nullptr) {
+        return {SDL_GetWindowSurface(window_), false};
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const Letterbox box = fit_letterbox(width, height);
+    if (redraw_ || box.width != scaler_.width() || box.height != scaler_.height()) {
+        return {SDL_GetWindowSurface(window_), false};
+    }
+    const PictureScaler::Rows rows = scaler_.rows_reached(area.first_line, area.last_line);
+    long long pixels = 0;
+    for (int i = 0; i < area.span_count; ++i) {
+        const PictureScaler::Rows columns =
+            scaler_.columns_reached(area.spans[size_t(i)].first_column, area.spans[size_t(i)].last_column);
+        pixels += 1LL * (rows.end - rows.first) * (columns.end - columns.first);
+    }
+    SDL_Surface* own = pixels <= COPIED_PIXELS_AT_MOST ? x11_picture_->surface() : nullptr;
+    return own != nullptr ? Target{own, true} : Target{SDL_GetWindowSurface(window_), false};
+}
+
 void SdlDisplay::present_scaled(const ChangedArea& changed_area)
 {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const Target target = scaled_target(changed_area);
+    SDL_Surface* surface = target.surface;
     const Letterbox box = surface != nullptr ? fit_letterbox(surface->w, surface->h) : Letterbox{};
     if (box.width <= 0 || box.height <= 0) {
         // Nothing to draw into (the window minimised): the scaler's lines are behind now.
@@ -363,11 +402,13 @@ void SdlDisplay::present_scaled(const ChangedArea& changed_area)
         rects[static_cast<size_t>(i)] = {box.x + columns.first, box.y + rows.first, columns.end - columns.first,
                                          rows.end - rows.first};
     }
-    if (whole) {
-        const SDL_Rect all{0, 0, surface->w, surface->h};
-        SDL_UpdateWindowSurfaceRects(window_, &all, 1);
+    const SDL_Rect all{0, 0, surface->w, surface->h};
+    const SDL_Rect* sent = whole ? &all : rects.data();
+    const int count = whole ? 1 : area.span_count;
+    if (target.own) {
+        x11_picture_->put(sent, count);
     } else {
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), area.span_count);
+        SDL_UpdateWindowSurfaceRects(window_, sent, count);
     }
 }
 

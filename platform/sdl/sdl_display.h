@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
 #include "platform/sdl/x11_desktop.h"
+#include "platform/sdl/x11_picture.h"
 
 // The monitor: a resizable window showing the 640 x 350 picture at 4:3. The picture is scaled up by
 // whole numbers without smoothing to at least the letterbox's size, then filtered down to it, which
@@ -43,13 +45,23 @@ public:
     // Shows the system cursor, or hides it while the program draws its own pointer.
     void show_cursor(bool shown);
     std::optional<KeyRepeatRate> key_repeat() const { return desktop_key_repeat(window_); }
+    std::optional<int> x_connection() const { return x_connection_socket(window_); }
 
 private:
     void choose_renderer();
     void present_with_renderer();
+    // Whole pictures go through SDL's window surface, whose memory a local X server shares: one wait
+    // for the server's answer costs less than megabytes copied through the connection. The few small
+    // rectangles of a frame in play go through the connection (X11Picture), which waits for nothing.
+    static constexpr long long COPIED_PIXELS_AT_MOST = 65536;
+    struct Target {
+        SDL_Surface* surface;
+        bool own;   // the X11Picture's, else SDL's window surface
+    };
+    Target scaled_target(const ChangedArea& area);
     void present_scaled(const ChangedArea& area);
-    // The graphics screen changed in its memory alone: its changed lines are found and rendered
-    // from the colour indices, without rendering and comparing the whole picture.
+    // The graphics screen changed in its memory alone: its changed lines are found in the planes and
+    // rendered from them, without rendering and comparing the whole picture.
     bool graphics_memory_only(const Machine& machine) const;
     ChangedArea render_changed_graphics(const Machine& machine);
     // The same for the text screen: only the cell rows whose cells, cursor or blinking changed.
@@ -62,6 +74,8 @@ private:
     SDL_Window* window_ = nullptr;
     // Null where the processor scales into the window surface.
     SDL_Renderer* renderer_ = nullptr;
+    // Where the processor scales small changes on an X server.
+    std::unique_ptr<X11Picture> x11_picture_;
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* scaled_ = nullptr;   // null where the renderer cannot draw into textures
     int scaled_width_ = 0;
@@ -71,8 +85,8 @@ private:
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
     // What shown_ was made from, while it shows the graphics screen without a pointer.
-    std::vector<uint8_t> shown_indices_;
-    bool indices_shown_ = false;
+    PlaneCopy shown_planes_{};
+    bool planes_shown_ = false;
     std::array<uint8_t, 16> shown_palette_{};
     // What shown_ was made from, while it shows the text screen without a pointer.
     bool text_shown_ = false;

@@ -48,6 +48,12 @@ std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window)
     return KeyRepeatRate{delay_ms * NS_PER_MS, interval_ms * NS_PER_MS};
 }
 
+std::optional<int> x_connection_socket(SDL_Window* window)
+{
+    Display* display = x_display(window);
+    return display != nullptr ? std::optional<int>(ConnectionNumber(display)) : std::nullopt;
+}
+
 bool x_server_without_direct_rendering(SDL_Window* window)
 {
     Display* display = x_display(window);

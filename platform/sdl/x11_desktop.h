@@ -12,6 +12,10 @@ struct KeyRepeatRate {
 };
 std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window);
 
+// The socket of the window's X connection, to wait on for its events; none under other window
+// systems.
+std::optional<int> x_connection_socket(SDL_Window* window);
+
 // An X server without DRI2 and DRI3 (Xvfb, a remote display) renders OpenGL on the processor.
 // Knowing it before any OpenGL renderer is made keeps the rasteriser, its threads and its memory
 // out of the process altogether.

@@ -121,6 +121,9 @@ void SdlDisplay::choose_renderer()
     }
     if (renderer_ == nullptr) {
         x11_picture_ = X11Picture::open(window_);
+        if (x11_picture_ != nullptr && x11_picture_->shared()) {
+            return;
+        }
         // The window's pixels go straight to the X server, not through OpenGL again. Other window
         // systems have no surface of their own and lend SDL a texture for it.
         if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
@@ -338,6 +341,10 @@ SdlDisplay::Target SdlDisplay::scaled_target(const ChangedArea& area)
 {
     if (x11_picture_ == nullptr) {
         return {SDL_GetWindowSurface(window_), false};
+    }
+    if (x11_picture_->shared()) {
+        SDL_Surface* own = x11_picture_->surface();
+        return own != nullptr ? Target{own, true} : Target{SDL_GetWindowSurface(window_), false};
     }
     int width = 0;
     int height = 0;

@@ -50,9 +50,9 @@ public:
 private:
     void choose_renderer();
     void present_with_renderer();
-    // Whole pictures go through SDL's window surface, whose memory a local X server shares: one wait
-    // for the server's answer costs less than megabytes copied through the connection. The few small
-    // rectangles of a frame in play go through the connection (X11Picture), which waits for nothing.
+    // On an X server the pixels go through X11Picture, which waits for nothing. Where it cannot share
+    // their memory with the server, whole pictures go through SDL's window surface instead: one wait
+    // for the server's answer costs less than megabytes copied through the connection.
     static constexpr long long COPIED_PIXELS_AT_MOST = 65536;
     struct Target {
         SDL_Surface* surface;
@@ -74,7 +74,7 @@ private:
     SDL_Window* window_ = nullptr;
     // Null where the processor scales into the window surface.
     SDL_Renderer* renderer_ = nullptr;
-    // Where the processor scales small changes on an X server.
+    // Where the processor scales on an X server.
     std::unique_ptr<X11Picture> x11_picture_;
     SDL_Texture* picture_ = nullptr;
     SDL_Texture* scaled_ = nullptr;   // null where the renderer cannot draw into textures

@@ -111,15 +111,19 @@ bool succeeded(const ToolResult& result) { return result.ended && result.status 
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(int width, int height)
+VirtualDisplay::VirtualDisplay(int width, int height, SharedMemory shared_memory)
 {
     int fds[2];
     if (pipe(fds) != 0) {
         return;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                 environment_with({}), "", -1, fds[1]);
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                          "-nolisten", "tcp", "-noreset"};
+    if (shared_memory == SharedMemory::REFUSED) {
+        arguments.insert(arguments.end(), {"-extension", "MIT-SHM"});
+    }
+    pid_ = spawn(arguments, environment_with({}), "", -1, fds[1]);
     close(fds[1]);
     // Xvfb writes the number of the display it took once it accepts clients.
     std::string number;

@@ -20,8 +20,10 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // An Xvfb on the first free display, for as long as the object lives.
 class VirtualDisplay {
 public:
-    // On a 1920 x 1080 screen the programs' windows open at twice 640 x 480.
-    explicit VirtualDisplay(int width = 1920, int height = 1080);
+    // On a 1920 x 1080 screen the programs' windows open at twice 640 x 480. A server without
+    // shared memory is as a remote one is to a program.
+    enum class SharedMemory : bool { OFFERED, REFUSED };
+    explicit VirtualDisplay(int width = 1920, int height = 1080, SharedMemory shared_memory = SharedMemory::OFFERED);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

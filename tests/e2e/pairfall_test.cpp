@@ -328,6 +328,26 @@ bool wait_for_file(const fs::path& path, const std::string& contents, int timeou
 
 // SIGHT off: both players add themselves to the rating list (the left one typing his name on the
 // Russian layout), confirm the pair, play, see the ratings move and the list, and the list prints.
+// A server that shares no memory with the program, as a remote one: the first picture and every
+// later change still reach the window, the whole ones through SDL's surface and the small ones copied
+// through the connection.
+TEST(Pairfall, TheWindowShowsEveryChangeOnAServerWithoutSharedMemory)
+{
+    e2e::VirtualDisplay display(1920, 1080, e2e::VirtualDisplay::SharedMemory::REFUSED);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_no_shared_memory", true);
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = e2e::find_window(display, "pairfall");
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    ASSERT_TRUE(e2e::focus_window(display, window));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
+    ASSERT_TRUE(e2e::press_keys(display, {"Down"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {KEY_DOWN}))) << "SOUND highlighted";
+    ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
+    EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {KEY_DOWN, KEY_ENTER}))) << "SOUND ON";
+}
+
 TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
 {
     e2e::VirtualDisplay display;

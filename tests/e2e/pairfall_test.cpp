@@ -326,8 +326,6 @@ bool wait_for_file(const fs::path& path, const std::string& contents, int timeou
     return false;
 }
 
-// SIGHT off: both players add themselves to the rating list (the left one typing his name on the
-// Russian layout), confirm the pair, play, see the ratings move and the list, and the list prints.
 // A server that shares no memory with the program, as a remote one: the first picture and every
 // later change still reach the window, the whole ones through SDL's surface and the small ones copied
 // through the connection.
@@ -348,6 +346,8 @@ TEST(Pairfall, TheWindowShowsEveryChangeOnAServerWithoutSharedMemory)
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {KEY_DOWN, KEY_ENTER}))) << "SOUND ON";
 }
 
+// SIGHT off: both players add themselves to the rating list (the left one typing his name on the
+// Russian layout), confirm the pair, play, see the ratings move and the list, and the list prints.
 TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
 {
     e2e::VirtualDisplay display;

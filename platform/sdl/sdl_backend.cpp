@@ -173,7 +173,7 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
 }
 
 // The queue only: the wait that follows asks the window system first thing, and returns at once
-// when it brought something, so that asking here too would double the cost of every wake-up.
+// when it brought something, so that asking here too would ask twice at every wake-up.
 bool SdlBackend::queued_input_takeable() const
 {
     SDL_Event event{};
@@ -262,8 +262,8 @@ void SdlBackend::wait_for_input_until(uint64_t wake_ns, bool input_held)
 }
 
 // On an X server the wait is for its socket, once SDL has taken all the connection had: SDL's own
-// wait asks the connection twice more every time, which is most of what a waiting program costs
-// besides the wake-up itself. Joysticks are not on that socket, and SDL reads them by polling.
+// wait asks the connection twice more every time (ten reads of the socket a wake-up, against four
+// here). Joysticks are not on that socket, and SDL reads them by polling.
 void SdlBackend::wait_for_window_events(int ms)
 {
     if (!x_connection_.has_value() || SDL_NumJoysticks() > 0) {

@@ -245,6 +245,17 @@ bool win_by_a_drop_and_pass_the_end_picture(const e2e::VirtualDisplay& display, 
            e2e::press_keys(display, {"Return"});
 }
 
+// The window of a game started in the play directory, sized and focused; "" when none came.
+std::string ready_window(const e2e::VirtualDisplay& display)
+{
+    const std::string window = e2e::find_window(display, "pairfall");
+    if (window.empty() || !e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT) ||
+        !e2e::focus_window(display, window)) {
+        return "";
+    }
+    return window;
+}
+
 constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
 constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52, KEY_P = 0x13;
 constexpr uint16_t KEY_LEFT_CTRL = 0xE0, KEY_LEFT_SHIFT = 0xE1, KEY_LEFT_ALT = 0xE2, KEY_RIGHT_SHIFT = 0xE5;
@@ -258,10 +269,8 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     // What the speaker plays goes into a file: with SOUND OFF, nothing.
     const std::string audio = (play / "sound.raw").string();
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), e2e::recording_audio_to(audio));
-    const std::string window = e2e::find_window(display, "pairfall");
+    const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-    ASSERT_TRUE(e2e::focus_window(display, window));
 
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
     // SOUND on and off again, SIGHT on: an unrated match.
@@ -335,10 +344,8 @@ TEST(Pairfall, TheWindowShowsEveryChangeOnAServerWithoutSharedMemory)
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_no_shared_memory", true);
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
-    const std::string window = e2e::find_window(display, "pairfall");
+    const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-    ASSERT_TRUE(e2e::focus_window(display, window));
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
     ASSERT_TRUE(e2e::press_keys(display, {"Down"}));
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {KEY_DOWN}))) << "SOUND highlighted";
@@ -360,10 +367,8 @@ TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
     const std::string ivan = "\x88\xA2\xA0\xAD";   // Иван in code page 866
 
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
-    const std::string window = e2e::find_window(display, "pairfall");
+    const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-    ASSERT_TRUE(e2e::focus_window(display, window));
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
 
     // START GAME: the left player's list, empty; F1 and "Иван" as a Russian user types it.
@@ -494,17 +499,6 @@ TEST(Pairfall, OpensAtTheLargest4To3SizeThatFitsTheScreen)
 void write_ini(const fs::path& play, const std::string& text)
 {
     std::ofstream(play / "pairfall.ini") << text;
-}
-
-// The window of a game started in the play directory, sized and focused; "" when none came.
-std::string ready_window(const e2e::VirtualDisplay& display)
-{
-    const std::string window = e2e::find_window(display, "pairfall");
-    if (window.empty() || !e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT) ||
-        !e2e::focus_window(display, window)) {
-        return "";
-    }
-    return window;
 }
 
 // From the menu: SIGHT on (an unrated match, no players to choose) and START GAME.
@@ -759,10 +753,8 @@ TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByIt
     const fs::path play = make_play_directory("pairfall_computer_right", false);
     write_empty_levels(play, 1, 9);
     e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "right", "--strength", "5"}, play.string());
-    const std::string window = e2e::find_window(display, "pairfall");
+    const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-    ASSERT_TRUE(e2e::focus_window(display, window));
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
     // START GAME: not rated, so straight to the six keys. The person's own four are Shift, Ctrl and
     // Alt, which give the BIOS no key word: a move typed as the level ends cannot pass the end
@@ -836,10 +828,8 @@ TEST(Pairfall, TheComputerPlaysAWholeMatchAgainstItself)
     const fs::path play = make_play_directory("pairfall_computer_both", false);
     write_empty_levels(play, 4, 4);
     e2e::Program game(display, PAIRFALL_BINARY, {"--computer", "both"}, play.string());
-    const std::string window = e2e::find_window(display, "pairfall");
+    const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-    ASSERT_TRUE(e2e::focus_window(display, window));
     EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
     ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
     EXPECT_TRUE(wait_for_end_picture(display, window, play, 60000)) << "the match did not end";
@@ -875,10 +865,8 @@ TEST(Pairfall, AMatchRecordedInTheWindowVerifiesAndAChangedKeyFailsAtItsLevel)
     const int year = std::localtime(&now)->tm_year + 1900;
     {
         e2e::Program game(display, PAIRFALL_BINARY, {"--record", "match.pfr"}, play.string());
-        const std::string window = e2e::find_window(display, "pairfall");
+        const std::string window = ready_window(display);
         ASSERT_FALSE(window.empty()) << "no pairfall window";
-        ASSERT_TRUE(e2e::resize_window(display, window, WINDOW_WIDTH, WINDOW_HEIGHT));
-        ASSERT_TRUE(e2e::focus_window(display, window));
         EXPECT_TRUE(window_shows(display, window, play, headless_text_screen(play, {}))) << "the menu";
         ASSERT_TRUE(e2e::press_keys(display, {"Return"}));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

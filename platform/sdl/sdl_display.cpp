@@ -337,6 +337,12 @@ ChangedArea SdlDisplay::render_changed_graphics(const Machine& machine)
     return area;
 }
 
+// A new size brings a new surface with nothing on it: the bars and the whole picture.
+bool SdlDisplay::sends_whole(const Letterbox& box) const
+{
+    return redraw_ || box.width != scaler_.width() || box.height != scaler_.height();
+}
+
 SdlDisplay::Target SdlDisplay::scaled_target(const ChangedArea& area)
 {
     if (x11_picture_ == nullptr) {
@@ -350,7 +356,7 @@ SdlDisplay::Target SdlDisplay::scaled_target(const ChangedArea& area)
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     const Letterbox box = fit_letterbox(width, height);
-    if (redraw_ || box.width != scaler_.width() || box.height != scaler_.height()) {
+    if (sends_whole(box)) {
         return {SDL_GetWindowSurface(window_), false};
     }
     const PictureScaler::Rows rows = scaler_.rows_reached(area.first_line, area.last_line);
@@ -374,8 +380,7 @@ void SdlDisplay::present_scaled(const ChangedArea& changed_area)
         redraw_ = true;
         return;
     }
-    // A new size brings a new surface with nothing on it: the bars and the whole picture.
-    const bool whole = redraw_ || box.width != scaler_.width() || box.height != scaler_.height();
+    const bool whole = sends_whole(box);
     const ChangedArea area = whole ? ChangedArea::whole() : changed_area;
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

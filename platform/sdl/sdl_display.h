@@ -58,6 +58,7 @@ private:
         SDL_Surface* surface;
         bool own;   // the X11Picture's, else SDL's window surface
     };
+    bool sends_whole(const Letterbox& box) const;
     Target scaled_target(const ChangedArea& area);
     void present_scaled(const ChangedArea& area);
     // The graphics screen changed in its memory alone: its changed lines are found in the planes and

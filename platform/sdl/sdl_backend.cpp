@@ -21,6 +21,8 @@
 namespace {
 
 constexpr uint64_t PUMP_INTERVAL_NS = 1'000'000;
+// How long a newly plugged gamepad, a signal or the screen saver may wait for SDL's pump.
+constexpr uint64_t SDL_PUMP_NS = 250'000'000;
 // How far real time may run ahead of the machine before the machine's clock jumps to it.
 constexpr uint64_t CATCH_UP_AFTER_NS = TICK_NS;
 
@@ -188,7 +190,7 @@ void SdlBackend::keep_pace_until(uint64_t until_ns)
         const uint64_t real = real_ns();
         speaker_->rest(machine_->input.now_ns());
         present_if_due(real);
-        SDL_PumpEvents();
+        pump_sdl(real);
         last_pump_ns_ = real;
         handle_events();
         const uint64_t target = pace_->real_for(until_ns);
@@ -261,23 +263,36 @@ void SdlBackend::wait_for_input_until(uint64_t wake_ns, bool input_held)
     last_pump_ns_ = real_ns();
 }
 
-// On an X server the wait is for its socket, once SDL has taken all the connection had: SDL's own
-// wait asks the connection twice more every time (ten reads of the socket a wake-up, against four
-// here). Joysticks are not on that socket, and SDL reads them by polling.
+// On an X server the wait is for its socket, once the connection holds nothing unread: SDL's own
+// wait asks the connection twice more every time, and its pump reads the socket four times and
+// looks for new gamepads, for signals and at the screen saver: measured, more than half the cost
+// of the wake-up itself. So SDL pumps when the connection brought something, and at least every
+// SDL_PUMP_NS for the rest. Joysticks are not on that socket, and SDL reads them by polling.
 void SdlBackend::wait_for_window_events(int ms)
 {
     if (!x_connection_.has_value() || SDL_NumJoysticks() > 0) {
         SDL_WaitEventTimeout(nullptr, ms);
+        last_sdl_pump_ns_ = real_ns();
         return;
     }
+    const uint64_t now = real_ns();
+    if (now - last_sdl_pump_ns_ >= SDL_PUMP_NS || x_events_waiting(*x_connection_)) {
+        pump_sdl(now);
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            return;
+        }
+    }
+    pollfd socket{x_connection_->socket, POLLIN, 0};
+    // A signal (Ctrl+C at the terminal) ends the wait, and SDL's pump turns it into a close.
+    if (::poll(&socket, 1, ms) != 0) {
+        pump_sdl(real_ns());
+    }
+}
+
+void SdlBackend::pump_sdl(uint64_t real_ns)
+{
     SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-        return;
-    }
-    pollfd socket{*x_connection_, POLLIN, 0};
-    if (::poll(&socket, 1, ms) > 0) {
-        SDL_PumpEvents();
-    }
+    last_sdl_pump_ns_ = real_ns;
 }
 
 void SdlBackend::repeat_if_due(uint64_t real_ns)
@@ -312,7 +327,7 @@ SdlBackend::Taken SdlBackend::handle_events()
     // takes what has arrived, and input is at most a millisecond late.
     const uint64_t now = real_ns();
     if (now - last_pump_ns_ >= PUMP_INTERVAL_NS) {
-        SDL_PumpEvents();
+        pump_sdl(now);
         last_pump_ns_ = now;
     }
     Taken taken = Taken::NOTHING;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/sdl/x_connection.h"
 #include "platform/typematic.h"
 
 class ReplayPace;
@@ -75,6 +76,7 @@ private:
     void update_cursor();
     void wait_for_input_until(uint64_t wake_ns, bool input_held);
     void wait_for_window_events(int ms);
+    void pump_sdl(uint64_t real_ns);
 
     std::chrono::steady_clock::time_point start_;
     StreamStart stream_start_;
@@ -86,7 +88,8 @@ private:
     Machine* machine_ = nullptr;
     uint64_t next_frame_ns_ = 0;
     uint64_t last_pump_ns_ = 0;
-    std::optional<int> x_connection_;   // the X server's socket, where the window has one
+    uint64_t last_sdl_pump_ns_ = 0;   // SDL's own, with its look for gamepads, signals and the screen saver
+    std::optional<XConnection> x_connection_;   // where the window has one
     bool closed_ = false;
     bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
     InputSource* recorded_ = nullptr;

@@ -45,7 +45,7 @@ public:
     // Shows the system cursor, or hides it while the program draws its own pointer.
     void show_cursor(bool shown);
     std::optional<KeyRepeatRate> key_repeat() const { return desktop_key_repeat(window_); }
-    std::optional<int> x_connection() const { return x_connection_socket(window_); }
+    std::optional<XConnection> x_connection() const { return ::x_connection(window_); }
 
 private:
     void choose_renderer();

@@ -48,10 +48,16 @@ std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window)
     return KeyRepeatRate{delay_ms * NS_PER_MS, interval_ms * NS_PER_MS};
 }
 
-std::optional<int> x_connection_socket(SDL_Window* window)
+std::optional<XConnection> x_connection(SDL_Window* window)
 {
     Display* display = x_display(window);
-    return display != nullptr ? std::optional<int>(ConnectionNumber(display)) : std::nullopt;
+    return display != nullptr ? std::optional<XConnection>({display, ConnectionNumber(display)}) : std::nullopt;
+}
+
+bool x_events_waiting(const XConnection& connection)
+{
+    XFlush(connection.display);
+    return XEventsQueued(connection.display, QueuedAlready) > 0;
 }
 
 bool x_server_without_direct_rendering(SDL_Window* window)

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/sdl/x_connection.h"
+
 // What the X server behind a window says about the desktop; nothing under other window systems.
 struct KeyRepeatRate {
     uint64_t delay_ns;
@@ -12,9 +14,11 @@ struct KeyRepeatRate {
 };
 std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window);
 
-// The socket of the window's X connection, to wait on for its events; none under other window
-// systems.
-std::optional<int> x_connection_socket(SDL_Window* window);
+// The window's X connection, where it has one.
+std::optional<XConnection> x_connection(SDL_Window* window);
+// Sends the requests Xlib holds back, and tells whether Xlib has events read from the connection
+// that nobody took yet, without reading the socket, as SDL's own wait asks before it sleeps on it.
+bool x_events_waiting(const XConnection& connection);
 
 // An X server without DRI2 and DRI3 (Xvfb, a remote display) renders OpenGL on the processor.
 // Knowing it before any OpenGL renderer is made keeps the rasteriser, its threads and its memory

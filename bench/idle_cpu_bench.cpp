@@ -2,7 +2,11 @@
 // the text screen waiting for a key, a play screen waiting for a key, and the play loop with a
 // piece falling one grid row a tick in each well. The window, its refresh and the sound thread are
 // included (the share of the threads besides the program's own is given apart); the threads the
-// process holds are counted at the end.
+// process holds are counted at the end. Two floors follow, which say what this machine charges for
+// waking up at all: a process that only sleeps a tick at a time, and a bare X client that sends one
+// small change to its window a tick, as the falling pieces make the program do.
+#include <X11/Xlib.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +30,7 @@ constexpr int WELL_COLUMNS = 10;
 constexpr int WELL_ROWS = 24;
 constexpr int GRID_LINES = 14;
 constexpr uint8_t PIECE_COLOUR = 12;
+constexpr int TICK_MS = 55;
 
 double cpu_seconds()
 {
@@ -137,6 +142,32 @@ void fall_step(int row)
     }
 }
 
+// Two rectangles of a falling piece's size in the window's pixels, in turn red and blue, sent a tick
+// apart; the window is the size the game's opens at.
+void measure_x_client_floor()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return;
+    }
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1280, 960, 0, 0, 0);
+    XMapWindow(display, window);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XSync(display, False);
+    pollfd socket{ConnectionNumber(display), POLLIN, 0};
+    bool red = false;
+    measure("floor: an X client sending a change a tick", [&] {
+        red = !red;
+        XSetForeground(display, gc, red ? 0xFF0000 : 0x0000FF);
+        XFillRectangle(display, window, gc, 160, 150, 64, 116);
+        XFillRectangle(display, window, gc, 1056, 150, 64, 116);
+        XFlush(display);
+        ::poll(&socket, 1, TICK_MS);
+    });
+    XFreeGC(display, gc);
+    XCloseDisplay(display);
+}
+
 }  // namespace
 
 int main()
@@ -180,5 +211,8 @@ int main()
         }
     });
     std::printf("threads of the process: %d\n", threads());
+
+    measure("floor: a process waking once a tick", [] { ::poll(nullptr, 0, TICK_MS); });
+    measure_x_client_floor();
     return 0;
 }

@@ -16,8 +16,8 @@ std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window);
 
 // The window's X connection, where it has one.
 std::optional<XConnection> x_connection(SDL_Window* window);
-// Sends the requests Xlib holds back, and tells whether Xlib has events read from the connection
-// that nobody took yet, without reading the socket, as SDL's own wait asks before it sleeps on it.
+// Sends the requests Xlib holds back, and tells whether events Xlib has read from the connection
+// wait to be taken: what SDL's own wait asks before it sleeps on the socket.
 bool x_events_waiting(const XConnection& connection);
 
 // An X server without DRI2 and DRI3 (Xvfb, a remote display) renders OpenGL on the processor.

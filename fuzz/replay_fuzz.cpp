@@ -1,6 +1,6 @@
 // A recording (.pfr) through its reader: whatever the bytes, one line of error or a recording, and
-// a recording the reader accepts is one the writer gives back byte for byte, whose events a machine
-// takes in without fault.
+// a recording the reader accepts is one the writer gives back byte for byte (one of the former
+// format, in the present format), whose events a machine takes in without fault.
 #include <cstdint>
 #include <cstdlib>
 #include <variant>
@@ -20,7 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const Recording& recording = std::get<Recording>(read);
     const std::vector<uint8_t> written = write_recording(recording);
-    if (written.size() != size || !std::equal(written.begin(), written.end(), data)) {
+    // One of the former format is written in the present one, which reads back the same.
+    constexpr size_t BREAKING_AT = 10;
+    const bool former = data[BREAKING_AT] == RECORDING_BREAKING_WITHOUT_KEYS && data[BREAKING_AT + 1] == 0;
+    if (former) {
+        const std::variant<Recording, std::string> again = read_recording(written);
+        if (!std::holds_alternative<Recording>(again) || write_recording(std::get<Recording>(again)) != written) {
+            std::abort();
+        }
+    } else if (written.size() != size || !std::equal(written.begin(), written.end(), data)) {
         std::abort();
     }
     // The events delivered to a machine that only polls, to a bounded time.

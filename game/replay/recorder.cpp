@@ -4,6 +4,7 @@
 
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
+#include "game/match/saved_keys.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
 #include "platform/machine.h"
@@ -22,6 +23,8 @@ Recorder::Recorder(std::string record_file, uint32_t play_options) : record_file
         // Absent, and so it is again when replayed.
         recording_.ratings_copy.reset();
     }
+    // The keys an earlier run saved, where the remember_keys option has the game read them.
+    recording_.keys_copy = read_small_file(KEYS_FILE);
     input.on_delivered = [this](const InputEvent& event) {
         if (room(1)) {
             recording_.events.push_back(event);

@@ -118,6 +118,21 @@ bool event_valid(InputKind kind, uint16_t a, uint32_t b)
     return false;
 }
 
+// A file kept whole: its length, or NO_COPY, then its bytes. False for a length past the end.
+bool read_kept_file(Reader& r, std::optional<std::vector<uint8_t>>& copy)
+{
+    const uint32_t kept = r.u32();
+    if (!r.ok() || kept == NO_COPY) {
+        return true;
+    }
+    if (kept > MAX_KEPT_FILE || kept > r.left()) {
+        return false;
+    }
+    copy.emplace(kept);
+    r.take(copy->data(), kept);
+    return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> write_recording(const Recording& recording)
@@ -138,11 +153,13 @@ std::vector<uint8_t> write_recording(const Recording& recording)
         w.u32(file.size);
         w.u64(file.hash);
     }
-    if (recording.ratings_copy) {
-        w.u32(static_cast<uint32_t>(recording.ratings_copy->size()));
-        w.bytes(recording.ratings_copy->data(), recording.ratings_copy->size());
-    } else {
-        w.u32(NO_COPY);
+    for (const auto* copy : {&recording.ratings_copy, &recording.keys_copy}) {
+        if (*copy) {
+            w.u32(static_cast<uint32_t>((*copy)->size()));
+            w.bytes((*copy)->data(), (*copy)->size());
+        } else {
+            w.u32(NO_COPY);
+        }
     }
     const size_t count = recording.events.size() + recording.checks.size() + (recording.end_ns ? 1 : 0);
     w.u32(static_cast<uint32_t>(count));
@@ -179,9 +196,9 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
     Recording recording;
     recording.version = r.u16();
     const uint16_t breaking = r.u16();
-    if (r.ok() && breaking != RECORDING_BREAKING) {
-        return "a recording of format " + std::to_string(breaking) + ", this program reads format " +
-               std::to_string(RECORDING_BREAKING);
+    if (r.ok() && breaking != RECORDING_BREAKING && breaking != RECORDING_BREAKING_WITHOUT_KEYS) {
+        return "a recording of format " + std::to_string(breaking) + ", this program reads formats " +
+               std::to_string(RECORDING_BREAKING_WITHOUT_KEYS) + " and " + std::to_string(RECORDING_BREAKING);
     }
     recording.start.first_tick = r.u32();
     recording.start.date.year = r.u16();
@@ -199,13 +216,11 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
             return std::string("a damaged header (the files' hashes)");
         }
     }
-    const uint32_t kept = r.u32();
-    if (r.ok() && kept != NO_COPY) {
-        if (kept > MAX_KEPT_FILE || kept > r.left()) {
-            return std::string("a damaged header (the rating file's length)");
-        }
-        recording.ratings_copy.emplace(kept);
-        r.take(recording.ratings_copy->data(), kept);
+    if (!read_kept_file(r, recording.ratings_copy)) {
+        return std::string("a damaged header (the rating file's length)");
+    }
+    if (breaking != RECORDING_BREAKING_WITHOUT_KEYS && !read_kept_file(r, recording.keys_copy)) {
+        return std::string("a damaged header (the key file's length)");
     }
     const uint32_t count = r.u32();
     if (!r.ok()) {

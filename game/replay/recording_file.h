@@ -16,15 +16,17 @@
 //   header  "PFRECORD", u16 version, u16 breaking-change number, u32 first tick, u16 year, u8 month,
 //           u8 day, u32 options that change play (bits), then for each of RECORDED_FILES: u8 present,
 //           3 zero bytes, u32 size, u64 hash; then u32 size of the rating file kept whole (NO_COPY
-//           when it is not kept) and its bytes; then u32 record count
+//           when it is not kept) and its bytes; then the same for the key file (keys.dat, which
+//           the remember_keys option reads; not in format 1); then u32 record count
 //   records u64 time (ns on the machine's clock, never decreasing), u8 kind, u8 0, u16 a, u32 b;
 //           a level end (kind LEVEL_END, a the level's number) is followed by u64 hash of the game
 //           state and u64 hash of the screen; the last record may be END (a the exit status).
 //
 // A reader with the same breaking-change number reads any version; the version only tells which
-// program wrote the file.
-inline constexpr uint16_t RECORDING_VERSION = 1;
-inline constexpr uint16_t RECORDING_BREAKING = 1;
+// program wrote the file. Format 1 still reads, as a run that found no key file.
+inline constexpr uint16_t RECORDING_VERSION = 2;
+inline constexpr uint16_t RECORDING_BREAKING = 2;
+inline constexpr uint16_t RECORDING_BREAKING_WITHOUT_KEYS = 1;
 inline constexpr uint32_t MAX_RECORDS = 1u << 21;
 inline constexpr uint32_t MAX_KEPT_FILE = 1u << 20;
 inline constexpr uint32_t NO_COPY = 0xFFFFFFFF;
@@ -55,6 +57,7 @@ struct Recording {
     uint32_t play_options = 0;
     std::array<FileStamp, RECORDED_FILES.size()> files{};
     std::optional<std::vector<uint8_t>> ratings_copy;
+    std::optional<std::vector<uint8_t>> keys_copy;
     std::vector<InputEvent> events;
     std::vector<LevelCheck> checks;
     // The end of the run: its time and status; absent when the recording stops before it.

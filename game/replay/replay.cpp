@@ -9,6 +9,7 @@
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
+#include "game/match/saved_keys.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
 #include "platform/clock.h"
@@ -107,6 +108,11 @@ ReplayDirectory::ReplayDirectory(const Recording& recording) : play_(fs::current
                 return;
             }
         }
+    }
+    const std::optional<std::vector<uint8_t>>& keys = recording.keys_copy;
+    if (keys && !replace_file((scratch_ / KEYS_FILE).c_str(), keys->data(), keys->size())) {
+        say(std::string("could not copy the recorded ") + KEYS_FILE);
+        return;
     }
     fs::current_path(scratch_, error);
     ready_ = !error;

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "game/match/program_run.h"
+#include "game/match/saved_keys.h"
+#include "game/options/options.h"
+#include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/recording_file.h"
 #include "game/replay/replay.h"
@@ -83,9 +86,9 @@ TEST_F(ReplayRunTest, ABadRecordingIsNamedInOneLineWithStatusTwo)
         byte = static_cast<char>(random());
     }
     std::string huge_count = good;
-    huge_count.replace(108, 4, "\xFF\xFF\xFF\x7F");
+    huge_count.replace(112, 4, "\xFF\xFF\xFF\x7F");   // no rating file nor key file kept
     std::string other_format = good;
-    other_format[10] = 2;
+    other_format[10] = 3;
     const struct {
         const char* name;
         std::string bytes;
@@ -95,7 +98,7 @@ TEST_F(ReplayRunTest, ABadRecordingIsNamedInOneLineWithStatusTwo)
         {"random", random_bytes, "pairfall: bad.pfr: not a recording of this game\n"},
         {"short", good.substr(0, 50), "pairfall: bad.pfr: cut short in its header\n"},
         {"truncated", good.substr(0, good.size() - 100), "pairfall: bad.pfr: cut short in its events\n"},
-        {"other format", other_format, "pairfall: bad.pfr: a recording of format 2, this program reads format 1\n"},
+        {"other format", other_format, "pairfall: bad.pfr: a recording of format 3, this program reads formats 1 and 2\n"},
         {"huge count", huge_count, "pairfall: bad.pfr: holds 2147483647 records, more than the 2097152 a recording may\n"},
     };
     for (const auto& c : cases) {
@@ -186,5 +189,53 @@ TEST_F(ReplayRunTest, AMatchLeftOrClosedKeepsItsRecordingAsTheLastMatch)
         std::string line;
         EXPECT_EQ(verify_replay(recording, line), 0) << line;
         EXPECT_EQ(line, "the recording verifies: 0 level ends met");
+    }
+}
+
+// With remember_keys the game starts with the keys an earlier run saved: the recording keeps them,
+// and the match replays with them whatever the play directory's key file says by then, which the
+// replay leaves as it was.
+TEST_F(ReplayRunTest, AMatchWithRememberedKeysReplaysWithThemAfterTheKeyFileChanged)
+{
+    Options chosen;
+    chosen.remember_keys = true;
+    set_options(chosen);
+    // q a w d s, the arrows, p: s drops the first player's piece.
+    const std::string saved = {0x10, 0x1E, 0x11, 0x20, 0x1F, 0x4B, 0x48, 0x4D, 0x50, 0x19};
+    write(KEYS_FILE, saved);
+    HeadlessBackend backend(HeadlessBackend::Options{});
+    // SIGHT on, START GAME, which goes straight to the match; a drop, then the leave-play key.
+    uint32_t tick = 2;
+    for (const uint16_t key : {0x51, 0x51, 0x28, 0x52, 0x52, 0x28}) {
+        backend.key_tap(tick, key);
+        tick += 2;
+    }
+    backend.key_tap(tick + 150, 0x16);
+    backend.key_tap(tick + 160, 0x14);
+    boot_machine(backend);
+    {
+        Recorder recorder("", play_options_of(options()));
+        recorder.finish(run_program());
+    }
+    set_options(Options{});
+    const std::string kept = contents(Recorder::LAST_MATCH_FILE);
+    const auto read = read_recording(std::vector<uint8_t>(kept.begin(), kept.end()));
+    ASSERT_TRUE(std::holds_alternative<Recording>(read));
+    const Recording& recording = std::get<Recording>(read);
+    ASSERT_TRUE(recording.keys_copy.has_value());
+    EXPECT_EQ(std::string(recording.keys_copy->begin(), recording.keys_copy->end()), saved);
+
+    for (const char* now : {"", "qawdsQAWDS"}) {
+        fs::remove(KEYS_FILE);
+        if (*now != '\0') {
+            write(KEYS_FILE, now);
+        }
+        const Outcome run = pairfall(std::string("--replay ") + Recorder::LAST_MATCH_FILE + " --verify");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "the recording verifies: 0 level ends met\n");
+        EXPECT_EQ(fs::exists(KEYS_FILE), *now != '\0');
+        if (*now != '\0') {
+            EXPECT_EQ(contents(KEYS_FILE), now);
+        }
     }
 }

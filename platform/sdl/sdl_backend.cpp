@@ -191,7 +191,6 @@ void SdlBackend::keep_pace_until(uint64_t until_ns)
         speaker_->rest(machine_->input.now_ns());
         present_if_due(real);
         pump_sdl(real);
-        last_pump_ns_ = real;
         handle_events();
         const uint64_t target = pace_->real_for(until_ns);
         if (real >= target) {
@@ -292,6 +291,7 @@ void SdlBackend::wait_for_window_events(int ms)
 void SdlBackend::pump_sdl(uint64_t real_ns)
 {
     SDL_PumpEvents();
+    last_pump_ns_ = real_ns;
     last_sdl_pump_ns_ = real_ns;
 }
 
@@ -328,7 +328,6 @@ SdlBackend::Taken SdlBackend::handle_events()
     const uint64_t now = real_ns();
     if (now - last_pump_ns_ >= PUMP_INTERVAL_NS) {
         pump_sdl(now);
-        last_pump_ns_ = now;
     }
     Taken taken = Taken::NOTHING;
     SDL_Event event{};

@@ -87,7 +87,7 @@ private:
     std::unique_ptr<SdlGamepads> gamepads_;
     Machine* machine_ = nullptr;
     uint64_t next_frame_ns_ = 0;
-    uint64_t last_pump_ns_ = 0;
+    uint64_t last_pump_ns_ = 0;       // when the window system was last asked for its events
     uint64_t last_sdl_pump_ns_ = 0;   // SDL's own, with its look for gamepads, signals and the screen saver
     std::optional<XConnection> x_connection_;   // where the window has one
     bool closed_ = false;

@@ -40,6 +40,12 @@ public:
     // Whether the program's run is a function of the machine's input stream alone, so that a
     // recording of it replays.
     virtual bool replayable() const { return true; }
+    // Whether the machine's clock is held to real time, as in a window.
+    virtual bool real_time() const { return false; }
+    // Between two points, while the clock stands (a network match waiting for the other
+    // machine): the picture shown, the sound kept going and the user's input taken into the
+    // stream, at once; the clock does not move.
+    virtual void keep_alive() {}
 };
 
 struct Machine {

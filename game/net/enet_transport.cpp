@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr size_t CHANNELS = 1;
+// The reliable, ordered channel, and one for packets that may be lost.
+constexpr size_t CHANNELS = 2;
+constexpr uint8_t RELIABLE_CHANNEL = 0;
+constexpr uint8_t UNRELIABLE_CHANNEL = 1;
 // A side that has not acknowledged anything for this long is taken for gone. ENet doubles its
 // resend interval from the round trip up to the limit, so a slow link is not mistaken for a dead
 // one before this.
@@ -194,10 +197,23 @@ void EnetTransport::send(std::span<const uint8_t> packet)
         return;
     }
     ENetPacket* p = enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (p != nullptr && enet_peer_send(link_->peer, 0, p) != 0) {
+    if (p != nullptr && enet_peer_send(link_->peer, RELIABLE_CHANNEL, p) != 0) {
         enet_packet_destroy(p);
     }
     // Out at once: the other side may be waiting for exactly this.
+    enet_host_flush(link_->host);
+}
+
+void EnetTransport::send_unreliable(std::span<const uint8_t> packet)
+{
+    const std::lock_guard lock(link_->mutex);
+    if (link_->state != LinkState::OPEN || link_->peer == nullptr) {
+        return;
+    }
+    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_UNSEQUENCED);
+    if (p != nullptr && enet_peer_send(link_->peer, UNRELIABLE_CHANNEL, p) != 0) {
+        enet_packet_destroy(p);
+    }
     enet_host_flush(link_->host);
 }
 

@@ -40,6 +40,7 @@ public:
                                                std::string& error);
 
     void send(std::span<const uint8_t> packet) override;
+    void send_unreliable(std::span<const uint8_t> packet) override;
     std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) override;
     LinkState state() const override;
     uint32_t round_trip_ms() const override;

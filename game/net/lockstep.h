@@ -38,10 +38,20 @@ public:
     Lockstep(Transport& link, int side, uint32_t delay_ticks);
 
     // An event of this side's sources, seen within_us into the tick now_tick, in the form both
-    // machines receive it (shared_form).
-    void add_local(uint32_t now_tick, uint16_t within_us, InputKind kind, uint16_t a, uint32_t b);
+    // machines receive it (shared_form): it takes effect delay ticks later.
+    void add_local(uint32_t now_tick, uint16_t within_us, InputKind kind, uint16_t a, uint32_t b)
+    {
+        add_local_for(now_tick + delay_ticks_, within_us, kind, a, b);
+    }
+    // The same, to take effect at the tick, or at the first this side has not closed if that is later.
+    void add_local_for(uint32_t tick, uint16_t within_us, InputKind kind, uint16_t a, uint32_t b);
     // Closes this side's inputs up to now_tick + delay - 1 and sends them.
-    void publish(uint32_t now_tick);
+    void publish(uint32_t now_tick) { close_through(now_tick + delay_ticks_ - 1); }
+    // Closes this side's inputs up to the tick and sends them: reliably, and again beside that
+    // every tick the other side has not acknowledged, in a packet that may be lost.
+    void close_through(uint32_t tick);
+    // This side has closed its inputs up to the tick.
+    bool closed_through(uint32_t tick) const { return tick < own_next_tick_; }
     // Takes in what has arrived, waiting up to wait_ms for the first packet.
     void receive(uint32_t wait_ms);
     // The clock may enter the tick.
@@ -67,6 +77,8 @@ public:
 
 private:
     void take(const Message& message);
+    void take(const Inputs& inputs);
+    void send_repeat();
     void match_hashes();
     void end_with(NetFault fault, ByeReason reason);
 
@@ -77,6 +89,8 @@ private:
     uint32_t peer_next_tick_ = 0;   // the first tick the other side has not closed
     std::deque<StampedInput> own_pending_;   // stamped, not yet sent
     std::deque<StampedInput> own_;           // sent, not yet taken
+    uint32_t peer_acknowledged_ = 0;         // the first tick of this side the other has not had
+    std::deque<StampedInput> own_unacknowledged_;   // sent, from that tick on
     std::deque<StampedInput> peer_;          // arrived, not yet taken
     std::deque<StateHash> own_hashes_, peer_hashes_;
     NetFault fault_ = NetFault::NONE;

@@ -1,6 +1,7 @@
 #include "game/net/lockstep_backend.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/clock.h"
 
@@ -11,9 +12,16 @@ constexpr uint32_t STALL_WAIT_MS = 1;
 
 }  // namespace
 
-LockstepBackend::LockstepBackend(Backend& inner, Lockstep& lockstep, StreamStart start, StateHash state_hash)
-    : inner_(inner), lockstep_(lockstep), start_(start), state_hash_(std::move(state_hash))
+LockstepBackend::LockstepBackend(Backend& inner, Lockstep& lockstep, StreamStart start, StateHash state_hash,
+                                 std::optional<Clock::time_point> real_start)
+    : inner_(inner), lockstep_(lockstep), start_(start), state_hash_(std::move(state_hash)), real_start_(real_start)
 {
+}
+
+uint32_t LockstepBackend::real_tick() const
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *real_start_).count();
+    return ns <= 0 ? 0 : ticks_from_ns(static_cast<uint64_t>(ns));
 }
 
 void LockstepBackend::attach(Machine& machine)
@@ -30,13 +38,21 @@ void LockstepBackend::take_local(const InputEvent& event)
     if (event.kind == InputKind::CLOSE) {
         // This side's program ends; the other side hears that it left.
         stream.queue(event);
+        closed_ = true;
+        return;
+    }
+    const std::optional<StampedInput> shared = shared_form(lockstep_.side(), event);
+    if (!shared) {
+        return;
+    }
+    if (real_start_) {
+        // At the start of the next tick, as a key pressed while one machine waits for the tick.
+        lockstep_.add_local_for(real_tick() + 1, 0, shared->kind, shared->a, shared->b);
         return;
     }
     const uint32_t now_tick = ticks_from_ns(stream.now_ns());
     const auto within_us = static_cast<uint16_t>(std::min<uint64_t>((stream.now_ns() % TICK_NS) / 1000, TICK_US - 1));
-    if (const std::optional<StampedInput> shared = shared_form(lockstep_.side(), event)) {
-        lockstep_.add_local(now_tick, within_us, shared->kind, shared->a, shared->b);
-    }
+    lockstep_.add_local(now_tick, within_us, shared->kind, shared->a, shared->b);
 }
 
 void LockstepBackend::poll()
@@ -62,8 +78,7 @@ void LockstepBackend::before_point(uint64_t ns)
     if (to_tick == from_tick) {
         return;
     }
-    follow_link();
-    lockstep_.publish(to_tick);
+    close_own_inputs(to_tick);
     wait_for_other_side(to_tick);
     if (to_tick / HASH_TICKS != from_tick / HASH_TICKS) {
         lockstep_.compare_state(to_tick / HASH_TICKS * HASH_TICKS, state_hash_());
@@ -77,6 +92,19 @@ void LockstepBackend::before_point(uint64_t ns)
     }
 }
 
+void LockstepBackend::close_own_inputs(uint32_t to_tick)
+{
+    if (real_start_) {
+        lockstep_.close_through(real_tick());
+    } else {
+        follow_link();
+        lockstep_.publish(to_tick);
+    }
+}
+
+// The clock stands until both sides have closed the tick: this side's inputs by real time in the
+// window, the other side's as they arrive. Meanwhile the window stays alive, shows what the
+// program drew last and takes the keys pressed, each for the tick it was pressed in.
 void LockstepBackend::wait_for_other_side(uint32_t tick)
 {
     lockstep_.receive(0);
@@ -86,11 +114,19 @@ void LockstepBackend::wait_for_other_side(uint32_t tick)
         if (const NetFault fault = lockstep_.fault_before(tick); fault != NetFault::NONE) {
             throw NetworkEnd{fault};
         }
-        if (lockstep_.ready_for(tick)) {
+        if (lockstep_.ready_for(tick) && lockstep_.closed_through(tick)) {
             break;
         }
         stalled = true;
+        inner_.keep_alive();
+        if (closed_) {
+            closed_ = false;
+            window_closed(*machine_);
+        }
         lockstep_.receive(STALL_WAIT_MS);
+        if (real_start_) {
+            lockstep_.close_through(real_tick());
+        }
     }
     if (stalled) {
         const auto stall_ns = static_cast<uint64_t>(

@@ -235,12 +235,21 @@ private:
 // Start-up and the menu on both machines in lockstep, recorded, until the program ends
 // (ProgramEnd passes on) or a fault ends the match (returned; the machine is the backend's alone
 // again).
+// began is when the settings went out (the host) or came in (the guest): on real time, both
+// machines count their ticks from the host's moment, which the guest puts half a round trip
+// before its own.
 NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
-                          const std::string& record_file, GameState& gs, MatchState& ms)
+                          std::chrono::steady_clock::time_point began, const std::string& record_file, GameState& gs,
+                          MatchState& ms)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
-    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); });
+    std::optional<std::chrono::steady_clock::time_point> real_start;
+    if (backend.real_time()) {
+        real_start = began - std::chrono::milliseconds(side == GUEST_SIDE ? link.round_trip_ms() / 2 : 0);
+    }
+    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); },
+                                    real_start);
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()));
@@ -299,7 +308,8 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         }
         NetFault fault = greet_guest(*link, settings);
         if (fault == NetFault::NONE) {
-            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, play.record_file, gs, ms);
+            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, std::chrono::steady_clock::now(),
+                                     play.record_file, gs, ms);
             show_line(fault_text(fault));
             sleep_seconds(FAULT_SECONDS);
             play_alone(gs, ms, true);
@@ -323,10 +333,11 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         Settings settings;
         std::vector<FileMessage> files;
         fault = meet_host(*link, settings, files);
+        const auto began = std::chrono::steady_clock::now();
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files);
             fault = directory.ready()
-                        ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.record_file, gs, ms)
+                        ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file, gs, ms)
                         : refuse(*link, NetFault::BAD_FILE);
             for (std::FILE* file : {gs.level_file, gs.prim_file}) {
                 if (file != nullptr) {

@@ -188,3 +188,65 @@ TEST(Lockstep, SilenceIsATimeOutAndAPacketOfNoUseABadPacketForBoth)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lockstep, ALostPacketIsMadeGoodByTheNextTicksRepeatWithoutTheResendAndNothingComesTwice)
+{
+    Pair p(1);
+    p.both_at(0);
+    p.both_at(1);
+    // The host's next bundle (tick 2, with its key) and the repeat beside it are lost; the
+    // reliable copy waits for its resend.
+    p.host_link->lose({0, 1});
+    p.host.add_local(1, 0, InputKind::KEY_DOWN, 0x04, 0);
+    p.both_at(2);
+    EXPECT_FALSE(p.guest.ready_for(2));
+    p.both_at(3);
+    ASSERT_TRUE(p.guest.ready_for(3)) << "the repeat of tick 3 brings tick 2 along";
+    EXPECT_EQ(values(p.guest.take_through(3)), (std::vector<uint16_t>{0x0004}));
+    p.host_link->resend();
+    p.both_at(4);
+    EXPECT_TRUE(p.guest.ready_for(4));
+    EXPECT_TRUE(p.guest.take_through(4).empty()) << "the late copies add nothing";
+    EXPECT_EQ(p.guest.fault_before(4), NetFault::NONE);
+}
+
+TEST(Lockstep, ARepeatCarriesOnlyWhatTheOtherSideHasNotAcknowledged)
+{
+    Pair p(1);
+    p.host.add_local(0, 0, InputKind::KEY_DOWN, 0x04, 0);   // tick 1
+    p.both_at(0);
+    p.both_at(1);
+    p.both_at(2);   // the guest's last word acknowledged ticks 0 to 1
+    p.host.add_local(3, 0, InputKind::KEY_DOWN, 0x05, 0);   // tick 4
+    p.host.publish(4);
+    // The reliable bundle of tick 4, then the repeat, which starts at the first tick the guest
+    // has not acknowledged.
+    std::optional<std::vector<uint8_t>> packet;
+    std::vector<Inputs> sent;
+    while ((packet = p.guest_link->receive(0))) {
+        if (const std::optional<Message> message = decode(*packet)) {
+            sent.push_back(std::get<Inputs>(*message));
+        }
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    const Inputs& repeat = sent[1];
+    EXPECT_EQ(repeat.first_tick, 2u);
+    EXPECT_EQ(repeat.last_tick, 4u);
+    ASSERT_EQ(repeat.events.size(), 1u);
+    EXPECT_EQ(repeat.events[0].a, 0x05);
+}
+
+TEST(Lockstep, AnAcknowledgementOfTicksNeverSentIsABadPacket)
+{
+    Pair p(1);
+    p.host.publish(2);
+    Inputs inputs{0, 0, {}};
+    inputs.acknowledged = 9;   // the host has closed only ticks 0 to 2
+    p.guest_link->send(encode(inputs));
+    p.host.receive(0);
+    EXPECT_EQ(p.host.fault_before(0), NetFault::BAD_PACKET);
+}
+
+}  // namespace

@@ -131,7 +131,7 @@ void Lockstep::receive(uint32_t wait_ms)
     }
     if (link_.state() == LinkState::LEFT) {
         peer_left_ = true;
-    } else if (fault_ == NetFault::NONE && link_.state() == LinkState::TIMED_OUT) {
+    } else if (fault_ == NetFault::NONE && link_.state() != LinkState::OPEN) {
         fault_ = NetFault::TIMED_OUT;
     }
 }

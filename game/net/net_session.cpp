@@ -1,5 +1,9 @@
 #include "game/net/net_session.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,7 +35,10 @@ constexpr uint32_t ANSWER_MS = 5000;     // for each message of the start
 constexpr uint32_t CONNECT_MS = 5000;
 constexpr uint8_t LINE_ATTRIBUTE = 0x07;
 constexpr int LINE_ROW = 12;
-constexpr int FAULT_SECONDS = 3;
+// Why a match did not come about or ended stays on the screen this long at least, keys or not
+// (a player may be pressing his keys as it comes), and then until a key, at most MAX.
+constexpr uint32_t FAULT_MIN_TICKS = 3 * 182 / 10;
+constexpr uint32_t FAULT_MAX_TICKS = 10 * 182 / 10;
 
 // The files the guest plays with: the host's, that both play the same levels and rate the same
 // players, and its own pictures and font.
@@ -44,7 +51,7 @@ namespace fs = std::filesystem;
 // A fault is said on standard error too, for a bug report; what the session is doing is only shown.
 enum class Said : uint8_t { SHOWN, ALSO_ON_STDERR };
 
-void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
+void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR, std::string_view below = {})
 {
     if (said == Said::ALSO_ON_STDERR) {
         std::fprintf(stderr, "pairfall: %.*s\n", int(text.size()), text.data());
@@ -54,8 +61,55 @@ void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
     }
     hide_cursor();
     fill_text_screen(0, LINE_ATTRIBUTE);
-    write_text_characters(std::max(0, (TEXT_COLUMNS - int(text.size())) / 2), LINE_ROW,
-                          text.substr(0, TEXT_COLUMNS));
+    int row = LINE_ROW;
+    for (std::string_view line : {text, below}) {
+        line = line.substr(0, TEXT_COLUMNS);
+        write_text_characters(std::max(0, (TEXT_COLUMNS - int(line.size())) / 2), row, line);
+        row += 2;
+    }
+}
+
+// The line on the screen, and on standard error, for FAULT_MIN_TICKS and then until a key.
+void hold_line(std::string_view text)
+{
+    show_line(text);
+    // The first poll after the lockstep takes the window's catch-up with real time.
+    poll_machine();
+    const uint32_t start = tick_count();
+    for (;;) {
+        poll_machine();
+        const uint32_t shown = tick_count() - start;
+        bool key = false;
+        while (key_available()) {
+            read_key();
+            key = true;
+        }
+        if (shown >= FAULT_MAX_TICKS || (key && shown >= FAULT_MIN_TICKS)) {
+            return;
+        }
+    }
+}
+
+// The machine's own addresses (IPv4, not loopback), for the player to give to a friend.
+std::string own_addresses()
+{
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) {
+        return {};
+    }
+    std::string list;
+    for (const ifaddrs* entry = all; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
+            list += (list.empty() ? "" : "  ") + std::string(text);
+        }
+    }
+    freeifaddrs(all);
+    return list;
 }
 
 // The next message, or the fault that came instead within ANSWER_MS. The window stays alive.
@@ -72,7 +126,9 @@ NetFault next_message(Transport& link, Message& message)
             return NetFault::NONE;
         }
         if (link.state() != LinkState::OPEN) {
-            return link.state() == LinkState::LEFT ? NetFault::LEFT : NetFault::TIMED_OUT;
+            return link.state() == LinkState::LEFT      ? NetFault::LEFT
+                   : link.state() == LinkState::REFUSED ? NetFault::HOST_BUSY
+                                                        : NetFault::TIMED_OUT;
         }
         poll_machine();
     }
@@ -280,7 +336,7 @@ void play_alone(GameState& gs, MatchState& ms, bool started)
     throw ProgramEnd{0};
 }
 
-// Waits for the guest; Esc plays alone instead.
+// Waits for the guest, or for the host's answer; Esc plays alone instead.
 bool keep_waiting()
 {
     poll_machine();
@@ -297,38 +353,39 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     const StreamStart& own = machine().input.start();
     const Settings settings{own.first_tick, static_cast<uint16_t>(own.date.year), static_cast<uint8_t>(own.date.month),
                             static_cast<uint8_t>(own.date.day)};
+    const std::string addresses = play.bind_address.empty() ? own_addresses() : play.bind_address;
     for (;;) {
-        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
+        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN,
+                  addresses.empty() ? "" : "THIS MACHINE: " + addresses);
         std::string error;
         std::unique_ptr<EnetTransport> link = EnetTransport::host(play.port, play.bind_address, keep_waiting, error);
         if (link == nullptr) {
-            show_line("No match: " + error + ".");
-            sleep_seconds(FAULT_SECONDS);
+            hold_line("No match: " + error + ".");
             play_alone(gs, ms, false);
         }
         NetFault fault = greet_guest(*link, settings);
         if (fault == NetFault::NONE) {
             fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, std::chrono::steady_clock::now(),
                                      play.record_file, gs, ms);
-            show_line(fault_text(fault));
-            sleep_seconds(FAULT_SECONDS);
+            hold_line(fault_text(fault));
             play_alone(gs, ms, true);
         }
         // A caller that was no player of ours, or of another version: told so, and the next one
         // may come.
-        show_line(fault_text(fault));
-        sleep_seconds(FAULT_SECONDS);
+        hold_line(fault_text(fault));
     }
 }
 
 void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
 {
-    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port), Said::SHOWN);
+    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
     std::string error;
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, error);
+    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
     NetFault fault = NetFault::NONE;
-    if (link == nullptr) {
-        show_line("No match: " + error + ".");
+    if (link == nullptr && error == EnetTransport::STOPPED) {
+        // Esc: the player chose to play here.
+    } else if (link == nullptr) {
+        hold_line("No match: " + error + ".");
     } else {
         Settings settings;
         std::vector<FileMessage> files;
@@ -345,11 +402,10 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
                 }
             }
         }
-        show_line(fault_text(fault));
+        hold_line(fault_text(fault));
         gs = GameState{};
         ms = MatchState{};
     }
-    sleep_seconds(FAULT_SECONDS);
     play_alone(gs, ms, false);
 }
 

@@ -11,6 +11,7 @@ enum class LinkState : uint8_t {
     OPEN,
     LEFT,          // the other side closed the connection
     TIMED_OUT,     // the other side stopped answering
+    REFUSED,       // the host is playing a match with another player
 };
 
 class Transport {

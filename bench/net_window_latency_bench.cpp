@@ -82,7 +82,6 @@ int run_side(int side, const std::string& address, uint16_t port)
             return;
         }
         leaving = leaving || (from == HOST_SIDE && event.a == ESC_USAGE);
-        if (getenv("NL_DEBUG")) fprintf(stderr, "delivered %d %d at %llu\n", from, event.a, (unsigned long long)event.at_ns);
         uint8_t& attribute = cells[CELL_ATTRIBUTE[from]];
         attribute = attribute == 0x70 ? 0x07 : 0x70;
     };

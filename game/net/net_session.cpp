@@ -339,7 +339,9 @@ void play_alone(GameState& gs, MatchState& ms, bool started)
 // Waits for the guest, or for the host's answer; Esc plays alone instead.
 bool keep_waiting()
 {
-    poll_machine();
+    // A whole tick, not a poll: in the window the picture is shown and the keys taken as each
+    // tick begins.
+    wait_ticks(1);
     while (key_available()) {
         if (key_character(read_key()) == CHAR_ESC) {
             return false;

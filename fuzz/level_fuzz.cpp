@@ -20,7 +20,7 @@
 #include "game/rules/level_loader.h"
 #include "game/rules/random.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/scan_codes.h"
+#include "platform/keyboard/scan_codes.h"
 
 namespace {
 

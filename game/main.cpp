@@ -19,8 +19,8 @@
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
 #include "platform/program_backend.h"
-#include "platform/recorded_input.h"
-#include "platform/replay_pace.h"
+#include "platform/input/recorded_input.h"
+#include "platform/input/replay_pace.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/gamepad_codes.h"
+#include "platform/keyboard/gamepad_codes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "common/video_services.h"
 #include "game/rules/game_state.h"
-#include "platform/key_sources.h"
+#include "platform/keyboard/key_sources.h"
 #include "platform/machine.h"
 
 namespace {

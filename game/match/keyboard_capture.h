@@ -6,7 +6,7 @@ struct GameState;
 // While the game's own keyboard routine is installed, every key press (a make code of 1..127) goes
 // into the first empty of the three key slots, or over slot 3 when all are full; releases and prefix
 // bytes are dropped, so a grey arrow and its keypad twin are one key. The bytes of the machine's own
-// sources (gamepads, the other machine, the computer player: platform/key_sources.h) are key
+// sources (gamepads, the other machine, the computer player: platform/keyboard/key_sources.h) are key
 // presses too. The BIOS then sees no keys.
 void install_keyboard_handler(GameState& gs);
 void remove_keyboard_handler();

@@ -12,9 +12,9 @@
 #include "game/match/saved_keys.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/recorded_input.h"
+#include "platform/input/recorded_input.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/input_delivery.h"
+#include "platform/input/clock.h"
+#include "platform/input/input_delivery.h"
 
 HeadlessBackend::HeadlessBackend(Options options)
     : options_(options), end_ns_((uint64_t{options.end_tick} + 1) * TICK_NS)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/machine.h"
 
 // The machine of the tests and of replays: the machine's clock with nothing to hold it back, and

@@ -6,7 +6,7 @@
 #include "game/match/keyboard_capture.h"
 #include "game/match/seats.h"
 #include "game/ratings/rating_file.h"
-#include "platform/key_events.h"
+#include "platform/keyboard/key_events.h"
 #include "tests/match/match_fixture.h"
 
 namespace {

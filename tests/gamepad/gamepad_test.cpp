@@ -23,7 +23,7 @@
 #include "game/match/play_loop.h"
 #include "game/match/startup.h"
 #include "game/rules/game_state.h"
-#include "platform/gamepad_codes.h"
+#include "platform/keyboard/gamepad_codes.h"
 #include "platform/sdl/sdl_backend.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/gamepad_codes.h"
+#include "platform/keyboard/gamepad_codes.h"
 
 #include <gtest/gtest.h>
 

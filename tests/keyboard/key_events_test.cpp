@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/key_events.h"
-#include "platform/scan_codes.h"
+#include "platform/keyboard/key_events.h"
+#include "platform/keyboard/scan_codes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/typematic.h"
+#include "platform/keyboard/typematic.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "game/match/level_end.h"
 #include "game/match/level_start.h"
 #include "game/match/play_comforts.h"
-#include "platform/gamepad_codes.h"
+#include "platform/keyboard/gamepad_codes.h"
 #include "game/match/play_loop.h"
 #include "game/match/saved_keys.h"
 #include "game/options/options.h"

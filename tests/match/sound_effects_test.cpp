@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/sound/effect_notes.h"
 

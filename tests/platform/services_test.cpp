@@ -2,7 +2,7 @@
 
 #include "common/system_services.h"
 #include "common/video_services.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/speaker.h"
-#include "platform/square_wave.h"
+#include "platform/sound/speaker.h"
+#include "platform/sound/square_wave.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/scan_codes.h"
+#include "platform/keyboard/scan_codes.h"
 
 // Keys that come from somewhere other than the keyboard reach the program's keyboard routine as
 // bytes on the keyboard line that no keyboard sends: no make code, no break code, no prefix. A

@@ -1,4 +1,4 @@
-#include "platform/video.h"
+#include "platform/video/video.h"
 
 void Video::set_mode(uint8_t mode_number)
 {

@@ -1,6 +1,6 @@
-#include "platform/input_delivery.h"
+#include "platform/input/input_delivery.h"
 
-#include "platform/key_events.h"
+#include "platform/keyboard/key_events.h"
 
 namespace {
 

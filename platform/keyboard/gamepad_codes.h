@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/key_sources.h"
+#include "platform/keyboard/key_sources.h"
 
 // Gamepads on the keyboard line. A game that reads scan codes from its own keyboard routine takes
 // any byte as a key, so each button, d-pad direction and trigger of two gamepads is given a byte of
-// its own that the keyboard never sends (platform/key_sources.h): a press is that byte on the line,
+// its own that the keyboard never sends (platform/keyboard/key_sources.h): a press is that byte on the line,
 // as a key's make code is, and nothing a keyboard key does changes.
 // The controls in the order of SDL's game controller buttons, then the stick directions and the
 // triggers pressed past half-way.

@@ -1,8 +1,8 @@
-#include "platform/replay_pace.h"
+#include "platform/input/replay_pace.h"
 
 #include <algorithm>
 
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 
 uint64_t ReplayPace::real_for(uint64_t machine_ns) const
 {

@@ -1,9 +1,9 @@
-#include "platform/screenshot.h"
+#include "platform/video/screenshot.h"
 
 #include <png.h>
 
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 
 bool write_png(const std::string& path, const uint32_t* xrgb, int width, int height)
 {

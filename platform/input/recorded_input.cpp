@@ -1,4 +1,4 @@
-#include "platform/recorded_input.h"
+#include "platform/input/recorded_input.h"
 
 void RecordedInput::produce(InputStream& stream)
 {

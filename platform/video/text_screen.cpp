@@ -1,4 +1,4 @@
-#include "platform/text_screen.h"
+#include "platform/video/text_screen.h"
 
 void TextScreen::put(int column, int row, uint8_t character, uint8_t attribute)
 {

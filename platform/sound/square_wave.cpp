@@ -1,8 +1,8 @@
-#include "platform/square_wave.h"
+#include "platform/sound/square_wave.h"
 
 #include <algorithm>
 
-#include "platform/speaker.h"
+#include "platform/sound/speaker.h"
 
 SquareWave::SquareWave(int sample_rate_hz)
     : sample_rate_hz_(sample_rate_hz), shortest_half_period_(sample_rate_hz / (2.0 * AUDIBLE_LIMIT_HZ))

@@ -1,4 +1,4 @@
-#include "platform/speaker.h"
+#include "platform/sound/speaker.h"
 
 void Speaker::set_divisor(uint16_t divisor)
 {

@@ -1,4 +1,4 @@
-#include "platform/bios_keyboard.h"
+#include "platform/keyboard/bios_keyboard.h"
 
 void BiosKeyboard::push(uint16_t key_word)
 {

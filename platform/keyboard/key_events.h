@@ -19,7 +19,7 @@ void key_released(Machine& machine, uint16_t usage);
 void key_repeated(Machine& machine, uint16_t usage, bool shift);
 
 // A key of the other machine in a network match: while the program's handler is installed, its
-// remote code (platform/key_sources.h) reaches the keyboard line, once, as a make code; the
+// remote code (platform/keyboard/key_sources.h) reaches the keyboard line, once, as a make code; the
 // BIOS keyboard never receives it, and a key the match does not carry does nothing.
 void remote_key_pressed(Machine& machine, uint16_t usage);
 

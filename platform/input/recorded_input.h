@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/input_stream.h"
+#include "platform/input/input_stream.h"
 
 // Events kept from an earlier run, each stamped with the time it was delivered at, fed back to the
 // stream as their times come: the same program then sees them at the same points.

@@ -1,8 +1,8 @@
-#include "platform/wall_clock.h"
+#include "platform/input/wall_clock.h"
 
 #include <ctime>
 
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 
 uint32_t ticks_since_midnight()
 {

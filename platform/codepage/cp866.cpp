@@ -1,4 +1,4 @@
-#include "platform/cp866.h"
+#include "platform/codepage/cp866.h"
 
 #include <iconv.h>
 

@@ -1,8 +1,8 @@
-#include "platform/key_events.h"
+#include "platform/keyboard/key_events.h"
 
-#include "platform/cp866.h"
-#include "platform/key_sources.h"
-#include "platform/scan_codes.h"
+#include "platform/codepage/cp866.h"
+#include "platform/keyboard/key_sources.h"
+#include "platform/keyboard/scan_codes.h"
 
 namespace {
 

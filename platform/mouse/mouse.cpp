@@ -1,4 +1,4 @@
-#include "platform/mouse.h"
+#include "platform/mouse/mouse.h"
 
 #include <algorithm>
 

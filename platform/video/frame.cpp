@@ -1,9 +1,9 @@
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 
 #include <array>
 #include <cstring>
 
-#include "platform/display_font.h"
+#include "platform/video/display_font.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/input_stream.h"
+#include "platform/input/input_stream.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/palette.h"
-#include "platform/planar_screen.h"
-#include "platform/text_screen.h"
+#include "platform/video/palette.h"
+#include "platform/video/planar_screen.h"
+#include "platform/video/text_screen.h"
 
 // The display adapter: both screens, the palette, and which of the two screens the mode shows.
 enum class VideoMode : uint8_t { TEXT = 0x03, GRAPHICS = 0x10 };

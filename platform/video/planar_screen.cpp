@@ -1,4 +1,4 @@
-#include "platform/planar_screen.h"
+#include "platform/video/planar_screen.h"
 
 void PlanarScreen::rebuild_chunky() const
 {

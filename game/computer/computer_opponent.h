@@ -4,7 +4,7 @@
 
 #include "game/computer/fumbles.h"
 #include "game/options/options.h"
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 #include "platform/input/input_stream.h"
 
 struct GameState;

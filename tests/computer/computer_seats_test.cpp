@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "game/computer/computer_keys.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/seats.h"
 #include "game/ratings/rating_file.h"
 #include "platform/keyboard/key_events.h"

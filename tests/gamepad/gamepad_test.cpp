@@ -17,7 +17,7 @@
 #include "common/video_services.h"
 #include "e2e_harness.h"
 #include "game/match/key_definition.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/level_start.h"
 #include "game/match/match_state.h"
 #include "game/match/play_loop.h"

@@ -1,4 +1,4 @@
-#include "game/match/sound_effects.h"
+#include "game/devices/sound_effects.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "platform/input/clock.h"
 #include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include "game/rules/pieces.h"
 #include "game/rules/spawn.h"
 #include "platform/headless/headless_backend.h"
-#include "game/player/player_pace.h"
-#include "game/player/piece_model.h"
+#include "game/simulated_player/player_pace.h"
+#include "game/simulated_player/piece_model.h"
 
 namespace {
 

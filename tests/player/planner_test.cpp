@@ -1,6 +1,6 @@
 // The planner tries a bomb's bonus squares out by the game's own rules on a copy of the game; those
 // rules draw as they go, and the screen must still show the game alone afterwards.
-#include "game/player/planner.h"
+#include "game/simulated_player/planner.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/match/program_run.h"
-#include "game/match/saved_keys.h"
+#include "game/comforts/saved_keys.h"
 #include "game/options/options.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"

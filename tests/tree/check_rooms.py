@@ -21,15 +21,21 @@ ROOM_USES = {
     "platform/web": {"platform", "common"},
     "game/options": BELOW_GAME,
     "game/rules": BELOW_GAME,
+    "game/devices": BELOW_GAME | {"game/rules"},
+    "game/comforts": BELOW_GAME | {"game/options", "game/rules", "game/devices"},
     "game/ratings": BELOW_GAME | {"game/options", "game/rules"},
-    "game/player": BELOW_GAME | {"game/options", "game/rules"},
-    "game/match": BELOW_GAME | {"game/options", "game/rules", "game/ratings"},
-    "game/replay": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/match"},
-    "game/net": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/match", "game/replay"},
-    "game/computer": BELOW_GAME | {"game/options", "game/rules", "game/ratings", "game/player", "game/match"},
+    "game/simulated_player": BELOW_GAME | {"game/options", "game/rules"},
+    "game/match": BELOW_GAME | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings"},
+    "game/replay": BELOW_GAME
+    | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/match"},
+    "game/net": BELOW_GAME
+    | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/match", "game/replay"},
+    "game/computer": BELOW_GAME
+    | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/simulated_player",
+       "game/match"},
     "game": BELOW_GAME
-    | {"game/options", "game/rules", "game/ratings", "game/player", "game/match", "game/replay", "game/computer",
-       "game/net"},
+    | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/simulated_player",
+       "game/match", "game/replay", "game/computer", "game/net"},
     "editor": BELOW_GAME,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

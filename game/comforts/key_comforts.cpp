@@ -1,9 +1,9 @@
-#include "game/match/key_comforts.h"
+#include "game/comforts/key_comforts.h"
 
 #include "common/text_cells.h"
-#include "game/match/key_names.h"
-#include "game/match/saved_keys.h"
-#include "game/match/sound_effects.h"
+#include "game/comforts/key_names.h"
+#include "game/comforts/saved_keys.h"
+#include "game/devices/sound_effects.h"
 #include "game/options/options.h"
 #include "platform/machine.h"
 

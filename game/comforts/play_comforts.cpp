@@ -1,10 +1,10 @@
-#include "game/match/play_comforts.h"
+#include "game/comforts/play_comforts.h"
 
 #include <memory>
 
 #include "common/system_services.h"
-#include "game/match/keyboard_capture.h"
-#include "game/match/screen_label.h"
+#include "game/devices/keyboard_capture.h"
+#include "game/comforts/screen_label.h"
 #include "game/options/options.h"
 #include "game/rules/game_state.h"
 #include "game/rules/indicators.h"

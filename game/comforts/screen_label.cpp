@@ -1,4 +1,4 @@
-#include "game/match/screen_label.h"
+#include "game/comforts/screen_label.h"
 
 #include <algorithm>
 #include <string>

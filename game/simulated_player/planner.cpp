@@ -1,4 +1,4 @@
-#include "game/player/planner.h"
+#include "game/simulated_player/planner.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 
 #include <algorithm>
 #include <cstdlib>

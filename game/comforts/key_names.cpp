@@ -1,4 +1,4 @@
-#include "game/match/key_names.h"
+#include "game/comforts/key_names.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "game/player/piece_model.h"
+#include "game/simulated_player/piece_model.h"
 
 #include <cstdlib>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/player/planner.h"
-#include "game/player/player_pace.h"
+#include "game/simulated_player/planner.h"
+#include "game/simulated_player/player_pace.h"
 #include "game/rules/game_state.h"
 
 // A player's four keys by their USB HID usage ids.

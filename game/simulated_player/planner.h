@@ -1,5 +1,5 @@
 #pragma once
-#include "game/player/piece_model.h"
+#include "game/simulated_player/piece_model.h"
 
 struct GameState;
 

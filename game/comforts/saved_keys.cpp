@@ -1,11 +1,11 @@
-#include "game/match/saved_keys.h"
+#include "game/comforts/saved_keys.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "common/data_file.h"
 #include "common/file_replace.h"
-#include "game/match/key_names.h"
+#include "game/comforts/key_names.h"
 #include "game/rules/game_state.h"
 
 void save_keys(const GameState& gs)

@@ -1,4 +1,4 @@
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 
 #include "common/video_services.h"
 #include "game/rules/game_state.h"

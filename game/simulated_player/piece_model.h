@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/player/player_pace.h"
+#include "game/simulated_player/player_pace.h"
 #include "game/rules/well_grid.h"
 
 struct GameState;

@@ -10,7 +10,7 @@
 #include "platform/input/clock.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/square_wave.h"
-#include "tests/sound/effect_notes.h"
+#include "tests/platform/sound/effect_notes.h"
 
 namespace {
 

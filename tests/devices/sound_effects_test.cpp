@@ -7,7 +7,7 @@
 
 #include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
-#include "tests/sound/effect_notes.h"
+#include "tests/platform/sound/effect_notes.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/options/options.h"
 #include "game/rules/indicators.h"
 #include "game/rules/well_grid.h"
-#include "match_fixture.h"
+#include "tests/match/match_fixture.h"
 
 namespace {
 

@@ -96,3 +96,15 @@ void HeadlessBackend::poll()
 }
 
 void HeadlessBackend::pass_time_ns(uint64_t ns) { point(ns); }
+
+std::unique_ptr<Backend> headless_check_machine(uint32_t first_tick, Date date, uint32_t end_tick, InputSource& input)
+{
+    HeadlessBackend::Options options;
+    options.first_tick = first_tick;
+    options.date = date;
+    options.mouse_present = true;
+    options.end_tick = end_tick;
+    auto backend = std::make_unique<HeadlessBackend>(options);
+    backend->feed_from(&input);
+    return backend;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,3 +78,7 @@ private:
     Observer observer_;
     InputSource* fed_from_ = nullptr;
 };
+
+// A headless machine with a mouse, fed from input alone, starting at first_tick on date and ending
+// past end_tick: what checks a recording.
+std::unique_ptr<Backend> headless_check_machine(uint32_t first_tick, Date date, uint32_t end_tick, InputSource& input);

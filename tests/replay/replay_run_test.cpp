@@ -187,7 +187,7 @@ TEST_F(ReplayRunTest, AMatchLeftOrClosedKeepsItsRecordingAsTheLastMatch)
         ASSERT_TRUE(recording.end_ns.has_value());
         EXPECT_EQ(recording.events.back().kind, by_closing ? InputKind::CLOSE : InputKind::KEY_DOWN);
         std::string line;
-        EXPECT_EQ(verify_replay(recording, line), 0) << line;
+        EXPECT_EQ(verify_replay(recording, headless_check_machine, line), 0) << line;
         EXPECT_EQ(line, "the recording verifies: 0 level ends met");
     }
 }

@@ -19,6 +19,9 @@ ROOM_USES = {
     # The browser backend's folder also builds the pages' programs, and stands in there for the one
     # piece of what both programs share that the browser build lacks.
     "platform/web": {"platform", "common"},
+    # The backends, which no room of the game names: the program hands its room the machine.
+    "platform/headless": {"platform"},
+    "platform/sdl": {"platform"},
     "game/options": BELOW_GAME,
     "game/rules": BELOW_GAME,
     "game/devices": BELOW_GAME | {"game/rules"},
@@ -35,7 +38,7 @@ ROOM_USES = {
        "game/match"},
     "game": BELOW_GAME
     | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/simulated_player",
-       "game/match", "game/replay", "game/computer", "game/net"},
+       "game/match", "game/replay", "game/computer", "game/net", "platform/headless", "platform/sdl"},
     "editor": BELOW_GAME,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

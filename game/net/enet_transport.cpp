@@ -16,9 +16,10 @@ constexpr uint8_t RELIABLE_CHANNEL = 0;
 constexpr uint8_t UNRELIABLE_CHANNEL = 1;
 // A side that has not acknowledged anything for this long is taken for gone. ENet doubles its
 // resend interval from the round trip up to the limit, so a slow link is not mistaken for a dead
-// one before this.
-constexpr uint32_t TIMEOUT_MIN_MS = 3000;
-constexpr uint32_t TIMEOUT_MAX_MS = 5000;
+// one before this. The match itself gives up sooner (10 s without a packet, lockstep_backend.cpp);
+// this is for the connection alone.
+constexpr uint32_t TIMEOUT_MIN_MS = 20000;
+constexpr uint32_t TIMEOUT_MAX_MS = 20000;
 // The largest packet the protocol sends is a level file; a peer may not make us hold more.
 constexpr size_t MAXIMUM_PACKET_SIZE = 1 << 20;
 constexpr size_t MAXIMUM_WAITING_DATA = 4 << 20;
@@ -303,6 +304,14 @@ LinkState EnetTransport::state() const
     const std::lock_guard lock(link_->mutex);
     // What came before the other side left is still read first.
     return link_->packets.empty() ? link_->state : LinkState::OPEN;
+}
+
+void EnetTransport::set_time_out_ms(uint32_t ms)
+{
+    const std::lock_guard lock(link_->mutex);
+    if (link_->peer != nullptr) {
+        enet_peer_timeout(link_->peer, 0, ms, ms);
+    }
 }
 
 uint16_t EnetTransport::port() const { return link_->host->address.port; }

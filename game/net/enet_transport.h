@@ -33,6 +33,8 @@ public:
     // The two halves of host(): the port opened, then one wait of up to wait_ms for a player.
     static std::unique_ptr<EnetTransport> listen(uint16_t port, const std::string& bind_address, std::string& error);
     bool accept(uint32_t wait_ms);
+    // How long the other side may leave everything unacknowledged before it is taken for gone.
+    void set_time_out_ms(uint32_t ms);
     // The port listened on: the one asked for, or the one the system chose for port 0.
     uint16_t port() const;
 

@@ -122,6 +122,7 @@ void Lockstep::receive(uint32_t wait_ms)
             break;
         }
         wait_ms = 0;
+        ++packets_received_;
         const std::optional<Message> message = decode(*packet);
         if (!message) {
             end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);

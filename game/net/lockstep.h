@@ -50,6 +50,9 @@ public:
     // Closes this side's inputs up to the tick and sends them: reliably, and again beside that
     // every tick the other side has not acknowledged, in a packet that may be lost.
     void close_through(uint32_t tick);
+    // Sends again, in a packet that may be lost, what the other side has not acknowledged: while
+    // a clock stands, so that a packet lost then is made good without waiting for a resend.
+    void send_repeat();
     // This side has closed its inputs up to the tick.
     bool closed_through(uint32_t tick) const { return tick < own_next_tick_; }
     // Takes in what has arrived, waiting up to wait_ms for the first packet.
@@ -72,13 +75,16 @@ public:
     }
     // Ends the match from this side: tells the other side why and closes the link.
     void leave(ByeReason reason);
+    // The other side has been silent too long: the match ends as if the link had timed out.
+    void time_out() { end_with(NetFault::TIMED_OUT, ByeReason::LEFT); }
+    // How many packets have come from the other side so far.
+    uint64_t packets_received() const { return packets_received_; }
     Transport& link() { return link_; }
     int side() const { return side_; }
 
 private:
     void take(const Message& message);
     void take(const Inputs& inputs);
-    void send_repeat();
     void match_hashes();
     void end_with(NetFault fault, ByeReason reason);
 
@@ -95,4 +101,5 @@ private:
     std::deque<StateHash> own_hashes_, peer_hashes_;
     NetFault fault_ = NetFault::NONE;
     bool peer_left_ = false;
+    uint64_t packets_received_ = 0;
 };

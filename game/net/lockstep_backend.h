@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "game/net/input_delay.h"
 #include "game/net/lockstep.h"
@@ -47,8 +48,8 @@ public:
 
 private:
     void take_local(const InputEvent& event);
-    // The tick real time is in, counted from real_start.
-    uint32_t real_tick() const;
+    // The tick real time is in, counted from real_start (which a dropout moves on).
+    uint32_t real_tick();
     void close_own_inputs(uint32_t to_tick);
     void before_point(uint64_t ns);
     void wait_for_other_side(uint32_t tick);
@@ -63,5 +64,22 @@ private:
     InputDelay delay_;
     Clock::time_point started_ = Clock::now();
     bool closed_ = false;   // the window was closed while the clock stood
+    uint32_t entering_tick_ = 0;   // the tick the clock waits to enter, or entered last
+    uint64_t packets_heard_ = 0;
+    Clock::time_point heard_at_ = Clock::now();
+
+    // "Waiting for the other player" over the picture while the clock stands for long.
+    class WaitNotice {
+    public:
+        void show(Video& video);
+        void hide(Video& video);
+
+    private:
+        bool shown_ = false;
+        std::vector<uint8_t> text_;
+        std::vector<uint8_t> planes_[4];
+        uint8_t map_mask_ = 0x0F;
+    };
+    WaitNotice notice_;
     uint64_t longest_stall_ns_ = 0;
 };

@@ -117,6 +117,7 @@ TEST(EnetTransport, ASideThatStopsAnsweringTimesOutWithinFiveSeconds)
     waitpid(guest, &status, 0);
     ASSERT_TRUE(accepted);
     ASSERT_EQ(status, 0);
+    host->set_time_out_ms(3000);
     const auto start = std::chrono::steady_clock::now();
     while (host->state() == LinkState::OPEN && std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
         host->send(std::vector<uint8_t>{0});

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/system_services.h"
+#include "common/video_services.h"
+#include "game/net/lockstep.h"
+#include "game/net/lockstep_backend.h"
+#include "game/net/loopback_transport.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/input/clock.h"
+
+namespace {
+
+// The headless machine, with the other side of the match played by the test while the clock stands.
+class StandingBackend : public HeadlessBackend {
+public:
+    std::function<void()> while_standing;
+    void keep_alive() override
+    {
+        if (while_standing) {
+            while_standing();
+        }
+    }
+};
+
+struct Screen {
+    std::vector<uint8_t> text;
+    std::vector<uint8_t> planes;
+    bool operator==(const Screen&) const = default;
+};
+
+Screen screen_now()
+{
+    const Video& video = machine().video;
+    Screen screen{{video.text.memory(), video.text.memory() + TextScreen::BYTES}, {}};
+    for (int plane = 0; plane < 4; ++plane) {
+        screen.planes.insert(screen.planes.end(), video.planar.plane(plane), video.planar.plane(plane) + PlanarScreen::PLANE_BYTES);
+    }
+    return screen;
+}
+
+std::string text_row(int row)
+{
+    std::string text;
+    for (int column = 0; column < TextScreen::COLUMNS; ++column) {
+        text += static_cast<char>(machine().video.text.character(column, row));
+    }
+    return text;
+}
+
+// The other side falls silent for over a second in the middle of a match: the notice is on the
+// screen while the clock stands, and once the other side's inputs are there the program goes on
+// with its screen exactly as it left it, in text mode as over a picture.
+TEST(WaitNotice, AWaitOfOverASecondIsShownAndTheScreenIsPutBackAsTheProgramLeftIt)
+{
+    for (const uint8_t mode : {MODE_TEXT, MODE_GRAPHICS}) {
+        auto [own_link, other_link] = LoopbackTransport::pair();
+        Lockstep own(*own_link, HOST_SIDE, 1);
+        Lockstep other(*other_link, GUEST_SIDE, 1);
+        StandingBackend inner;
+        LockstepBackend backend(inner, own, StreamStart{}, [] { return uint64_t{0}; });
+        boot_machine(backend);
+        set_video_mode(mode);
+        // Something of the program's own on the lines the notice covers.
+        for (int offset = 0; offset < PlanarScreen::PLANE_BYTES; offset += 7) {
+            machine().video.planar.write(offset, static_cast<uint8_t>(offset));
+        }
+        for (int i = 0; i < TextScreen::BYTES; i += 3) {
+            machine().video.text.memory()[i] = static_cast<uint8_t>('a' + i % 26);
+        }
+        other.close_through(9);
+        const auto start = std::chrono::steady_clock::now();
+        bool shown = false;
+        Screen standing;
+        std::string standing_row;
+        inner.while_standing = [&] {
+            if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1300) || shown) {
+                return;
+            }
+            shown = true;
+            standing = screen_now();
+            standing_row = text_row(12);
+            other.close_through(20);
+        };
+        Screen before;
+        while (ticks_from_ns(machine().input.now_ns()) < 9) {
+            poll_machine();
+        }
+        before = screen_now();
+        while (ticks_from_ns(machine().input.now_ns()) < 11) {
+            poll_machine();
+        }
+        ASSERT_TRUE(shown) << int(mode);
+        EXPECT_NE(standing, before) << "the notice was on the screen";
+        if (mode == MODE_TEXT) {
+            EXPECT_NE(standing_row.find("WAITING FOR THE OTHER PLAYER"), std::string::npos) << standing_row;
+        }
+        EXPECT_EQ(screen_now(), before) << "the program's screen as it left it, mode " << int(mode);
+        EXPECT_EQ(own.fault_before(11), NetFault::NONE);
+        machine().input.intercept = nullptr;
+    }
+}
+
+}  // namespace

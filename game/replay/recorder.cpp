@@ -67,6 +67,13 @@ void Recorder::finish(int status)
         whole.end_ns = machine().input.now_ns();
         whole.end_status = static_cast<uint8_t>(status);
     }
+    write_all(whole);
+}
+
+void Recorder::stop() { write_all(recording_); }
+
+void Recorder::write_all(const Recording& whole) const
+{
     if (in_match_) {
         write(LAST_MATCH_FILE, whole);
     }

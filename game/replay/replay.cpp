@@ -175,6 +175,18 @@ int ReplayCheck::verdict(uint64_t end_ns, std::string& line) const
         return DIFFERS;
     }
     line = "the recording verifies: " + std::to_string(recording_.checks.size()) + " level ends met";
+    if (!recording_.end_ns) {
+        // A network match that a fault ended, or a recording that grew too long: nothing is
+        // known past its last record.
+        uint64_t last_ns = recording_.events.empty() ? 0 : recording_.events.back().at_ns;
+        if (!recording_.checks.empty()) {
+            last_ns = std::max(last_ns, recording_.checks.back().at_ns);
+        }
+        char at[64];
+        std::snprintf(at, sizeof at, "; it stops %.1f s into the run, before the run's end",
+                      static_cast<double>(last_ns) / 1e9);
+        line += at;
+    }
     return 0;
 }
 

@@ -207,6 +207,11 @@ std::unique_ptr<EnetTransport> EnetTransport::connect(const std::string& host_na
         return nullptr;
     }
     ENetAddress address{};
+    if (host_name.find(':') != std::string::npos) {
+        // Debian's ENet (1.3) speaks IPv4 only.
+        error = "IPv6 addresses such as " + host_name + " cannot be reached by this build; give an IPv4 address or a name";
+        return nullptr;
+    }
     if (enet_address_set_host(&address, host_name.c_str()) != 0) {
         error = "no host " + host_name;
         return nullptr;

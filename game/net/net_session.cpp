@@ -316,7 +316,7 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
         // The machines stopped agreeing or one of them is gone: the recording up to here is kept,
-        // without an end, since this side's program goes on alone.
+        // ending where this side's program goes on alone.
         recorder.stop();
         boot_machine(backend);
         return end.fault;

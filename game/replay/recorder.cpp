@@ -70,7 +70,15 @@ void Recorder::finish(int status)
     write_all(whole);
 }
 
-void Recorder::stop() { write_all(recording_); }
+void Recorder::stop()
+{
+    Recording whole = recording_;
+    if (!full_) {
+        whole.end_ns = machine().input.now_ns();
+        whole.end_status = Recording::STOPPED_BY_FAULT;
+    }
+    write_all(whole);
+}
 
 void Recorder::write_all(const Recording& whole) const
 {

@@ -22,7 +22,7 @@ public:
     // The program ends with this status: the recordings are written.
     void finish(int status);
     // The run leaves what is recorded here without ending (a network match a fault ended): the
-    // recordings are written without an end, so that they verify up to this point.
+    // recordings are written with an end that says so, and verify up to this point.
     void stop();
 
     void match_begun() override { in_match_ = true; }

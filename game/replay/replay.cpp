@@ -170,21 +170,17 @@ int ReplayCheck::verdict(uint64_t end_ns, std::string& line) const
         line = level_name(next_) + " differs from the recording";
         return DIFFERS;
     }
-    if (recording_.end_ns && *recording_.end_ns != end_ns) {
+    const bool stopped = recording_.end_ns && recording_.end_status == Recording::STOPPED_BY_FAULT;
+    if (recording_.end_ns && !stopped && *recording_.end_ns != end_ns) {
         line = "the run differs from the recording after its last level end";
         return DIFFERS;
     }
     line = "the recording verifies: " + std::to_string(recording_.checks.size()) + " level ends met";
-    if (!recording_.end_ns) {
-        // A network match that a fault ended, or a recording that grew too long: nothing is
-        // known past its last record.
-        uint64_t last_ns = recording_.events.empty() ? 0 : recording_.events.back().at_ns;
-        if (!recording_.checks.empty()) {
-            last_ns = std::max(last_ns, recording_.checks.back().at_ns);
-        }
-        char at[64];
-        std::snprintf(at, sizeof at, "; it stops %.1f s into the run, before the run's end",
-                      static_cast<double>(last_ns) / 1e9);
+    if (stopped) {
+        // The program went on alone from there: nothing is known past it.
+        char at[80];
+        std::snprintf(at, sizeof at, "; a network fault ended the match %.1f s into the run, where it stops",
+                      static_cast<double>(*recording_.end_ns) / 1e9);
         line += at;
     }
     return 0;

@@ -91,7 +91,7 @@ TEST(NetworkMatch, AGuestKilledMidMatchIsNamedByTheHostWhichGoesBackToItsMenu)
     std::string line;
     std::getline(said, line);
     EXPECT_EQ(line.rfind("the recording verifies: ", 0), 0u) << line;
-    EXPECT_NE(line.find("before the run's end"), std::string::npos) << line;
+    EXPECT_NE(line.find("a network fault ended the match"), std::string::npos) << line;
 }
 
 }  // namespace

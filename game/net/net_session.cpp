@@ -18,6 +18,7 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
+#include "game/computer/computer_keys.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
@@ -306,6 +307,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     }
     LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); },
                                     real_start);
+    machine_backend.set_pause_key([&gs, &ms] {
+        const bool playing = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed();
+        return playing ? gs.keys[KEY_PAUSE] : uint8_t{0};
+    });
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()));

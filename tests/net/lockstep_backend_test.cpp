@@ -12,6 +12,7 @@
 #include "game/net/loopback_transport.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/input/clock.h"
+#include "platform/keyboard/key_sources.h"
 
 namespace {
 
@@ -102,6 +103,61 @@ TEST(WaitNotice, AWaitOfOverASecondIsShownAndTheScreenIsPutBackAsTheProgramLeftI
         EXPECT_EQ(screen_now(), before) << "the program's screen as it left it, mode " << int(mode);
         EXPECT_EQ(own.fault_before(11), NetFault::NONE);
         machine().input.intercept = nullptr;
+    }
+}
+
+// Either side's press of the pause key pauses both: the other machine's press of the key the
+// table has for pause comes as that key, on both machines; outside play, and for other keys,
+// each machine's keys stay its own.
+TEST(LockstepBackend, TheOtherMachinesPressOfThePauseKeyComesAsThePauseKey)
+{
+    constexpr uint16_t P = 0x13, A = 0x04;
+    constexpr uint8_t P_MAKE = 0x19;
+    struct Case {
+        const char* what;
+        uint8_t pause;            // what the table has for pause, as the keyboard line sends it
+        bool guest_presses;       // the guest presses (else the host)
+        uint16_t key;
+        InputKind delivered;      // what reaches the machine for the press
+        bool release_delivered;   // a release of the key reaches it as well
+    };
+    const Case cases[] = {
+        {"the guest's P, the host's pause", P_MAKE, true, P, InputKind::KEY_DOWN, true},
+        {"the host's P, the guest's pause", remote_code(P_MAKE), false, P, InputKind::REMOTE_KEY, false},
+        {"the guest's P, the guest's own pause", remote_code(P_MAKE), true, P, InputKind::REMOTE_KEY, false},
+        {"the host's P, the host's own pause", P_MAKE, false, P, InputKind::KEY_DOWN, true},
+        {"the guest's P outside play", 0, true, P, InputKind::REMOTE_KEY, false},
+        {"the guest's A, the host's pause", P_MAKE, true, A, InputKind::REMOTE_KEY, false},
+    };
+    for (const Case& c : cases) {
+        auto [own_link, other_link] = LoopbackTransport::pair();
+        Lockstep own(*own_link, HOST_SIDE, 1);
+        Lockstep other(*other_link, GUEST_SIDE, 1);
+        StandingBackend inner;
+        LockstepBackend backend(inner, own, StreamStart{}, [] { return uint64_t{0}; });
+        backend.set_pause_key([&c] { return c.pause; });
+        boot_machine(backend);
+        std::vector<InputEvent> delivered;
+        machine().input.on_delivered = [&delivered](const InputEvent& event) { delivered.push_back(event); };
+        if (c.guest_presses) {
+            other.add_local_for(3, 0, InputKind::REMOTE_KEY, c.key, 0);
+        } else {
+            inner.key_down(2, c.key);
+            inner.key_up(3, c.key);
+        }
+        other.close_through(10);
+        while (ticks_from_ns(machine().input.now_ns()) < 8) {
+            poll_machine();
+        }
+        machine().input.on_delivered = nullptr;
+        machine().input.intercept = nullptr;
+        const auto count = [&delivered, &c](InputKind kind) {
+            return std::count_if(delivered.begin(), delivered.end(),
+                                 [&c, kind](const InputEvent& e) { return e.kind == kind && e.a == c.key; });
+        };
+        EXPECT_EQ(count(c.delivered), 1) << c.what;
+        EXPECT_EQ(count(InputKind::KEY_DOWN) + count(InputKind::REMOTE_KEY), 1) << c.what;
+        EXPECT_EQ(count(InputKind::KEY_UP), c.release_delivered ? 1 : 0) << c.what;
     }
 }
 

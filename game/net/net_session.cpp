@@ -18,7 +18,6 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
-#include "game/computer/computer_keys.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
@@ -309,7 +308,8 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
                                     real_start);
     machine_backend.set_pause_key([&gs, &ms] {
         const bool playing = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed();
-        return playing ? gs.keys[KEY_PAUSE] : uint8_t{0};
+        // The table's last entry is the pause key.
+        return playing ? gs.keys[KEY_COUNT - 1] : uint8_t{0};
     });
     boot_machine(machine_backend);
     const SharedOptions shared;

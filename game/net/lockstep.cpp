@@ -13,10 +13,11 @@ constexpr uint32_t SPACING_US = POLL_NS / 1000;
 bool side_sends(int side, InputKind kind)
 {
     switch (kind) {
+    case InputKind::CHARACTER:   // the guest's only while he types (LockstepBackend)
+        return true;
     case InputKind::KEY_DOWN:
     case InputKind::KEY_UP:
     case InputKind::KEY_REPEAT:
-    case InputKind::CHARACTER:
     case InputKind::BIOS_KEY:
     case InputKind::LINE_BYTE:   // the host's gamepads; the guest's are not carried
         return side == HOST_SIDE;

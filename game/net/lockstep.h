@@ -18,7 +18,8 @@ static_assert(MAX_TICK_EVENTS * MAX_BUNDLE_TICKS <= MAX_BUNDLE_EVENTS);
 // What of a side's input the match carries, and as what: the host's keys, typed characters and
 // BIOS words as they are; the guest's key presses and repeats as the other machine's keys, so that
 // they are keys of their own on both machines and never reach the BIOS keyboard (the menus are the
-// host's). The rest (the mouse, the date, the window's catching up with real time) stays with the
+// host's), except while the guest types (his typed characters are carried for that, and only
+// reach the BIOS keyboard then: LockstepBackend). The rest (the mouse, the date, the window's catching up with real time) stays with the
 // machine it happened on; so does the window's closing, which ends only that side's program.
 std::optional<StampedInput> shared_form(int side, const InputEvent& event);
 // The kinds a side's bundles may hold; anything else from the other side is a bad packet.

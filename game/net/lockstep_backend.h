@@ -47,6 +47,9 @@ public:
     // played: the other machine's press of the same key pauses too.
     void set_pause_key(std::function<uint8_t()> pause_key) { pause_key_ = std::move(pause_key); }
 
+    // Which side's keyboard types now (HOST_SIDE or GUEST_SIDE): the BIOS keyboard is that side's.
+    void set_typing_side(std::function<int()> typing_side) { typing_side_ = std::move(typing_side); }
+
     // The most real time the clock stood waiting for the other side.
     uint64_t longest_stall_ns() const { return longest_stall_ns_; }
     uint32_t delay_ticks() const { return lockstep_.delay_ticks(); }
@@ -57,7 +60,7 @@ private:
     uint32_t real_tick();
     void close_own_inputs(uint32_t to_tick);
     void before_point(uint64_t ns);
-    void queue_shared(InputEvent event);
+    void queue_shared(int side, InputEvent event);
     void wait_for_other_side(uint32_t tick);
     void follow_link();
 
@@ -71,6 +74,7 @@ private:
     Clock::time_point started_ = Clock::now();
     bool closed_ = false;   // the window was closed while the clock stood
     std::function<uint8_t()> pause_key_;
+    std::function<int()> typing_side_;
     std::set<uint16_t> swallowed_ups_;   // the host's releases of keys that went as the guest's
     uint32_t entering_tick_ = 0;   // the tick the clock waits to enter, or entered last
     uint64_t packets_heard_ = 0;

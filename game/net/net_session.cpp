@@ -19,6 +19,7 @@
 #include "common/text_cells.h"
 #include "common/video_services.h"
 #include "game/match/main_menu.h"
+#include "game/match/match_watch.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
@@ -311,6 +312,8 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
         // The table's last entry is the pause key.
         return playing ? gs.keys[KEY_COUNT - 1] : uint8_t{0};
     });
+    // The right player, who chooses his entry of the rating list, is the guest.
+    machine_backend.set_typing_side([] { return typing_player() == 1 ? GUEST_SIDE : HOST_SIDE; });
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()));

@@ -161,4 +161,35 @@ TEST(LockstepBackend, TheOtherMachinesPressOfThePauseKeyComesAsThePauseKey)
     }
 }
 
+// Where the guest types (his entry of the rating list), the BIOS keyboard takes his typed
+// characters and keys, on both machines, and not the host's; elsewhere the guest's typing reaches
+// neither machine and the host's does.
+TEST(LockstepBackend, TheBiosKeyboardTakesTheGuestsTypingOnlyWhileTheGuestTypes)
+{
+    constexpr uint16_t X = 0x1B, H = 0x0B, ENTER = 0x28;
+    for (const int typing : {GUEST_SIDE, HOST_SIDE}) {
+        auto [own_link, other_link] = LoopbackTransport::pair();
+        Lockstep own(*own_link, HOST_SIDE, 1);
+        Lockstep other(*other_link, GUEST_SIDE, 1);
+        StandingBackend inner;
+        LockstepBackend backend(inner, own, StreamStart{}, [] { return uint64_t{0}; });
+        backend.set_typing_side([typing] { return typing; });
+        boot_machine(backend);
+        other.add_local_for(3, 0, InputKind::CHARACTER, X, 'x');
+        other.add_local_for(4, 0, InputKind::REMOTE_KEY, ENTER, 0);
+        inner.key_down(2, H);
+        inner.key_up(3, H);
+        other.close_through(10);
+        while (ticks_from_ns(machine().input.now_ns()) < 8) {
+            poll_machine();
+        }
+        machine().input.intercept = nullptr;
+        std::string typed;
+        while (key_available()) {
+            typed += static_cast<char>(read_key() & 0xFF);
+        }
+        EXPECT_EQ(typed, typing == GUEST_SIDE ? "x\r" : "h") << typing;
+    }
+}
+
 }  // namespace

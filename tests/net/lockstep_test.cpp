@@ -41,9 +41,11 @@ TEST(Lockstep, TheGuestsKeysGoAsTheOtherMachinesKeysAndOnlyTheHostsReachTheBiosK
         mouse{0, InputKind::MOUSE_MOVE, 3, 4}, catch_up{0, InputKind::CATCH_UP, 0, 900};
     EXPECT_EQ(shared_form(GUEST_SIDE, down), (StampedInput{0, 0, InputKind::REMOTE_KEY, 0x50, 0}));
     EXPECT_EQ(shared_form(GUEST_SIDE, repeat), (StampedInput{0, 0, InputKind::REMOTE_KEY, 0x50, 0}));
-    for (const InputEvent& kept_home : {up, typed, word, mouse, catch_up}) {
+    for (const InputEvent& kept_home : {up, word, mouse, catch_up}) {
         EXPECT_FALSE(shared_form(GUEST_SIDE, kept_home)) << int(kept_home.kind);
     }
+    EXPECT_EQ(shared_form(GUEST_SIDE, typed), (StampedInput{0, 0, InputKind::CHARACTER, 0x04, 'a'}))
+        << "for when the guest types his name";
     for (const InputEvent& as_is : {down, repeat, up, typed, word}) {
         EXPECT_EQ(shared_form(HOST_SIDE, as_is), (StampedInput{0, 0, as_is.kind, as_is.a, as_is.b}));
     }

@@ -415,15 +415,29 @@ TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
     EXPECT_EQ(status, 0);
 }
 
-TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusZero)
+// A file the game needs is missing: it says which in its one line and fails. Started from a
+// terminal that is all; started from a desktop entry, where nobody reads standard output, the line
+// is shown in a message box too, and the program ends when the box is closed.
+TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusOne)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_no_levels", false);
     const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string());
     ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");
+
+    const fs::path output = play.string() + ".out";
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), {}, "", e2e::StartedFrom::DESKTOP, output.string());
+    const std::string box = e2e::find_message_box(display, "pairfall");
+    ASSERT_FALSE(box.empty()) << "no message box";
+    int status = -1;
+    EXPECT_FALSE(game.wait_end(500, status)) << "ended with the message box still open";
+    ASSERT_TRUE(e2e::close_window(display, box));
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file_contents(output), "Can't open file level.dat\n");
 }
 
 // Without a display nobody could see the game: it says why in one line and fails, rather than
@@ -464,7 +478,7 @@ TEST(Pairfall, WithoutASoundDevicePlaysSilentlyAndSaysSoInOneLine)
     // SDL picks its sound driver itself; on a machine without a sound device ALSA has its say.
     const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 20000, {{"SDL_AUDIODRIVER", ""}});
     ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");
     if (!result.errors.empty()) {
         EXPECT_EQ(result.errors.rfind("pairfall: playing without sound: ", 0), 0u) << result.errors;

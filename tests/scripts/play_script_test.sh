@@ -7,7 +7,7 @@
 # program before anything is installed, so a package manager holding the lock does not stop them.
 set -euo pipefail
 source_dir="$1"
-scratch="$(mktemp -d "${TEST_TMPDIR:-/tmp}/play_script.XXXXXX")"
+scratch="$(realpath "$(mktemp -d "${TEST_TMPDIR:-/tmp}/play_script.XXXXXX")")"
 trap 'rm -rf "$scratch"' EXIT
 tree="$scratch/tree"
 caller="$scratch/caller"

@@ -308,7 +308,7 @@ std::string find_window(const VirtualDisplay& display, const std::string& title,
 namespace {
 
 // The window's property of this name as bytes, empty when it has none.
-std::string window_property(Display* x, Window window, const char* name)
+std::string property_of(Display* x, Window window, const char* name)
 {
     Atom type = None;
     int format = 0;
@@ -316,7 +316,7 @@ std::string window_property(Display* x, Window window, const char* name)
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::string value;
-    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 1024, False, AnyPropertyType, &type, &format,
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 1 << 20, False, AnyPropertyType, &type, &format,
                            &count, &after, &data) == Success &&
         data != nullptr) {
         // Xlib hands 32-bit items over as longs.
@@ -341,9 +341,9 @@ std::string message_box_among_windows(Display* x, const std::string& title)
     }
     const Atom dialog = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     for (unsigned int i = 0; i < count && found.empty(); ++i) {
-        const std::string type = window_property(x, children[i], "_NET_WM_WINDOW_TYPE");
+        const std::string type = property_of(x, children[i], "_NET_WM_WINDOW_TYPE");
         const bool is_dialog = type.size() >= sizeof(Atom) && *reinterpret_cast<const Atom*>(type.data()) == dialog;
-        if (is_dialog && window_property(x, children[i], "_NET_WM_NAME") == title) {
+        if (is_dialog && property_of(x, children[i], "_NET_WM_NAME") == title) {
             found = std::to_string(children[i]);
         }
     }
@@ -354,6 +354,17 @@ std::string message_box_among_windows(Display* x, const std::string& title)
 }
 
 }  // namespace
+
+std::string window_property(const VirtualDisplay& display, const std::string& window, const char* name)
+{
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (x == nullptr) {
+        return "";
+    }
+    const std::string value = property_of(x, std::stoul(window), name);
+    XCloseDisplay(x);
+    return value;
+}
 
 std::string find_message_box(const VirtualDisplay& display, const std::string& title, int timeout_ms)
 {

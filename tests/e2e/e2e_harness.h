@@ -82,6 +82,8 @@ ToolResult run_program(const VirtualDisplay& display, const std::string& binary,
 
 // The first window whose title is exactly this, waiting for it to appear; "" when none came.
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);
+// A property of the window as Xlib hands it over (32-bit items as longs); empty when it has none.
+std::string window_property(const VirtualDisplay& display, const std::string& window, const char* name);
 // The first message box (a dialog window) whose title is exactly this, waiting for it to appear; ""
 // when none came. Its title is UTF-8, which xdotool's search does not read.
 std::string find_message_box(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);

@@ -182,6 +182,20 @@ TEST_F(ComputerMatchTest, RememberKeysKeepsThePersonsKeysAndTheNextStartTakesThe
     const KeyTable computers = {up, a, w, d, s, computer_code(1, PlayerKey::LEFT), computer_code(1, PlayerKey::ROTATE),
                                 computer_code(1, PlayerKey::RIGHT), computer_code(1, PlayerKey::DOWN), p};
     EXPECT_EQ(next.keys, computers);
+    // A file whose person's rows are no keys of his, each once, is passed over: the keys are
+    // defined as always.
+    std::vector<std::vector<uint8_t>> bad(4, kept);
+    bad[0].push_back(0x20);   // eleven bytes
+    bad[1][4] = bad[1][0];    // a key twice
+    bad[2][9] = 0;            // no key
+    bad[3][1] = computer_code(0, PlayerKey::LEFT);
+    for (const std::vector<uint8_t>& bytes : bad) {
+        play_directory.write(KEYS_FILE, bytes);
+        GameState passed_over;
+        seats().keys_at_start(passed_over);
+        EXPECT_EQ(passed_over.keys, KeyTable{});
+    }
+    play_directory.write(KEYS_FILE, kept);
     // Two people define all their keys again, without a word.
     GameState two;
     set_seats(two_people());

@@ -6,11 +6,11 @@
 
 #include "common/file_replace.h"
 #include "common/system_services.h"
-#include "game/computer/computer_keys.h"
 #include "game/comforts/key_comforts.h"
-#include "game/match/key_definition.h"
 #include "game/comforts/key_names.h"
 #include "game/comforts/saved_keys.h"
+#include "game/computer/computer_keys.h"
+#include "game/match/key_definition.h"
 #include "game/match/rated_match.h"
 #include "game/ratings/rating_file.h"
 #include "game/ratings/run_ratings.h"

@@ -1,8 +1,8 @@
 // The options of pairfall.ini around the key table and the play screen, each on and off: off is the
 // game as it always was.
 #include <fstream>
-#include <set>
 #include <iterator>
+#include <set>
 
 #include "common/editor_ini_rows.h"
 #include "common/screen.h"

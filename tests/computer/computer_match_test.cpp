@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "game/comforts/saved_keys.h"
 #include "game/computer/computer_keys.h"
 #include "game/computer/computer_seats.h"
-#include "game/comforts/saved_keys.h"
 #include "game/match/seats.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"

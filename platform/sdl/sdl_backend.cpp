@@ -87,6 +87,17 @@ uint64_t SdlBackend::real_ns() const
 // (a data file missing at start-up) only prints its message.
 void SdlBackend::open_display()
 {
+    if (display_lost_) {
+        // A program that asks before it ends goes on after its window was destroyed: it gets a
+        // new one to ask in. The new window comes first, so that the video and the X connection
+        // stay up while the old one is let go.
+        display_lost_ = false;
+        std::unique_ptr<SdlDisplay> old = std::move(display_);
+        display_ = std::make_unique<SdlDisplay>(title_);
+        x_connection_ = display_->x_connection();
+        old.reset();
+        next_frame_ns_ = 0;
+    }
     if (display_ == nullptr) {
         display_ = std::make_unique<SdlDisplay>(title_);
         gamepads_ = std::make_unique<SdlGamepads>();
@@ -359,6 +370,10 @@ bool SdlBackend::holds_back(const SDL_Event& event) const
 SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_SYSWMEVENT:
+        // The only one let through: the window is destroyed. It is a closed window.
+        display_lost_ = true;
+        [[fallthrough]];
     case SDL_QUIT:
         if (pace_ != nullptr) {
             throw ProgramEnd{0};

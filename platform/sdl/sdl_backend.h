@@ -91,6 +91,7 @@ private:
     uint64_t last_sdl_pump_ns_ = 0;   // SDL's own, with its look for gamepads, signals and the screen saver
     std::optional<XConnection> x_connection_;   // where the window has one
     bool closed_ = false;
+    bool display_lost_ = false;   // the window was destroyed from outside
     bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
     InputSource* recorded_ = nullptr;
     ReplayPace* pace_ = nullptr;

@@ -103,6 +103,7 @@ SdlDisplay::SdlDisplay(const std::string& title)
     if (window_ == nullptr) {
         cannot_open(title_, SDL_GetError());
     }
+    watch_for_destruction(window_);
     choose_renderer();
     SDL_StartTextInput();
 }

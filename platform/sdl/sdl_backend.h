@@ -38,6 +38,7 @@ public:
         return true;
     }
 
+    void hold_picture() override;
     void attach(Machine& machine) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
@@ -49,6 +50,8 @@ private:
     // auto-repeat run on.
     uint64_t real_ns() const;
     void open_display();
+    void show_replay_title();
+    void end_replay_if_over() const;
     // Keeps the window alive until real time reaches the machine's time (until_ns) or, for a poll
     // (stop_for_input), until input arrives, whichever comes first.
     void keep_up_until(uint64_t until_ns, bool stop_for_input);

@@ -15,7 +15,7 @@
 
 #include "e2e_harness.h"
 #include "game/replay/recording_file.h"
-#include "platform/replay_pace.h"
+#include "platform/input/replay_pace.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/replay_pace.h"
+#include "platform/input/replay_pace.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 
 namespace {
 

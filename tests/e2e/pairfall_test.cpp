@@ -720,6 +720,8 @@ TEST(PairfallOptions, AWindowDestroyedDuringAMatchAsksFirstInANewWindow)
     for (const auto& [name, contents] : files) {
         EXPECT_EQ(file_contents(play / name), contents) << name;
     }
+    // The match left keeps its recording, as one whose window was closed does.
+    EXPECT_TRUE(fs::exists(play / "last-match.pfr"));
 }
 
 // A pairfall.ini with a line that is no option: the game starts as always, says so in one line, and

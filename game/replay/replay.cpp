@@ -166,7 +166,7 @@ std::string ReplayCheck::level_name(size_t check) const
 
 // A recording without its end record was written before the run ended: the match's own copy as
 // the match ended, or one that filled up. Its run goes on past the last event, and outside a match
-// unless it filled up; a run that ends, or stands in a match, there is not the recorded one.
+// unless it filled up: a run that has ended there, or stands in a match, is not the recorded one.
 int ReplayCheck::verdict(uint64_t end_ns, int status, std::string& line) const
 {
     const std::vector<LevelCheck>& checks = recording_.checks;
@@ -187,11 +187,10 @@ int ReplayCheck::verdict(uint64_t end_ns, int status, std::string& line) const
 
 std::string ReplayCheck::stopped_line() const
 {
-    if (next_ < recording_.checks.size() || next_ == 0) {
-        const std::string name = next_ < recording_.checks.size() ? level_name(next_) : "level 1";
-        return "replay stopped at " + name;
+    if (next_ < recording_.checks.size()) {
+        return "replay stopped at " + level_name(next_);
     }
-    return "replay stopped after its last level end";
+    return recording_.checks.empty() ? "replay stopped at level 1" : "replay stopped after its last level end";
 }
 
 namespace {

@@ -37,9 +37,6 @@ public:
     // A recording shown: the program's input comes from it, at the pace given, which the window's
     // keys steer. Set before attach; false where the backend cannot show one.
     virtual bool play_back(InputSource* /*recorded*/, ReplayPace* /*pace*/) { return false; }
-    // Whether the program's run is a function of the machine's input stream alone, so that a
-    // recording of it replays.
-    virtual bool replayable() const { return true; }
 };
 
 struct Machine {

@@ -293,10 +293,13 @@
         Module.HEAPU32[(argv >> 2) + i] = copy;
       });
       Module.HEAPU32[(argv >> 2) + args.length] = 0;
+      // When the program ran, for the measurements (bench/web_bench.js).
+      page.startedAt = performance.now();
       Module.ccall('main', 'number', ['number', 'number'], [args.length, argv], {async: true}).then(function() {
         if (!failed && (status.textContent === '' || status.textContent === SOUND_HINT)) {
           say(program + ' has ended. Reload the page to start it again.');
         }
+        page.endedAt = performance.now();
         page.ended = true;
       }, function(error) {
         fail('The page stopped: ' + error);

@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/sdl/x_connection.h"
-#include "platform/window_input.h"
+#include "platform/input/window_input.h"
 
 class ReplayPace;
 class SdlDisplay;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/clock.h"
-#include "platform/input_delivery.h"
-#include "platform/replay_pace.h"
-#include "platform/wall_clock.h"
+#include "platform/input/clock.h"
+#include "platform/input/input_delivery.h"
+#include "platform/input/replay_pace.h"
+#include "platform/input/wall_clock.h"
 #include "platform/web/dom_key_codes.h"
 #include "platform/web/page_bridge.h"
 

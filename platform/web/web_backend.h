@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/machine.h"
-#include "platform/window_input.h"
+#include "platform/input/window_input.h"
 
 struct PageEvent;
 

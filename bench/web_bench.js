@@ -150,7 +150,9 @@ async function replays(browser, url) {
     await h.sleep(1000);
     console.log('the editor, editing:  ' + await coreShare(browser, editor, SECONDS));
     console.log('== A recording played back in the page (' + REPLAY + ')');
-    console.log(await replays(browser, site.url));
+    // An earlier build, measured beside this one, has no replays.
+    const replaying = fs.readFileSync(path.join(BUILD, 'index.html'), 'utf8').includes('data-replay');
+    console.log(replaying ? await replays(browser, site.url) : 'this build plays no recordings back');
   } finally {
     await browser.close();
     await site.close();

@@ -22,6 +22,9 @@ static_assert(offsetof(PageEvent, buttons) == 20 && offsetof(PageEvent, alt) == 
 // The browser draws and takes input only while the program waits: a program busy for this long is
 // made to give up the processor for a moment.
 constexpr uint64_t BUSY_SLICE_NS = 8'000'000;
+// The browser's local time takes a while to ask for: the date is looked at about once a second,
+// so that midnight is seen within a second.
+constexpr uint32_t TICKS_BETWEEN_DATES = 18;
 // The page shows at most one picture a display frame.
 constexpr uint64_t FRAME_PERIOD_NS = 1'000'000'000 / 60;
 
@@ -81,7 +84,7 @@ void WebBackend::poll()
         return;
     }
     keep_up_until(uint64_t{new_tick} * TICK_NS, true);
-    if (pace_ == nullptr) {
+    if (pace_ == nullptr && new_tick % TICKS_BETWEEN_DATES == 0) {
         window_input_.note_date(local_date());
     }
     take_input();

@@ -26,7 +26,7 @@ add_custom_target(font_data
   VERBATIM)
 
 # Optimised as the page needs it: -O2, which emscripten also applies to the WebAssembly as it links,
-# and no debugging information, which would triple what a visitor downloads.
+# and no debugging information, which every visitor would download.
 foreach(config RELWITHDEBINFO RELEASE)
   set(CMAKE_CXX_FLAGS_${config} -O2)
 endforeach()

@@ -75,8 +75,8 @@ void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR, std::str
 void hold_line(std::string_view text)
 {
     show_line(text);
-    // The first poll after the lockstep takes the window's catch-up with real time.
-    poll_machine();
+    // The window's clock catches up with real time at the first tick after the lockstep.
+    wait_ticks(1);
     const uint32_t start = tick_count();
     for (;;) {
         poll_machine();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -238,6 +239,31 @@ TEST(NetworkMatch, TheWindowSaysWhyAMatchDoesNotComeAboutOrEndsAndKeepsItOnTheSc
     int status = -1;
     EXPECT_TRUE(guest.wait_end(5000, status));
     EXPECT_EQ(status, 0);
+}
+
+// A host killed in the menu: the guest's window says the other player stopped answering, within
+// the ten seconds of silence a match rides out, and keeps saying it.
+TEST(NetworkMatch, AGuestWhoseHostIsKilledSaysSoInItsWindow)
+{
+    e2e::VirtualDisplay display(2000, 1000);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path host_dir = make_side_directory("network_killed_host");
+    const fs::path guest_dir = make_side_directory("network_killed_guest");
+    const std::string port = std::to_string(free_udp_port());
+    std::optional<e2e::Program> host;
+    host.emplace(display, PAIRFALL_BINARY, std::vector<std::string>{"--host", port}, host_dir.string());
+    const std::vector<std::string> first = game_windows(display, 1);
+    ASSERT_EQ(first.size(), 1u) << "no host window";
+    e2e::run_tool(display, {"xdotool", "windowmove", first[0], "1300", "0"});
+    e2e::Program guest(display, PAIRFALL_BINARY, {"--join", "127.0.0.1:" + port}, guest_dir.string(), {},
+                       (guest_dir / "stderr.txt").string());
+    const std::vector<std::string> windows = game_windows(display, 2);
+    ASSERT_EQ(windows.size(), 2u) << "no guest window";
+    const std::string guest_window = windows[0] == first[0] ? windows[1] : windows[0];
+    ASSERT_TRUE(e2e::resize_window(display, guest_window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    host.reset();
+    EXPECT_TRUE(line_held(display, guest_window, guest_dir, "The other player stopped answering.", 13000));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/computer/fumbles.h"
+#include "game/computer/person_habits.h"
 #include "game/options/options.h"
 #include "game/player/simulated_player.h"
 #include "platform/input_stream.h"
@@ -10,7 +12,7 @@
 struct GameState;
 
 // The computer at one well or both: the simulated player of each of its wells watches the game as
-// it is on the screen and types that well's keys, at its strength's pace and with its slips, into
+// it is on the screen and types that well's keys, with its strength's habits and slips, into
 // the machine's input stream, with the computer's own keys (platform/key_sources.h). It looks only
 // while a match is on the screen and the game's keyboard routine takes keys: never at a menu or at
 // the key definition, where its keys would be taken for a person's.
@@ -21,7 +23,7 @@ public:
         int player;
         int strength;
     };
-    // seed: the computer's own random source for its slips.
+    // seed: the computer's own random source for its timing and its slips.
     ComputerOpponent(const GameState& gs, const std::vector<Place>& places, uint32_t seed);
     // At the wells the options name, at their strength.
     ComputerOpponent(const GameState& gs, const Options& chosen, uint32_t seed);
@@ -32,6 +34,10 @@ public:
         int player;
         SimulatedPlayer typist;
         Fumbles fumbles;
+        std::shared_ptr<PersonHabits> habits;
+        // The keys it pressed so far, and the tick of the last.
+        int presses = 0;
+        uint32_t last_press_tick = 0;
     };
     const std::vector<Seat>& seats() const { return seats_; }
 

@@ -1,93 +1,88 @@
 // strengthreport <level.dat> <report.md> [seeds]
 // Plays every level of level.dat with the computer at both wells, each strength against the one
-// above it, and writes a markdown table of how often the stronger won. Each level is played from
-// the seeds 1, 2, ... of the game's generator, once with the stronger at the left well and once at
-// the right, so that neither side's place in the play loop counts.
+// above it, and each strength against the slow person, and writes a markdown table of how often
+// each won and how each played: keys a second and their spread, the time to place a piece, the
+// holes left per row removed, the height it plays at. Each level is played from the seeds 1, 2, ...
+// of the game's generator, once with each side at the left well, so that neither side's place in
+// the play loop counts.
 #include <array>
+#include <cmath>
 #include <cstdio>
-#include <memory>
-#include <optional>
+#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "game/computer/computer_keys.h"
-#include "game/computer/computer_opponent.h"
 #include "game/computer/strengths.h"
-#include "game/match/match_state.h"
-#include "game/rules/game_state.h"
 #include "game/rules/level_loader.h"
-#include "platform/headless/headless_backend.h"
-#include "tools/levelplay/level_match.h"
+#include "tools/strengthreport/strength_play.h"
 
 namespace {
 
 constexpr int DEFAULT_SEEDS = 10;
+constexpr double TICKS_PER_SECOND = 18.2065;
 
-// How one level ended for the player at the left well.
-enum class LeftResult : uint8_t { WON, LOST, UNDECIDED };
-
-LeftResult play_level_between(const LevelFiles& files, int level_index, uint16_t seed, int left_strength,
-                              int right_strength)
-{
-    KeyTable keys{};
-    keys[KEY_LEAVE] = ESC_MAKE_CODE;
-    keys[KEY_PAUSE] = P_MAKE_CODE;
-    for (int player = 0; player < 2; ++player) {
-        for (const PlayerKey key : {PlayerKey::LEFT, PlayerKey::ROTATE, PlayerKey::RIGHT, PlayerKey::DOWN}) {
-            keys[key_index(player, key)] = computer_code(player, key);
-        }
-    }
-    // The computer sits down once the level has started, at the play loop's first poll.
-    std::optional<ComputerOpponent> computer;
-    const LevelRun run = run_level(
-        files, level_index, seed,
-        [&](HeadlessBackend&, const GameState& gs) {
-            if (!computer) {
-                computer.emplace(gs, std::vector<ComputerOpponent::Place>{{0, left_strength}, {1, right_strength}},
-                                 seed);
-                machine().input.set_source_beside(&*computer);
-            }
-        },
-        keys);
-    machine().input.set_source_beside(nullptr);
-    switch (run.outcome) {
-    case OUTCOME_LEFT_CLEARED:
-    case OUTCOME_RIGHT_TOPPED_OUT:
-        return LeftResult::WON;
-    case OUTCOME_RIGHT_CLEARED:
-    case OUTCOME_LEFT_TOPPED_OUT:
-        return LeftResult::LOST;
-    default:
-        return LeftResult::UNDECIDED;
-    }
-}
-
-struct PairResult {
+// A side's wins over a series of levels, and how it played them.
+struct Series {
     int plays = 0;
-    int stronger_won = 0;
+    int won = 0;
     int undecided = 0;
+    int topped_out = 0;   // levels the side lost by a piece that found no room
+    SeatFigures figures;
 };
 
-PairResult play_pair(const LevelFiles& files, int levels, int seeds, int weaker)
+void add(SeatFigures& sum, const SeatFigures& one)
 {
-    PairResult result;
+    sum.stack.pieces += one.stack.pieces;
+    sum.stack.rows_removed += one.stack.rows_removed;
+    sum.stack.holes_made += one.stack.holes_made;
+    sum.stack.height_sum += one.stack.height_sum;
+    sum.stack.tallest_tower = std::max(sum.stack.tallest_tower, one.stack.tallest_tower);
+    sum.presses += one.presses;
+    sum.gaps += one.gaps;
+    sum.gap_ticks += one.gap_ticks;
+    sum.gap_square_ticks += one.gap_square_ticks;
+    if (one.shortest_gap_ticks != 0) {
+        sum.shortest_gap_ticks =
+            sum.shortest_gap_ticks == 0 ? one.shortest_gap_ticks : std::min(sum.shortest_gap_ticks, one.shortest_gap_ticks);
+    }
+    sum.placed += one.placed;
+    sum.place_ticks += one.place_ticks;
+    sum.first_keys += one.first_keys;
+    sum.first_key_ticks += one.first_key_ticks;
+}
+
+// The side's results over every level and seed, it at either well against the other.
+Series play_series(const LevelFiles& files, int levels, int seeds, int side, int other)
+{
+    Series series;
     for (int level = 0; level < levels; ++level) {
         for (int seed = 1; seed <= seeds; ++seed) {
-            for (const bool stronger_left : {true, false}) {
-                const int left = stronger_left ? weaker + 1 : weaker;
-                const int right = stronger_left ? weaker : weaker + 1;
-                const LeftResult left_result =
-                    play_level_between(files, level, static_cast<uint16_t>(seed), left, right);
-                ++result.plays;
-                result.undecided += left_result == LeftResult::UNDECIDED;
-                result.stronger_won += left_result == (stronger_left ? LeftResult::WON : LeftResult::LOST);
+            for (const int at : {0, 1}) {
+                const std::array<int, 2> players = at == 0 ? std::array{side, other} : std::array{other, side};
+                const LevelFigures played = play_strengths(files, level, static_cast<uint16_t>(seed), players,
+                                                           static_cast<uint32_t>(seed * 131 + level));
+                ++series.plays;
+                series.won += won_by(played.outcome, at);
+                series.undecided += played.outcome == OUTCOME_NONE;
+                series.topped_out += played.outcome == (at == 0 ? OUTCOME_LEFT_TOPPED_OUT : OUTCOME_RIGHT_TOPPED_OUT);
+                add(series.figures, played.seats[static_cast<size_t>(at)]);
             }
         }
     }
-    return result;
+    return series;
 }
 
 int percent(int part, int whole) { return (part * 100 + whole / 2) / whole; }
+
+struct KeyFigures {
+    double per_second;
+    double spread;   // the gaps' standard deviation over their mean
+};
+KeyFigures key_figures(const SeatFigures& f)
+{
+    const double mean = f.gap_ticks / f.gaps;
+    const double variance = f.gap_square_ticks / f.gaps - mean * mean;
+    return {TICKS_PER_SECOND / mean, std::sqrt(std::max(0.0, variance)) / mean};
+}
 
 }  // namespace
 
@@ -109,30 +104,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "strengthreport: cannot write %s\n", argv[2]);
         return 1;
     }
-    std::fprintf(out,
-                 "# How the computer's strengths play against each other\n\n"
-                 "Written by `cmake --build build --target strength_report` (`tools/strengthreport`). The\n"
-                 "computer plays both wells of each of the %d bundled levels, a strength against the one\n"
-                 "above it, from the seeds 1 to %d of the game's generator, each once with the stronger at\n"
-                 "the left well and once at the right: %d levels a pair, on the game's own level start and\n"
-                 "play loop on the headless machine. A level is won by clearing one's well or by the\n"
-                 "neighbour topping out; one with no outcome after a quarter of an hour is undecided and\n"
-                 "counts as no win.\n\n"
-                 "| Strength | Keys a second | Reaction | Look-ahead | Fumbled pieces | Wasted bombs |\n"
-                 "|---|---|---|---|---|---|\n",
-                 levels, seeds, 2 * levels * seeds);
+    std::fprintf(out, "| Strength | Won against the slow person | Topped out | Keys a second | Spread of the gaps | Shortest gap | First key | Time to place a piece | Holes a row removed | Stack height | Tallest tower |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
-        const Strength& s = strength_of(strength);
-        std::fprintf(out, "| %d | %d | %.2f s | %d | %d%% | %d%% |\n", strength, s.pace.keys_per_second,
-                     s.pace.reaction_ticks / 18.2065, s.lookahead_choices, s.fumble_percent, s.bomb_waste_percent);
+        const Series s = play_series(files, levels, seeds, strength, SLOW_PERSON);
+        const SeatFigures& f = s.figures;
+        const KeyFigures keys = key_figures(f);
+        std::fprintf(out, "| %d | %d%% | %d%% | %.1f | %.2f | %.2f s | %.2f s | %.2f s | %.2f | %.1f | %d |\n", strength,
+                     percent(s.won, s.plays), percent(s.topped_out, s.plays), keys.per_second, keys.spread,
+                     f.shortest_gap_ticks / TICKS_PER_SECOND, f.first_key_ticks / TICKS_PER_SECOND / f.first_keys,
+                     f.place_ticks / TICKS_PER_SECOND / f.placed,
+                     static_cast<double>(f.stack.holes_made) / std::max(1, f.stack.rows_removed),
+                     static_cast<double>(f.stack.height_sum) / f.stack.pieces, f.stack.tallest_tower);
+        std::fflush(out);
     }
     std::fprintf(out, "\n| Pair | Levels | Stronger won | Undecided |\n|---|---|---|---|\n");
     for (int weaker = WEAKEST_STRENGTH; weaker < STRONGEST_STRENGTH; ++weaker) {
-        const PairResult result = play_pair(files, levels, seeds, weaker);
-        std::fprintf(out, "| %d against %d | %d | %d%% | %d%% |\n", weaker + 1, weaker, result.plays,
-                     percent(result.stronger_won, result.plays), percent(result.undecided, result.plays));
+        const Series s = play_series(files, levels, seeds, weaker + 1, weaker);
+        std::fprintf(out, "| %d against %d | %d | %d%% | %d%% |\n", weaker + 1, weaker, s.plays, percent(s.won, s.plays),
+                     percent(s.undecided, s.plays));
         std::fflush(out);
-        std::fprintf(stderr, "%d against %d: %d of %d\n", weaker + 1, weaker, result.stronger_won, result.plays);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

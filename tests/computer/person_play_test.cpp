@@ -51,8 +51,6 @@ protected:
 };
 
 constexpr std::array<uint16_t, 3> SEEDS = {1, 2, 3};
-// A column may stand this many rows above the middle of the well, as a stack's steps do.
-constexpr int MOST_TOWER_ROWS = 8;
 
 TEST_F(PersonPlayTest, EveryStrengthClearsRowsAndBuildsNoTower)
 {

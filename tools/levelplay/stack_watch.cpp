@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/well_cell.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -30,9 +31,16 @@ StackShape stack_shape(const ModelWell& well)
     }
     shape.highest = *std::max_element(heights.begin(), heights.end());
     // The neighbour's horns wall both outer columns in, and cut rows and landings leave the walls
-    // ragged: a tower is told among the inner columns.
+    // ragged: a tower is told among the inner columns. The lottery drops bonus squares in mid-air:
+    // a tower is of pieces and the level's squares.
     std::array<int, WELL_COLUMNS - 2> inner{};
-    std::copy(heights.begin() + 1, heights.end() - 1, inner.begin());
+    for (int column = 1; column < WELL_COLUMNS - 1; ++column) {
+        int top = 0;
+        while (top < VISIBLE_ROWS && (!model_occupied(well, column, top) || well[model_index(column, top)] >= BONUS_FIRST)) {
+            ++top;
+        }
+        inner[static_cast<size_t>(column - 1)] = VISIBLE_ROWS - top;
+    }
     std::sort(inner.begin(), inner.end());
     shape.tower = inner.back() - inner[(inner.size() - 1) / 2];
     return shape;

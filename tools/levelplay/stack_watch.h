@@ -23,6 +23,10 @@ struct StackWatch {
     bool shape = false;          // the piece in play is a shape, not a bomb
 };
 
+// A person's stack has steps of a few rows; a column standing more rows than this above the middle
+// of the well is a tower.
+inline constexpr int MOST_TOWER_ROWS = 8;
+
 // The stack's figures of one well.
 struct StackShape {
     int highest = 0;   // the highest column, in rows above the floor

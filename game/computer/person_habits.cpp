@@ -11,7 +11,7 @@ constexpr double TICKS_PER_SECOND = 18.2065;
 // Pieces that fall a row in this many ticks or more leave time to think; faster ones hurry him,
 // up to thinking in this share of his time, and typing in its square root.
 constexpr int UNHURRIED_FALL_TICKS = 8;
-constexpr double MOST_HURRY = 0.6;
+constexpr double MOST_HURRY = 0.7;
 constexpr int FASTEST_KEYS_PER_SECOND = 9;
 // A harder placement takes longer to see: each turn it needs, each step past the second, a bomb
 // to aim. A piece that goes straight down is seen quicker than the pace says.

@@ -31,11 +31,11 @@ struct Strength {
 // a PC keyboard go (a held key repeats 10.9 times a second). Measured against each other and
 // against a slow person by the strength report (docs/strengths.md).
 inline constexpr std::array<Strength, STRONGEST_STRENGTH> STRENGTHS = {{
-    {{4, 10}, 0.45, 0.40, 1, 15, 25, 50, -0.45},
-    {{5, 8}, 0.40, 0.36, 2, 12, 18, 30, -0.48},
-    {{6, 7}, 0.35, 0.33, 4, 8, 12, 12, -0.51},
-    {{7, 5}, 0.30, 0.30, 6, 5, 6, 4, -0.51},
-    {{8, 4}, 0.25, 0.28, 10, 0, 3, 0, -0.51},
+    {{4, 12}, 0.45, 0.40, 1, 18, 25, 50, -0.45},
+    {{5, 9}, 0.40, 0.36, 2, 14, 18, 35, -0.48},
+    {{5, 7}, 0.35, 0.33, 3, 11, 12, 20, -0.51},
+    {{7, 5}, 0.30, 0.30, 4, 8, 8, 10, -0.51},
+    {{8, 3}, 0.25, 0.28, 10, 0, 3, 0, -0.51},
 }};
 
 constexpr const Strength& strength_of(int strength) { return STRENGTHS[static_cast<size_t>(strength - WEAKEST_STRENGTH)]; }

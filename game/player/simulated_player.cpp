@@ -101,7 +101,8 @@ uint16_t SimulatedPlayer::usage_of(PlanKey key) const
 PlanKey SimulatedPlayer::key_due(const GameState& gs)
 {
     const PlanKey key = due_key(plan_, keys_done_, gs.piece_row[player_]);
-    if (!habits_ || key != PlanKey::DROP || plan_.shifts == 0) {
+    // A bomb is aimed, not stepped past its column.
+    if (!habits_ || key != PlanKey::DROP || plan_.shifts == 0 || gs.shape[player_] == BOMB_SHAPE) {
         return key;
     }
     const int step = plan_.shifts < 0 ? -1 : 1;

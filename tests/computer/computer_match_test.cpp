@@ -274,6 +274,6 @@ TEST_P(ComputerBothMatchTest, MostLevelsAreWonByAClearedWellAndNoWellHoldsATower
     EXPECT_LE(tallest_tower, MOST_TOWER_ROWS);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ComputerBothMatchTest, testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ComputerBothMatchTest, testing::Values(1u, 2u, 3u, 4u));
 
 }  // namespace

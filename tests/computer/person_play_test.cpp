@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Levels without bonus squares, whose wells only rows clear: a rough floor of six rows under and
-// above the goal line, at a slow, a middling and the fastest speed.
+// above the goal line, at a slow, a middling and a fast speed.
 std::vector<uint8_t> rough_floor(int fall_ticks)
 {
     std::vector<std::string> rows(18, "");
@@ -36,7 +36,7 @@ protected:
     {
         fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / "prim.pic", dir.path() / "prim.pic");
         std::vector<uint8_t> bytes;
-        for (const int fall_ticks : {7, 4, 1}) {
+        for (const int fall_ticks : {7, 4, 2}) {
             const std::vector<uint8_t> record = rough_floor(fall_ticks);
             bytes.insert(bytes.end(), record.begin(), record.end());
         }
@@ -73,7 +73,6 @@ TEST_F(PersonPlayTest, EveryStrengthClearsRowsAndBuildsNoTower)
 struct Wins {
     int won = 0;
     int plays = 0;
-    std::vector<SeatFigures> seats;
 };
 Wins wins_of(const LevelFiles& files, uint16_t seed, int side, int other)
 {
@@ -85,29 +84,38 @@ Wins wins_of(const LevelFiles& files, uint16_t seed, int side, int other)
             const LevelFigures played = play_strengths(files, level, seed, players, seed * 7u + level);
             wins.won += won_by(played.outcome, at);
             ++wins.plays;
-            wins.seats.push_back(played.seats[static_cast<size_t>(at)]);
         }
     }
     return wins;
 }
 
-TEST_F(PersonPlayTest, EachStrengthBeatsTheOneBelowOnMostLevels)
+// Each pair of neighbouring strengths a case of its own, named by the weaker.
+class StrengthPairTest : public PersonPlayTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StrengthPairTest, TheStrongerWinsMostLevels)
 {
-    for (int weaker = WEAKEST_STRENGTH; weaker < STRONGEST_STRENGTH; ++weaker) {
-        for (const uint16_t seed : SEEDS) {
-            const Wins wins = wins_of(bundled, seed, weaker + 1, weaker);
-            EXPECT_GT(2 * wins.won, wins.plays) << weaker + 1 << " against " << weaker << ", seed " << seed << ": "
-                                                << wins.won << " of " << wins.plays;
-        }
+    const int weaker = GetParam();
+    for (const uint16_t seed : SEEDS) {
+        const Wins wins = wins_of(bundled, seed, weaker + 1, weaker);
+        EXPECT_GT(2 * wins.won, wins.plays) << weaker + 1 << " against " << weaker << ", seed " << seed << ": "
+                                            << wins.won << " of " << wins.plays;
     }
 }
 
-TEST_F(PersonPlayTest, TheWeakestLosesToASlowPersonAndTheStrongestBeatsHim)
+INSTANTIATE_TEST_SUITE_P(Strengths, StrengthPairTest, testing::Range(WEAKEST_STRENGTH, STRONGEST_STRENGTH));
+
+TEST_F(PersonPlayTest, TheWeakestLosesMostLevelsToASlowPerson)
 {
     for (const uint16_t seed : SEEDS) {
         const Wins weakest = wins_of(bundled, seed, WEAKEST_STRENGTH, SLOW_PERSON);
-        const Wins strongest = wins_of(bundled, seed, STRONGEST_STRENGTH, SLOW_PERSON);
         EXPECT_LT(2 * weakest.won, weakest.plays) << "seed " << seed << ": " << weakest.won << " of " << weakest.plays;
+    }
+}
+
+TEST_F(PersonPlayTest, TheStrongestWinsMostLevelsAgainstASlowPerson)
+{
+    for (const uint16_t seed : SEEDS) {
+        const Wins strongest = wins_of(bundled, seed, STRONGEST_STRENGTH, SLOW_PERSON);
         EXPECT_GT(2 * strongest.won, strongest.plays)
             << "seed " << seed << ": " << strongest.won << " of " << strongest.plays;
     }

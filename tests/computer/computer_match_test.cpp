@@ -11,6 +11,7 @@
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
 #include "tests/match/match_fixture.h"
+#include "tools/levelplay/bomb_watch.h"
 #include "tools/levelplay/stack_watch.h"
 
 namespace {
@@ -232,8 +233,9 @@ TEST_P(ComputerBothMatchTest, MostLevelsAreWonByAClearedWellAndNoWellHoldsATower
 
     std::vector<uint8_t> outcomes(static_cast<size_t>(levels), OUTCOME_NONE);
     std::array<StackWatch, 2> watches{};
+    BombWatch bombs;
     int watched_level = -1;
-    int tallest_tower = 0;
+    int ceiling_towers = 0;
     uint8_t last_outcome = OUTCOME_NONE;   // at the poll before
     bool left = false;
     backend.observe([&](HeadlessBackend& b) {
@@ -250,6 +252,7 @@ TEST_P(ComputerBothMatchTest, MostLevelsAreWonByAClearedWellAndNoWellHoldsATower
             watched_level = ms.level_index;
             watches = {StackWatch{}, StackWatch{}};
             watches[1].player = 1;
+            bombs = BombWatch{};
         }
         // The outcome stands from the level's end until the next level starts.
         const bool ended = last_outcome == OUTCOME_NONE && ms.level_outcome != OUTCOME_NONE;
@@ -258,10 +261,14 @@ TEST_P(ComputerBothMatchTest, MostLevelsAreWonByAClearedWellAndNoWellHoldsATower
             outcomes[static_cast<size_t>(ms.level_index)] = ms.level_outcome;
         }
         if (ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed()) {
+            watch_bombs(bombs, *gs);
+            // Horns wall a well in up to the ceiling, and what lands on the walls is no tower.
+            const bool walled = bombs.kind_fires[BONUS_HORNS - BONUS_FIRST] > 0;
             for (const ComputerOpponent::Seat& seat : computer.seats()) {
                 StackWatch& watch = watches[static_cast<size_t>(seat.player)];
                 watch_stack(watch, *gs, seat.typist.pieces());
-                tallest_tower = std::max(tallest_tower, watch.tallest_tower);
+                ceiling_towers += walled ? 0 : watch.ceiling_towers;
+                watch.ceiling_towers = 0;
             }
         }
     });
@@ -271,7 +278,7 @@ TEST_P(ComputerBothMatchTest, MostLevelsAreWonByAClearedWellAndNoWellHoldsATower
     }));
     EXPECT_GT(2 * cleared, levels) << cleared << " of " << levels << " levels won by a cleared well";
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), OUTCOME_NONE), 0);
-    EXPECT_LE(tallest_tower, MOST_TOWER_ROWS);
+    EXPECT_EQ(ceiling_towers, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ComputerBothMatchTest, testing::Values(1u, 2u, 3u, 4u));

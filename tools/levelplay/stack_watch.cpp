@@ -42,6 +42,7 @@ StackShape stack_shape(const ModelWell& well)
         inner[static_cast<size_t>(column - 1)] = VISIBLE_ROWS - top;
     }
     std::sort(inner.begin(), inner.end());
+    shape.inner_highest = inner.back();
     shape.tower = inner.back() - inner[(inner.size() - 1) / 2];
     return shape;
 }
@@ -69,5 +70,7 @@ void watch_stack(StackWatch& watch, const GameState& gs, int pieces)
     watch.height_sum += now.highest;
     if (now.highest < VISIBLE_ROWS - ENTRY_ROWS) {
         watch.tallest_tower = std::max(watch.tallest_tower, now.tower);
+    } else if (now.inner_highest >= VISIBLE_ROWS - ENTRY_ROWS && now.tower > MOST_TOWER_ROWS) {
+        ++watch.ceiling_towers;
     }
 }

@@ -7,7 +7,8 @@ struct GameState;
 
 // The shape of one player's stack, taken from the screen each time a new piece of his enters: how
 // high it stands, the highest column's lead over the rest of the well (a tower), the covered gaps
-// the pieces left and the rows they removed.
+// the pieces left and the rows they removed. The neighbour's bonuses change a well too (a barter
+// hands over his, a cut row or the lottery leaves a column standing): the figures are the well's.
 struct StackWatch {
     int player = 0;
     int pieces = 0;              // new pieces seen, bombs too
@@ -17,6 +18,8 @@ struct StackWatch {
     // The most rows a column stood above the middle of the well (StackShape::tower), while the
     // stack stood below the rows where new pieces appear.
     int tallest_tower = 0;
+    // New pieces that found a tower of more than MOST_TOWER_ROWS reaching into those rows.
+    int ceiling_towers = 0;
     // What the last new piece found.
     bool started = false;
     ModelWell well{};
@@ -33,6 +36,7 @@ struct StackShape {
     // The highest of the eight inner columns, in rows above the median of the other seven (rounded
     // down): the outer two are where the neighbour's horns build walls.
     int tower = 0;
+    int inner_highest = 0;   // the highest of the eight inner columns
     int holes = 0;     // empty cells with a square above them in their column
     int squares = 0;
 };

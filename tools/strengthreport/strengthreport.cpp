@@ -5,10 +5,10 @@
 // holes left per row removed, the height it plays at. Each level is played from the seeds 1, 2, ...
 // of the game's generator, once with each side at the left well, so that neither side's place in
 // the play loop counts.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "game/computer/strengths.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int DEFAULT_SEEDS = 10;
+constexpr int DEFAULT_SEEDS = 20;
 constexpr double TICKS_PER_SECOND = 18.2065;
 
 // A side's wins over a series of levels, and how it played them.
@@ -26,6 +26,7 @@ struct Series {
     int won = 0;
     int undecided = 0;
     int topped_out = 0;   // levels the side lost by a piece that found no room
+    int towers = 0;       // levels in which it stood a column above MOST_TOWER_ROWS
     SeatFigures figures;
 };
 
@@ -35,7 +36,6 @@ void add(SeatFigures& sum, const SeatFigures& one)
     sum.stack.rows_removed += one.stack.rows_removed;
     sum.stack.holes_made += one.stack.holes_made;
     sum.stack.height_sum += one.stack.height_sum;
-    sum.stack.tallest_tower = std::max(sum.stack.tallest_tower, one.stack.tallest_tower);
     sum.presses += one.presses;
     sum.gaps += one.gaps;
     sum.gap_ticks += one.gap_ticks;
@@ -64,6 +64,7 @@ Series play_series(const LevelFiles& files, int levels, int seeds, int side, int
                 series.won += won_by(played.outcome, at);
                 series.undecided += played.outcome == OUTCOME_NONE;
                 series.topped_out += played.outcome == (at == 0 ? OUTCOME_LEFT_TOPPED_OUT : OUTCOME_RIGHT_TOPPED_OUT);
+                series.towers += played.seats[static_cast<size_t>(at)].stack.tallest_tower > MOST_TOWER_ROWS;
                 add(series.figures, played.seats[static_cast<size_t>(at)]);
             }
         }
@@ -104,25 +105,79 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "strengthreport: cannot write %s\n", argv[2]);
         return 1;
     }
-    std::fprintf(out, "| Strength | Won against the slow person | Topped out | Keys a second | Spread of the gaps | Shortest gap | First key | Time to place a piece | Holes a row removed | Stack height | Tallest tower |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::fprintf(out,
+                 "# How the computer's strengths play\n\n"
+                 "Written by `cmake --build build --target strength_report` (`tools/strengthreport`); run it\n"
+                 "again whenever `game/computer/strengths.h` or the planner changes. The computer plays each of\n"
+                 "the %d bundled levels against the slow person and against the strength next to it, from the\n"
+                 "seeds 1 to %d of the game's generator, each once at the left well and once at the right: %d\n"
+                 "levels a match-up, on the game's own level start and play loop on the headless machine. A\n"
+                 "level is won by clearing one's well or by the neighbour topping out; one with no outcome\n"
+                 "after a quarter of an hour is undecided and counts as no win.\n\n"
+                 "The slow person is the simulated player of the level report at a slower pace: he takes\n"
+                 "0.6 s (11 ticks) over a new piece, then presses a key every 0.14 s (7 a second), each held\n"
+                 "for a tick, and judges each place as the planner does at its best.\n\n"
+                 "## What each strength is\n\n"
+                 "Each strength is a set of a person's faults, each at its rate, drawn from the computer's own\n"
+                 "random source (a recording keeps the keys, so a replay is exact). Its time to a piece's first\n"
+                 "key and between its keys are drawn around its pace from a log-normal spread (a person's\n"
+                 "times are skewed, with a long tail); a placement with turns or far steps, or a bomb to aim,\n"
+                 "takes longer to see, and pieces that fall fast hurry it (down to 70%% of its time to the first\n"
+                 "key). No two keys go down closer than 2 ticks (0.11 s), as a held key repeats every 0.09 s. A\n"
+                 "key stays down 1 or 2 ticks, and the next goes down as it comes up. Look-ahead: how many of\n"
+                 "the best places are judged again with the next piece placed too. Misread: the shapes put a\n"
+                 "column aside from the best place, where that looks nearly as good. Step too far: the shapes\n"
+                 "stepped sideways whose last step goes one too far and comes back. Forgotten bombs fall\n"
+                 "where they enter. Height weight: how much a rising stack worries it (the planner's own is\n"
+                 "-0.51); below that it notices a filling well late. Every strength keeps its stack free of\n"
+                 "towers as a person does (a step of more than 3 rows between columns costs 0.3 a row).\n\n"
+                 "| Strength | Keys a second | First key | Spread of the first key | Spread of the gaps | Look-ahead | Misread | Step too far | Forgotten bombs | Height weight |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|\n",
+                 levels, seeds, 2 * levels * seeds);
+    for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
+        const Strength& s = strength_of(strength);
+        std::fprintf(out, "| %d | %d | %.2f s | %.2f | %.2f | %d | %d%% | %d%% | %d%% | %.2f |\n", strength,
+                     s.pace.keys_per_second, s.pace.reaction_ticks / TICKS_PER_SECOND, s.reaction_spread,
+                     s.key_spread, s.lookahead_choices, s.misread_percent, s.overshoot_percent, s.bomb_waste_percent,
+                     s.height_weight);
+    }
+    std::fprintf(out,
+                 "\n## How each strength plays against the slow person\n\n"
+                 "As measured. Keys a second: over the gaps between the keys of one shape (a bomb's wait for\n"
+                 "the row of its strike left out), with their standard deviation as a share of their mean and\n"
+                 "the shortest of them. First key: from a piece entering to its first key. Time to place a\n"
+                 "piece: from a piece entering to the next one entering. Holes a row: the covered gaps its\n"
+                 "landings left, per row it removed. Stack height: its highest column as each piece enters, in\n"
+                 "rows above the floor, the level's own squares counted. Towers: the levels in which one of the\n"
+                 "eight inner columns stood more than %d rows above the middle of them (the outer two are where\n"
+                 "horns build walls; the lottery's squares in mid-air left out) while the stack stood below the\n"
+                 "rows where pieces enter; the computer's tests hold every strength to none on their levels.\n"
+                 "The neighbour's bonuses make some (a barter hands over his well, a cut row or the lottery\n"
+                 "leaves one column standing).\n\n"
+                 "| Strength | Won | Topped out | Keys a second | Spread of the gaps | Shortest gap | First key | Time to place a piece | Holes a row | Stack height | Towers |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|\n",
+                 MOST_TOWER_ROWS);
     for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
         const Series s = play_series(files, levels, seeds, strength, SLOW_PERSON);
         const SeatFigures& f = s.figures;
         const KeyFigures keys = key_figures(f);
-        std::fprintf(out, "| %d | %d%% | %d%% | %.1f | %.2f | %.2f s | %.2f s | %.2f s | %.2f | %.1f | %d |\n", strength,
+        std::fprintf(out, "| %d | %d%% | %d%% | %.1f | %.2f | %.2f s | %.2f s | %.2f s | %.2f | %.1f | %d%% |\n", strength,
                      percent(s.won, s.plays), percent(s.topped_out, s.plays), keys.per_second, keys.spread,
                      f.shortest_gap_ticks / TICKS_PER_SECOND, f.first_key_ticks / TICKS_PER_SECOND / f.first_keys,
                      f.place_ticks / TICKS_PER_SECOND / f.placed,
                      static_cast<double>(f.stack.holes_made) / std::max(1, f.stack.rows_removed),
-                     static_cast<double>(f.stack.height_sum) / f.stack.pieces, f.stack.tallest_tower);
+                     static_cast<double>(f.stack.height_sum) / f.stack.pieces, percent(s.towers, s.plays));
         std::fflush(out);
+        std::fprintf(stderr, "%d against the slow person: %d of %d\n", strength, s.won, s.plays);
     }
-    std::fprintf(out, "\n| Pair | Levels | Stronger won | Undecided |\n|---|---|---|---|\n");
+    std::fprintf(out, "\n## Each strength against the one below it\n\n"
+                      "| Pair | Levels | Stronger won | Undecided |\n|---|---|---|---|\n");
     for (int weaker = WEAKEST_STRENGTH; weaker < STRONGEST_STRENGTH; ++weaker) {
         const Series s = play_series(files, levels, seeds, weaker + 1, weaker);
         std::fprintf(out, "| %d against %d | %d | %d%% | %d%% |\n", weaker + 1, weaker, s.plays, percent(s.won, s.plays),
                      percent(s.undecided, s.plays));
         std::fflush(out);
+        std::fprintf(stderr, "%d against %d: %d of %d\n", weaker + 1, weaker, s.won, s.plays);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 #include "game/computer/computer_keys.h"
 #include "game/computer/person_habits.h"
 #include "game/rules/game_state.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/machine.h"
 
 namespace {

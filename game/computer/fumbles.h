@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/computer/strengths.h"
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 
 // The computer forgetting its bombs: for each bomb it decides by a random source of its own (never
 // the game's numbers, which draw the pieces) whether to let it fall where it enters, its steps

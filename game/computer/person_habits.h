@@ -3,7 +3,7 @@
 #include <random>
 
 #include "game/computer/strengths.h"
-#include "game/player/habits.h"
+#include "game/simulated_player/habits.h"
 
 // The computer's habits at a strength, drawn from a random source of its own (never the game's
 // numbers, which draw the pieces): its keys go into the input stream and so into a recording, and

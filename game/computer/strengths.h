@@ -2,8 +2,8 @@
 #include <array>
 
 #include "game/options/options.h"
-#include "game/player/planner.h"
-#include "game/player/player_pace.h"
+#include "game/simulated_player/planner.h"
+#include "game/simulated_player/player_pace.h"
 
 // What makes one strength of the computer: a person's faults, each at a rate of its own, drawn by
 // a random source of the computer's. How fast it types and sees a new piece, and how evenly: the

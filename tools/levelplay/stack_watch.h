@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/player/piece_model.h"
+#include "game/simulated_player/piece_model.h"
 
 struct GameState;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/match/match_state.h"
-#include "game/player/player_pace.h"
+#include "game/simulated_player/player_pace.h"
 #include "tools/levelplay/level_match.h"
 #include "tools/levelplay/stack_watch.h"
 

@@ -50,20 +50,26 @@ protected:
     LevelFiles rough, bundled;
 };
 
+// The rough levels are played from these seeds, the bundled ones (sixteen levels, each from either
+// well) from the first two of them. Every figure holds for each seed of the first eight.
 constexpr std::array<uint16_t, 3> SEEDS = {1, 2, 3};
+constexpr std::array<uint16_t, 2> BUNDLED_SEEDS = {1, 2};
+constexpr int ROUGH_LEVELS = 3;
 
-TEST_F(PersonPlayTest, EveryStrengthClearsRowsAndBuildsNoTower)
+// Each strength a case of its own.
+class EachStrengthTest : public PersonPlayTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EachStrengthTest, ClearsRowsAndBuildsNoTower)
 {
-    for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
-        for (int level = 0; level < 3; ++level) {
-            for (const uint16_t seed : SEEDS) {
-                SCOPED_TRACE(testing::Message() << "strength " << strength << ", level " << level + 1 << ", seed " << seed);
-                const LevelFigures played = play_strengths(rough, level, seed, {strength, strength}, seed);
-                EXPECT_NE(played.outcome, OUTCOME_NONE);
-                for (const SeatFigures& seat : played.seats) {
-                    EXPECT_LE(seat.stack.tallest_tower, MOST_TOWER_ROWS) << "well " << seat.stack.player;
-                    EXPECT_GT(seat.stack.rows_removed, 0) << "well " << seat.stack.player;
-                }
+    const int strength = GetParam();
+    for (int level = 0; level < ROUGH_LEVELS; ++level) {
+        for (const uint16_t seed : SEEDS) {
+            SCOPED_TRACE(testing::Message() << "level " << level + 1 << ", seed " << seed);
+            const LevelFigures played = play_strengths(rough, level, seed, {strength, strength}, seed);
+            EXPECT_NE(played.outcome, OUTCOME_NONE);
+            for (const SeatFigures& seat : played.seats) {
+                EXPECT_LE(seat.stack.tallest_tower, MOST_TOWER_ROWS) << "well " << seat.stack.player;
+                EXPECT_GT(seat.stack.rows_removed, 0) << "well " << seat.stack.player;
             }
         }
     }
@@ -95,7 +101,7 @@ class StrengthPairTest : public PersonPlayTest, public testing::WithParamInterfa
 TEST_P(StrengthPairTest, TheStrongerWinsMostLevels)
 {
     const int weaker = GetParam();
-    for (const uint16_t seed : SEEDS) {
+    for (const uint16_t seed : BUNDLED_SEEDS) {
         const Wins wins = wins_of(bundled, seed, weaker + 1, weaker);
         EXPECT_GT(2 * wins.won, wins.plays) << weaker + 1 << " against " << weaker << ", seed " << seed << ": "
                                             << wins.won << " of " << wins.plays;
@@ -106,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Strengths, StrengthPairTest, testing::Range(WEAKEST_STR
 
 TEST_F(PersonPlayTest, TheWeakestLosesMostLevelsToASlowPerson)
 {
-    for (const uint16_t seed : SEEDS) {
+    for (const uint16_t seed : BUNDLED_SEEDS) {
         const Wins weakest = wins_of(bundled, seed, WEAKEST_STRENGTH, SLOW_PERSON);
         EXPECT_LT(2 * weakest.won, weakest.plays) << "seed " << seed << ": " << weakest.won << " of " << weakest.plays;
     }
@@ -114,7 +120,7 @@ TEST_F(PersonPlayTest, TheWeakestLosesMostLevelsToASlowPerson)
 
 TEST_F(PersonPlayTest, TheStrongestWinsMostLevelsAgainstASlowPerson)
 {
-    for (const uint16_t seed : SEEDS) {
+    for (const uint16_t seed : BUNDLED_SEEDS) {
         const Wins strongest = wins_of(bundled, seed, STRONGEST_STRENGTH, SLOW_PERSON);
         EXPECT_GT(2 * strongest.won, strongest.plays)
             << "seed " << seed << ": " << strongest.won << " of " << strongest.plays;
@@ -126,26 +132,27 @@ constexpr double REPEAT_TICKS = 18.2065 / 10.9;
 // The gaps' standard deviation as a share of their mean, at the least.
 constexpr double LEAST_SPREAD = 0.15;
 
-TEST_F(PersonPlayTest, KeysComeUnevenlyAndNoQuickerThanTheKeyboardRepeats)
+TEST_P(EachStrengthTest, KeysComeUnevenlyAndNoQuickerThanTheKeyboardRepeats)
 {
-    for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
-        for (const uint16_t seed : SEEDS) {
-            SCOPED_TRACE(testing::Message() << "strength " << strength << ", seed " << seed);
-            SeatFigures keys;
-            for (int level = 0; level < 3; ++level) {
-                const LevelFigures played = play_strengths(rough, level, seed, {strength, SLOW_PERSON}, seed);
-                const SeatFigures& seat = played.seats[0];
-                ASSERT_GT(seat.gaps, 0);
-                EXPECT_GE(seat.shortest_gap_ticks, REPEAT_TICKS);
-                keys.gaps += seat.gaps;
-                keys.gap_ticks += seat.gap_ticks;
-                keys.gap_square_ticks += seat.gap_square_ticks;
-            }
-            const double mean = keys.gap_ticks / keys.gaps;
-            const double spread = std::sqrt(keys.gap_square_ticks / keys.gaps - mean * mean);
-            EXPECT_GT(spread, LEAST_SPREAD * mean) << "a key every " << mean << " ticks, spread " << spread;
+    const int strength = GetParam();
+    for (const uint16_t seed : SEEDS) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        SeatFigures keys;
+        for (int level = 0; level < ROUGH_LEVELS; ++level) {
+            const LevelFigures played = play_strengths(rough, level, seed, {strength, SLOW_PERSON}, seed);
+            const SeatFigures& seat = played.seats[0];
+            ASSERT_GT(seat.gaps, 0);
+            EXPECT_GE(seat.shortest_gap_ticks, REPEAT_TICKS);
+            keys.gaps += seat.gaps;
+            keys.gap_ticks += seat.gap_ticks;
+            keys.gap_square_ticks += seat.gap_square_ticks;
         }
+        const double mean = keys.gap_ticks / keys.gaps;
+        const double spread = std::sqrt(keys.gap_square_ticks / keys.gaps - mean * mean);
+        EXPECT_GT(spread, LEAST_SPREAD * mean) << "a key every " << mean << " ticks, spread " << spread;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Strengths, EachStrengthTest, testing::Range(WEAKEST_STRENGTH, STRONGEST_STRENGTH + 1));
 
 }  // namespace

@@ -116,22 +116,23 @@ int main(int argc, char** argv)
                  "after a quarter of an hour is undecided and counts as no win.\n\n"
                  "The slow person is the simulated player of the level report at a slower pace: he takes\n"
                  "0.6 s (11 ticks) over a new piece, then presses a key every 0.14 s (7 a second), each held\n"
-                 "for a tick, and judges each place as the planner does at its best.\n\n"
+                 "for a tick, and judges each place as the level report's player does.\n\n"
                  "## What each strength is\n\n"
                  "Each strength is a set of a person's faults, each at its rate, drawn from the computer's own\n"
-                 "random source (a recording keeps the keys, so a replay is exact). Its time to a piece's first\n"
-                 "key and between its keys are drawn around its pace from a log-normal spread (a person's\n"
-                 "times are skewed, with a long tail); a placement with turns or far steps, or a bomb to aim,\n"
-                 "takes longer to see, and pieces that fall fast hurry it (down to 70%% of its time to the first\n"
-                 "key). No two keys go down closer than 2 ticks (0.11 s), as a held key repeats every 0.09 s. A\n"
-                 "key stays down 1 or 2 ticks, and the next goes down as it comes up. Look-ahead: how many of\n"
-                 "the best places are judged again with the next piece placed too. Misread: the shapes put a\n"
-                 "column aside from the best place, where that looks nearly as good. Step too far: the shapes\n"
-                 "stepped sideways whose last step goes one too far and comes back. Forgotten bombs fall\n"
-                 "where they enter. Height weight: how much a rising stack worries it (the planner's own is\n"
-                 "-0.51); below that it notices a filling well late. Every strength keeps its stack free of\n"
-                 "towers as a person does (a step of more than 3 rows between columns costs 0.3 a row).\n\n"
-                 "| Strength | Keys a second | First key | Spread of the first key | Spread of the gaps | Look-ahead | Misread | Step too far | Forgotten bombs | Height weight |\n"
+                 "random source (a recording keeps the keys, so a replay is exact). Its time to a piece's\n"
+                 "first key and between its keys are drawn around its pace from a log-normal spread (a\n"
+                 "person's times are skewed, with a long tail); a placement with turns or far steps, or a bomb\n"
+                 "to aim, takes longer to see, and pieces that fall fast hurry it (down to 70%% of its time to\n"
+                 "the first key, its taps up to a fifth quicker). No two keys go down closer than 2 ticks\n"
+                 "(0.11 s), as a held key repeats every 0.09 s. A key stays down 1 or 2 ticks, and the next\n"
+                 "goes down as it comes up. Look-ahead: how many of the best places are judged again with the\n"
+                 "next piece placed too. Misread: the shapes put a column aside from the best place, where\n"
+                 "that looks nearly as good. Step too far: the shapes stepped sideways whose last step goes\n"
+                 "one too far and comes back. Forgotten bombs fall where they enter. Height weight: how much a\n"
+                 "rising stack worries it (the planner's own is -0.51); below that it notices a filling well\n"
+                 "late. Every strength keeps its stack free of towers as a person does (a step of more than 3\n"
+                 "rows between columns costs 0.3 a row).\n\n"
+                 "| Strength | Pace: keys a second | Pace: first key | Spread of the first key | Spread of the gaps | Look-ahead | Misread | Step too far | Forgotten bombs | Height weight |\n"
                  "|---|---|---|---|---|---|---|---|---|---|\n",
                  levels, seeds, 2 * levels * seeds);
     for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
@@ -142,42 +143,46 @@ int main(int argc, char** argv)
                      s.height_weight);
     }
     std::fprintf(out,
-                 "\n## How each strength plays against the slow person\n\n"
-                 "As measured. Keys a second: over the gaps between the keys of one shape (a bomb's wait for\n"
-                 "the row of its strike left out), with their standard deviation as a share of their mean and\n"
-                 "the shortest of them. First key: from a piece entering to its first key. Time to place a\n"
-                 "piece: from a piece entering to the next one entering. Holes a row: the covered gaps its\n"
-                 "landings left, per row it removed. Stack height: its highest column as each piece enters, in\n"
-                 "rows above the floor, the level's own squares counted. Towers: the levels in which one of the\n"
-                 "eight inner columns stood more than %d rows above the middle of them (the outer two are where\n"
-                 "horns build walls; the lottery's squares in mid-air left out) while the stack stood below the\n"
-                 "rows where pieces enter; the computer's tests hold every strength to none on their levels.\n"
-                 "The neighbour's bonuses make some (a barter hands over his well, a cut row or the lottery\n"
-                 "leaves one column standing).\n\n"
-                 "| Strength | Won | Topped out | Keys a second | Spread of the gaps | Shortest gap | First key | Time to place a piece | Holes a row | Stack height | Towers |\n"
-                 "|---|---|---|---|---|---|---|---|---|---|---|\n",
+                 "\n## How each strength plays\n\n"
+                 "As measured, in its levels against the slow person, beside its wins against the strength\n"
+                 "below it. Keys a second: over the gaps between the keys of one shape (a bomb's wait for the\n"
+                 "row of its strike left out), with their standard deviation as a share of their mean and the\n"
+                 "shortest of them. First key: from a piece entering to its first key. Time to place a piece:\n"
+                 "from a piece entering to the next one entering. Holes a row: the covered gaps its landings\n"
+                 "left, per row it removed. Stack height: its highest column as each piece enters, in rows\n"
+                 "above the floor, the level's own squares counted. Towers: the levels in which one of the\n"
+                 "eight inner columns stood more than %d rows above the middle of them (the outer two are\n"
+                 "where horns build walls; the lottery's squares in mid-air left out) while the stack stood\n"
+                 "below the rows where pieces enter; the computer's tests hold every strength to none on\n"
+                 "levels without bonuses. The neighbour's bonuses make some (a barter hands over his well, a\n"
+                 "cut row leaves one column standing).\n\n"
+                 "| Strength | Won against the one below | Won against the slow person | Topped out | Keys a second | Spread of the gaps | Shortest gap | First key | Time to place a piece | Holes a row | Stack height | Towers |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|\n",
                  MOST_TOWER_ROWS);
+    int undecided = 0, plays = 0;
     for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
+        std::string below = "-";
+        if (strength > WEAKEST_STRENGTH) {
+            const Series pair = play_series(files, levels, seeds, strength, strength - 1);
+            below = std::to_string(percent(pair.won, pair.plays)) + "%";
+            undecided += pair.undecided;
+            plays += pair.plays;
+            std::fprintf(stderr, "%d against %d: %d of %d\n", strength, strength - 1, pair.won, pair.plays);
+        }
         const Series s = play_series(files, levels, seeds, strength, SLOW_PERSON);
+        undecided += s.undecided;
+        plays += s.plays;
+        std::fprintf(stderr, "%d against the slow person: %d of %d\n", strength, s.won, s.plays);
         const SeatFigures& f = s.figures;
         const KeyFigures keys = key_figures(f);
-        std::fprintf(out, "| %d | %d%% | %d%% | %.1f | %.2f | %.2f s | %.2f s | %.2f s | %.2f | %.1f | %d%% |\n", strength,
-                     percent(s.won, s.plays), percent(s.topped_out, s.plays), keys.per_second, keys.spread,
-                     f.shortest_gap_ticks / TICKS_PER_SECOND, f.first_key_ticks / TICKS_PER_SECOND / f.first_keys,
-                     f.place_ticks / TICKS_PER_SECOND / f.placed,
+        std::fprintf(out, "| %d | %s | %d%% | %d%% | %.1f | %.2f | %.2f s | %.2f s | %.2f s | %.2f | %.1f | %d%% |\n",
+                     strength, below.c_str(), percent(s.won, s.plays), percent(s.topped_out, s.plays), keys.per_second,
+                     keys.spread, f.shortest_gap_ticks / TICKS_PER_SECOND,
+                     f.first_key_ticks / TICKS_PER_SECOND / f.first_keys, f.place_ticks / TICKS_PER_SECOND / f.placed,
                      static_cast<double>(f.stack.holes_made) / std::max(1, f.stack.rows_removed),
                      static_cast<double>(f.stack.height_sum) / f.stack.pieces, percent(s.towers, s.plays));
         std::fflush(out);
-        std::fprintf(stderr, "%d against the slow person: %d of %d\n", strength, s.won, s.plays);
     }
-    std::fprintf(out, "\n## Each strength against the one below it\n\n"
-                      "| Pair | Levels | Stronger won | Undecided |\n|---|---|---|---|\n");
-    for (int weaker = WEAKEST_STRENGTH; weaker < STRONGEST_STRENGTH; ++weaker) {
-        const Series s = play_series(files, levels, seeds, weaker + 1, weaker);
-        std::fprintf(out, "| %d against %d | %d | %d%% | %d%% |\n", weaker + 1, weaker, s.plays, percent(s.won, s.plays),
-                     percent(s.undecided, s.plays));
-        std::fflush(out);
-        std::fprintf(stderr, "%d against %d: %d of %d\n", weaker + 1, weaker, s.won, s.plays);
-    }
+    std::fprintf(out, "\n%d of the %d levels played had no outcome after a quarter of an hour.\n", undecided, plays);
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -51,7 +51,8 @@ PlayerPace PersonHabits::pace_at(int fall_ticks)
 double PersonHabits::first_key_ticks(const Plan& plan, bool bomb, const PlayerPace& pace)
 {
     const int far_steps = std::max(0, std::abs(plan.shifts) - NEAR_STEPS);
-    const double hardness = EASIEST_SHARE + TURN_SHARE * plan.rotations + FAR_STEP_SHARE * far_steps + (bomb ? BOMB_SHARE : 0);
+    const double hardness =
+        EASIEST_SHARE + TURN_SHARE * plan.rotations + FAR_STEP_SHARE * far_steps + (bomb ? BOMB_SHARE : 0);
     return skewed(pace.reaction_ticks * hardness, strength_.reaction_spread);
 }
 

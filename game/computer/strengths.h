@@ -25,10 +25,10 @@ struct Strength {
     double height_weight;         // per square of the stack's height (the planner's: -0.51)
 };
 
-// 1 is a beginner: slow to see a piece, placing each on its own, often a column off the best
-// place, unworried by a stack until it is high, letting many bombs fall where they come. 5 is the
-// planner at its best, seeing a piece in a fifth of a second and typing about as fast as taps on
-// a PC keyboard go (a held key repeats 10.9 times a second). Measured against each other and
+// 1 is a beginner: slow to see a piece, placing each on its own, now and then a column off the best
+// place, unworried by a stack until it is high, letting half its bombs fall where they come. 5 is
+// the planner at its best, seeing a piece in a sixth of a second and typing about as fast as taps
+// on a PC keyboard go (a held key repeats 10.9 times a second). Measured against each other and
 // against a slow person by the strength report (docs/strengths.md).
 inline constexpr std::array<Strength, STRONGEST_STRENGTH> STRENGTHS = {{
     {{4, 12}, 0.45, 0.40, 1, 18, 25, 50, -0.45},

@@ -18,8 +18,8 @@ public:
     virtual double gap_ticks(const PlayerPace& pace) = 0;
     // Ticks a key stays down, one at least.
     virtual int hold_ticks() = 0;
-    // For a new shape: 0 takes the place he judges best; n takes the n-th best of the places near
-    // it that look nearly as good, as an eye that misreads the well does.
+    // For a new shape: 0 takes the place he judges best; n the n-th best of the places beside it
+    // that look nearly as good, as an eye that misreads the well does (choose_plan).
     virtual int misread() = 0;
     // For a shape stepped sideways: whether his last step goes one too far, and he steps back.
     virtual bool overshoots() = 0;

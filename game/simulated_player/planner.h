@@ -32,8 +32,8 @@ struct PlannerKnobs {
 // and dropped, never slid under an overhang. A bomb goes to the square whose loss, or whose bonus,
 // helps most in the race against the neighbour: it is dropped down a column or stepped sideways
 // into a square, and what a bonus would do is tried out by the game's own bonus rules on a copy of
-// the game. misread: for a shape, 0 takes the best place; n the n-th best of those near it (a column
-// or two aside) that look nearly as good, as an eye that misreads the well does.
+// the game. misread: for a shape, 0 takes the best place; n the n-th best of those a column aside
+// from it that look nearly as good, as an eye that misreads the well does.
 Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs,
                  int misread = 0);
 

@@ -24,8 +24,10 @@ struct KeyPress {
 // One player of one well who watches the game as a person watches the screen (both wells, his
 // piece, the next piece in the box, the bomb reserves, the speeds) and types on the keyboard: the
 // planner chooses the keys for each piece, and he presses them at his pace, each held for one
-// tick; or, given habits, when his habits say and as they say. He plans by his pace either way. Whatever drives the machine asks him at every look at the screen which keys go down or up
-// now, and types them on the keyboard line; he sees nothing but the game state it shows him.
+// tick; or, given habits, when and as his habits say, no two keys closer than a held key repeats.
+// He plans by his pace either way. Whatever drives the machine asks him at every look at the screen
+// which keys go down or up now, and types them on the keyboard line; he sees nothing but the game
+// state it shows him.
 class SimulatedPlayer {
 public:
     SimulatedPlayer(int player, PlayerKeys keys, PlayerPace pace = {}, PlannerKnobs knobs = {},
@@ -88,7 +90,6 @@ private:
     uint32_t last_down_tick_ = 0;
     bool overshoot_decided_ = false;
     int overshoot_keys_ = 0;    // of the step too far and the step back, those still to press
-    int overshoot_step_ = 0;    // the plan's direction
     std::string shapes_;
     uint32_t keys_pressed_ = 0;
 };

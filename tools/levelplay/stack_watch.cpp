@@ -36,7 +36,8 @@ StackShape stack_shape(const ModelWell& well)
     std::array<int, WELL_COLUMNS - 2> inner{};
     for (int column = 1; column < WELL_COLUMNS - 1; ++column) {
         int top = 0;
-        while (top < VISIBLE_ROWS && (!model_occupied(well, column, top) || well[model_index(column, top)] >= BONUS_FIRST)) {
+        while (top < VISIBLE_ROWS &&
+               (!model_occupied(well, column, top) || well[model_index(column, top)] >= BONUS_FIRST)) {
             ++top;
         }
         inner[static_cast<size_t>(column - 1)] = VISIBLE_ROWS - top;

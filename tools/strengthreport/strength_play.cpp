@@ -49,7 +49,8 @@ struct SeatTally {
             ++figures.gaps;
             figures.gap_ticks += gap;
             figures.gap_square_ticks += static_cast<double>(gap) * gap;
-            figures.shortest_gap_ticks = figures.shortest_gap_ticks == 0 ? gap : std::min(figures.shortest_gap_ticks, gap);
+            const int shortest = figures.shortest_gap_ticks;
+            figures.shortest_gap_ticks = shortest == 0 ? gap : std::min(shortest, gap);
         }
         last_press_tick = press_tick;
     }

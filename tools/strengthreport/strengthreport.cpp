@@ -41,8 +41,8 @@ void add(SeatFigures& sum, const SeatFigures& one)
     sum.gap_ticks += one.gap_ticks;
     sum.gap_square_ticks += one.gap_square_ticks;
     if (one.shortest_gap_ticks != 0) {
-        sum.shortest_gap_ticks =
-            sum.shortest_gap_ticks == 0 ? one.shortest_gap_ticks : std::min(sum.shortest_gap_ticks, one.shortest_gap_ticks);
+        const int shortest = sum.shortest_gap_ticks;
+        sum.shortest_gap_ticks = shortest == 0 ? one.shortest_gap_ticks : std::min(shortest, one.shortest_gap_ticks);
     }
     sum.placed += one.placed;
     sum.place_ticks += one.place_ticks;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -154,5 +156,25 @@ TEST_P(EachStrengthTest, KeysComeUnevenlyAndNoQuickerThanTheKeyboardRepeats)
 }
 
 INSTANTIATE_TEST_SUITE_P(Strengths, EachStrengthTest, testing::Range(WEAKEST_STRENGTH, STRONGEST_STRENGTH + 1));
+
+}  // namespace
+
+namespace {
+
+// docs/strengths.md is the strength report's: what it says each strength is stands in strengths.h,
+// so a strength changed without the report made again shows here.
+TEST(StrengthsDocTest, SaysWhatEachStrengthIs)
+{
+    std::ifstream in(STRENGTHS_DOC);
+    ASSERT_TRUE(in) << STRENGTHS_DOC;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), strength_row(strength)), lines.end())
+            << strength_row(strength) << ": make the report again (cmake --build build --target strength_report)";
+    }
+}
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include "tools/strengthreport/strength_play.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "game/computer/computer_keys.h"
 #include "game/computer/computer_opponent.h"
+#include "game/computer/strengths.h"
 #include "game/match/match_state.h"
 #include "tools/levelplay/headless_typing.h"
 
 namespace {
+
+constexpr double TICKS_PER_SECOND = 18.2065;
 
 // The figures of one well, fed at every look.
 struct SeatTally {
@@ -70,6 +74,16 @@ KeyTable computer_key_table()
 }
 
 }  // namespace
+
+std::string strength_row(int strength)
+{
+    const Strength& s = strength_of(strength);
+    char row[160];
+    std::snprintf(row, sizeof row, "| %d | %d | %.2f s | %.2f | %.2f | %d | %d%% | %d%% | %d%% | %.2f |", strength,
+                  s.pace.keys_per_second, s.pace.reaction_ticks / TICKS_PER_SECOND, s.reaction_spread, s.key_spread,
+                  s.lookahead_choices, s.misread_percent, s.overshoot_percent, s.bomb_waste_percent, s.height_weight);
+    return row;
+}
 
 bool won_by(uint8_t outcome, int player)
 {

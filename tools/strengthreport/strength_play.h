@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/match/match_state.h"
 #include "game/simulated_player/player_pace.h"
@@ -38,6 +39,9 @@ struct LevelFigures {
 // source starts from computer_seed.
 LevelFigures play_strengths(const LevelFiles& files, int level_index, uint16_t seed, std::array<int, 2> players,
                             uint32_t computer_seed);
+
+// The row of docs/strengths.md's first table that says what the strength is, from strengths.h.
+std::string strength_row(int strength);
 
 // Whether the player at this well won: cleared it, or saw the neighbour top out.
 bool won_by(uint8_t outcome, int player);

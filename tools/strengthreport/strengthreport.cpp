@@ -136,11 +136,7 @@ int main(int argc, char** argv)
                  "|---|---|---|---|---|---|---|---|---|---|\n",
                  levels, seeds, 2 * levels * seeds);
     for (int strength = WEAKEST_STRENGTH; strength <= STRONGEST_STRENGTH; ++strength) {
-        const Strength& s = strength_of(strength);
-        std::fprintf(out, "| %d | %d | %.2f s | %.2f | %.2f | %d | %d%% | %d%% | %d%% | %.2f |\n", strength,
-                     s.pace.keys_per_second, s.pace.reaction_ticks / TICKS_PER_SECOND, s.reaction_spread,
-                     s.key_spread, s.lookahead_choices, s.misread_percent, s.overshoot_percent, s.bomb_waste_percent,
-                     s.height_weight);
+        std::fprintf(out, "%s\n", strength_row(strength).c_str());
     }
     std::fprintf(out,
                  "\n## How each strength plays\n\n"

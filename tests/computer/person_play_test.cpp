@@ -4,8 +4,8 @@
 // a small table of seeds and holds for each of them.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>

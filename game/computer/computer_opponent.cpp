@@ -1,5 +1,6 @@
 #include "game/computer/computer_opponent.h"
 
+#include <memory>
 #include <random>
 
 #include "game/computer/computer_keys.h"
@@ -32,7 +33,7 @@ ComputerOpponent::ComputerOpponent(const GameState& gs, const std::vector<Place>
         std::mt19937 habits_random(habits_seed);
         auto habits = std::make_shared<PersonHabits>(strength, habits_random());
         seats_.push_back({place.player, SimulatedPlayer(place.player, keys, strength.pace, knobs_of(strength), habits),
-                          Fumbles(strength, keys, well_seed), habits, 0, 0});
+                          Fumbles(strength, keys, well_seed), 0, 0});
     }
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "game/computer/fumbles.h"
-#include "game/computer/person_habits.h"
 #include "game/options/options.h"
 #include "game/simulated_player/simulated_player.h"
 #include "platform/input/input_stream.h"
@@ -34,7 +32,6 @@ public:
         int player;
         SimulatedPlayer typist;
         Fumbles fumbles;
-        std::shared_ptr<PersonHabits> habits;
         // The keys it pressed so far, and the tick of the last.
         int presses = 0;
         uint32_t last_press_tick = 0;

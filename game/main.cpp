@@ -53,9 +53,6 @@ int play()
         computer = std::make_unique<ComputerOpponent>(*gs, options(), std::random_device{}());
         machine().input.set_source_beside(computer.get());
     }
-    if (!backend->replayable()) {
-        return run_program(*gs);
-    }
     Recorder recorder(options().record_file, play_options_of(options()));
     const int status = run_program(*gs);
     recorder.finish(status);

@@ -40,9 +40,6 @@ public:
     // A recording shown to the end of its run: the window holds the last picture until the user
     // closes it (Escape or the close button). The program has ended; nothing reaches it.
     virtual void hold_picture() {}
-    // Whether the program's run is a function of the machine's input stream alone, so that a
-    // recording of it replays.
-    virtual bool replayable() const { return true; }
 };
 
 struct Machine {

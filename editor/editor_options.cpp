@@ -11,9 +11,30 @@ constexpr IniOption<EditorOptions> EDITOR_INI_OPTIONS[] = {
 };
 static_assert(std::size(EDITOR_INI_OPTIONS) == EDITOR_INI_ROWS.size(), "every row of the section bound");
 
+// The editor's flags, in the order of --help and of the manual page's OPTIONS: as the game's
+// (game/options/game_flags.cpp), a new flag is one row, and "cmake --build build --target
+// options_text" writes the page's rows again.
+constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
+    {"--no-mouse", "", "as on a PC without a mouse driver: squares are placed with the keyboard",
+     [](EditorOptions& options, std::string_view) {
+         options.mouse_present = false;
+         return true;
+     },
+     "Start as on a PC without a mouse driver: squares are placed with the keyboard."},
+    {"--here", "", "edit the level.dat of the current directory, not the player's own",
+     [](EditorOptions& options, std::string_view) {
+         options.here = true;
+         return true;
+     },
+     "Edit the `level.dat` of the current directory, as an editor run from the game's build tree does, instead "
+     "of the player's own."},
+};
+
 EditorOptions options_in_force;
 
 }  // namespace
+
+std::span<const Flag<EditorOptions>> editor_flags() { return EDITOR_FLAGS; }
 
 std::span<const IniOption<EditorOptions>> editor_ini_options() { return EDITOR_INI_OPTIONS; }
 

@@ -16,4 +16,6 @@ foreach(title ${SECTIONS})
   string(SUBSTRING "${rest}" 0 ${length} section)
   string(APPEND text "${section}")
 endforeach()
+# The README's notes to those who edit it, one line each, stay out.
+string(REGEX REPLACE "<!--[^\n]*-->\n" "" text "${text}")
 file(WRITE ${OUTPUT} "${text}")

@@ -43,15 +43,12 @@ inline constexpr IniOption<Options> GAME_INI_OPTIONS[] = {
 // The bits above the options' own are the computer's (game/replay/play_options.cpp).
 inline constexpr int RECORDED_OPTION_BITS = 8;
 
-constexpr bool game_ini_table_sound()
+// Each row's default is its field's initialiser: a test holds the two together, since a record
+// with strings in it is no constant to every compiler.
+constexpr bool recording_bits_sound()
 {
-    // Not const: a constant std::string is refused in a constant expression by GCC 12.
-    Options defaults{};
     uint32_t bits_taken = 0;
     for (const IniOption<Options>& option : GAME_INI_OPTIONS) {
-        if (defaults.*option.field != option.row.default_on) {
-            return false;
-        }
         if (option.recording_bit == NOT_RECORDED) {
             continue;
         }
@@ -63,5 +60,4 @@ constexpr bool game_ini_table_sound()
     }
     return true;
 }
-static_assert(game_ini_table_sound(),
-              "each row's default is its field's initialiser, and each recorded row has a bit of its own below 8");
+static_assert(recording_bits_sound(), "each recorded row has a bit of its own below 8");

@@ -39,6 +39,14 @@ TEST(PlayOptions, EachOptionOfTheFileIsRecordedAtItsOwnBitAndReplaysAsItWas)
     EXPECT_EQ(game_ini_options().size(), std::size(KEPT_BITS)) << "a new option needs its bit here";
 }
 
+TEST(PlayOptions, EachRowsDefaultIsItsFieldsInitialiser)
+{
+    const Options defaults;
+    for (const IniOption<Options>& option : game_ini_options()) {
+        EXPECT_EQ(defaults.*option.field, option.row.default_on) << option.row.name;
+    }
+}
+
 TEST(PlayOptions, ANetworkMatchPlaysWithEveryRecordedOptionAtItsDefaultAndKeepsTheRest)
 {
     Options own;

@@ -18,9 +18,10 @@
 #include "game/rules/game_state.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/program_backend.h"
-#include "platform/recorded_input.h"
-#include "platform/replay_pace.h"
+#include "platform/input/recorded_input.h"
+#include "platform/input/replay_pace.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int replay()
     std::string line;
     int verdict = 0;
     if (chosen.verify) {
-        verdict = verify_replay(*recording, line);
+        verdict = verify_replay(*recording, headless_check_machine, line);
     } else {
         RecordedInput recorded(recording->events);
         ReplayCheck check(*recording);

@@ -5,7 +5,7 @@
 
 #include "common/system_services.h"
 #include "common/text_cells.h"
-#include "game/match/key_comforts.h"
+#include "game/comforts/key_comforts.h"
 #include "game/rules/game_state.h"
 
 namespace {

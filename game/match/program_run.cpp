@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "common/video_services.h"
-#include "game/match/key_comforts.h"
-#include "game/match/keyboard_capture.h"
+#include "game/comforts/key_comforts.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/seats.h"

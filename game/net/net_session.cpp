@@ -19,7 +19,7 @@
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/state_hash.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/sdl/quiet_stderr.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
@@ -176,13 +177,13 @@ TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
     EXPECT_GT(std::count_if(recording.events.begin(), recording.events.end(), computer_key), 10);
 
     std::string line;
-    EXPECT_EQ(verify_replay(recording, line), ReplayCheck::DIFFERS) << "as two people's: " << line;
+    EXPECT_EQ(verify_replay(recording, headless_check_machine, line), ReplayCheck::DIFFERS) << "as two people's: " << line;
     Options played;
     apply_play_options(recording.play_options, played);
     EXPECT_EQ(played.computer, ComputerSide::BOTH);
     EXPECT_EQ(played.strength, 2);
     sit_at_wells(played);
-    EXPECT_EQ(verify_replay(recording, line), 0) << line;
+    EXPECT_EQ(verify_replay(recording, headless_check_machine, line), 0) << line;
 }
 
 }  // namespace

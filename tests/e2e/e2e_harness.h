@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screenshot.h"
+#include "platform/video/screenshot.h"
 
 // Running a real program in a window and driving it like a user: an X server of our own (Xvfb),
 // xdotool for keys and clicks, ImageMagick's import for screenshots, SDL's disk audio driver for

@@ -21,7 +21,7 @@
 #include "game/rules/background.h"
 #include "game/rules/game_state.h"
 #include "game/rules/pictures.h"
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "game/rules/game_state.h"
 #include "game/rules/random.h"
 #include "tests/rules/game_fixture.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/support/temp_dir.h"
 

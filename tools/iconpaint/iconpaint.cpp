@@ -15,7 +15,7 @@
 #include "common/level_record.h"
 #include "common/video_services.h"
 #include "common/well_cell.h"
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
 
 namespace {

@@ -9,9 +9,9 @@
 // and the README's table of the options are all made from these rows.
 //
 // A new option is a bool of Options, its initialiser the default, and one row here: at the end,
-// with the next free bit below 8 if it changes what is played or shown (a bit, once in a release,
-// is never moved or given to another option: the recordings made keep their options at these
-// bits). Then "cmake --build build --target options_text" writes the README's table again; a test
+// with the next free bit (7, then 14 and up) if it changes what is played or shown (a bit, once in
+// a release, is never moved or given to another option: the recordings made keep their options at
+// these bits). Then "cmake --build build --target options_text" writes the README's table again; a test
 // holds the README to these rows.
 inline constexpr IniOption<Options> GAME_INI_OPTIONS[] = {
     {{"remember_keys", false, "the keys are kept in keys.dat once defined; START GAME plays with them at the next start",
@@ -40,8 +40,8 @@ inline constexpr IniOption<Options> GAME_INI_OPTIONS[] = {
      &Options::steady_goal_line, 6},
 };
 
-// The bits above the options' own are the computer's (game/replay/play_options.cpp).
-inline constexpr int RECORDED_OPTION_BITS = 8;
+// Bits 8 to 13 of a recording's options are the computer's sitting (game/replay/play_options.cpp).
+inline constexpr uint32_t RECORDED_COMPUTER_BITS = 0x3F00;
 
 // Each row's default is its field's initialiser: a test holds the two together, since a record
 // with strings in it is no constant to every compiler.
@@ -52,12 +52,12 @@ constexpr bool recording_bits_sound()
         if (option.recording_bit == NOT_RECORDED) {
             continue;
         }
-        if (option.recording_bit < 0 || option.recording_bit >= RECORDED_OPTION_BITS ||
-            (bits_taken >> option.recording_bit & 1) != 0) {
+        if (option.recording_bit < 0 || option.recording_bit > 31 ||
+            ((bits_taken | RECORDED_COMPUTER_BITS) >> option.recording_bit & 1) != 0) {
             return false;
         }
         bits_taken |= 1u << option.recording_bit;
     }
     return true;
 }
-static_assert(recording_bits_sound(), "each recorded row has a bit of its own below 8");
+static_assert(recording_bits_sound(), "each recorded row has a bit of its own, none of the computer's");

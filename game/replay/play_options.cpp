@@ -23,12 +23,13 @@ static_assert(recording_bit(&Options::readable_colours) == 4);
 static_assert(recording_bit(&Options::confirm_close) == 5);
 static_assert(recording_bit(&Options::steady_goal_line) == 6);
 
-constexpr int COMPUTER_SHIFT = RECORDED_OPTION_BITS;
-static_assert(COMPUTER_SHIFT == 8);
+constexpr int COMPUTER_SHIFT = 8;
 constexpr uint32_t SIDE_BITS = 3;
 constexpr int STRENGTH_SHIFT = COMPUTER_SHIFT + 2;
 constexpr uint32_t STRENGTH_BITS = 7;
 constexpr int RATED_SHIFT = COMPUTER_SHIFT + 5;
+
+static_assert((1u << (RATED_SHIFT + 1)) - (1u << COMPUTER_SHIFT) == RECORDED_COMPUTER_BITS);
 
 uint32_t computer_bits(const Options& options)
 {
@@ -77,8 +78,7 @@ void apply_play_options(uint32_t bits, Options& options)
 
 uint32_t known_play_options()
 {
-    const uint32_t computer = (1u << (RATED_SHIFT + 1)) - (1u << COMPUTER_SHIFT);
-    return recorded_ini_bits() | computer;
+    return recorded_ini_bits() | RECORDED_COMPUTER_BITS;
 }
 
 bool play_options_valid(uint32_t bits)

@@ -47,6 +47,9 @@ std::string first_difference(const std::string& found, const std::string& wanted
             return "  found:  " + found.substr(start, found_end - start) + "\n  wanted: " +
                    wanted.substr(start, wanted_end - start) + "\n";
         }
+        if (found_end == std::string::npos) {
+            break;
+        }
         start = found_end + 1;
     }
     return "  one of them goes on where the other ends\n";

@@ -261,6 +261,7 @@ void LockstepBackend::wait_for_other_side(uint32_t tick)
         inner_.keep_alive();
         if (closed_) {
             closed_ = false;
+            notice_.hide(machine_->video);
             window_closed(*machine_);
         }
         lockstep_.receive(STALL_WAIT_MS);

@@ -44,7 +44,20 @@
     displayContext.imageSmoothingEnabled = false;
     displayContext.drawImage(canvas, 0, 0, display.width, display.height);
   }
+  // The largest 4:3 picture that fits its place, or a whole multiple of 640 x 480 when one is within
+  // a tenth of that (sharp throughout, as the desktop's window opens).
+  var SHOWN_WIDTH = 640, SHOWN_HEIGHT = 480;
+  function placeDisplay() {
+    var ratio = window.devicePixelRatio || 1;
+    var room = screen.getBoundingClientRect();
+    var width = Math.max(1, Math.min(room.width, room.height * 4 / 3));
+    var multiple = Math.floor(width * ratio / SHOWN_WIDTH);
+    if (multiple >= 1 && multiple * SHOWN_WIDTH / ratio >= 0.9 * width) width = multiple * SHOWN_WIDTH / ratio;
+    display.style.width = width + 'px';
+    display.style.height = width * SHOWN_HEIGHT / SHOWN_WIDTH + 'px';
+  }
   function fitDisplay() {
+    placeDisplay();
     var box = display.getBoundingClientRect();
     var ratio = window.devicePixelRatio || 1;
     var width = WIDTH * Math.max(1, Math.ceil(box.width * ratio / WIDTH));
@@ -55,7 +68,7 @@
     }
     drawDisplay();
   }
-  new ResizeObserver(fitDisplay).observe(display);
+  new ResizeObserver(fitDisplay).observe(screen);
 
   // The page as the program sees it (platform/web/page_bridge.js).
   var page = {
@@ -67,6 +80,7 @@
     fail: fail,
     warn: say,
     waker: null,
+    matchOn: false,
   };
   window.programPage = page;
 
@@ -100,6 +114,37 @@
     page.events.push(event);
     if (page.waker) page.waker();
   }
+
+  // The machine's clock follows this one, which stands while the page is hidden: a match in a
+  // hidden tab waits where it was, and goes on from there when the tab is shown again.
+  var hiddenSince = document.hidden ? performance.now() : null;
+  var hiddenMs = 0;
+  page.now = function() {
+    return (hiddenSince !== null ? hiddenSince : performance.now()) - hiddenMs;
+  };
+  document.addEventListener('visibilitychange', function() {
+    if (document.hidden) {
+      if (hiddenSince === null) hiddenSince = performance.now();
+      releaseKeys();
+    } else if (hiddenSince !== null) {
+      hiddenMs += performance.now() - hiddenSince;
+      hiddenSince = null;
+      if (page.waker) page.waker();
+    }
+  });
+
+  // During a match every key is the game's, the keys go to the picture, and leaving the page asks
+  // first.
+  page.inMatch = function(on) {
+    page.matchOn = on;
+    document.body.classList.toggle('in-match', on);
+    if (on) display.focus();
+  };
+  window.addEventListener('beforeunload', function(event) {
+    if (!page.matchOn || page.leaving) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
 
   page.show = function(rgba) {
     picture.data.set(rgba);
@@ -169,16 +214,49 @@
     }
   }
   page.toggleFullScreen = fullScreen;
+  // Which keys are the browser's rather than the game's: outside a match its own shortcuts (those
+  // with Ctrl or the system key, reload, full screen, its tools) and Tab where no control has the
+  // keys, so that every control can be reached; a key on one of the page's controls works that
+  // control. During a match every key is the game's.
+  var MODIFIERS = ['ControlLeft', 'ControlRight', 'ShiftLeft', 'ShiftRight', 'AltLeft', 'AltRight', 'MetaLeft', 'MetaRight'];
+  var BROWSER_KEYS = ['F5', 'F11', 'F12', 'BrowserBack', 'BrowserForward', 'BrowserRefresh'];
+  function onControl(event) {
+    var target = event.target;
+    return target !== display && target !== document.body && target !== document.documentElement &&
+      target !== window && target !== document;
+  }
+  function forBrowser(event) {
+    if (page.matchOn) return false;
+    if (onControl(event)) return true;
+    if (BROWSER_KEYS.indexOf(event.code) >= 0) return true;
+    if ((event.ctrlKey || event.metaKey) && MODIFIERS.indexOf(event.code) < 0) return true;
+    return event.code === 'Tab' && (document.activeElement !== display || event.shiftKey);
+  }
+  // The keys the program has been told are down, to be let go of when the page loses the keys.
+  var heldKeys = new Map();
   window.addEventListener('keydown', function(event) {
+    if (forBrowser(event)) return;
     event.preventDefault();
+    heldKeys.set(event.code, true);
     queue({kind: 1, code: event.code, repeat: event.repeat, shift: event.shiftKey, alt: event.altKey, text: typed(event)});
     // After the program has had the key: the first start of the sound takes a while.
     startSound();
   }, true);
   window.addEventListener('keyup', function(event) {
+    if (!heldKeys.has(event.code)) return;
     event.preventDefault();
+    heldKeys.delete(event.code);
     queue({kind: 2, code: event.code, shift: event.shiftKey, alt: event.altKey});
   }, true);
+  // A key held while the window loses the keys never sends its release: the program is told of it
+  // there, so that it does not go on as held, and its next press counts.
+  function releaseKeys() {
+    heldKeys.forEach(function(value, code) {
+      queue({kind: 2, code: code, shift: false, alt: false});
+    });
+    heldKeys.clear();
+  }
+  window.addEventListener('blur', releaseKeys);
 
   // The mouse on the picture, in its own pixels.
   var BUTTON_BITS = [1, 0, 2];
@@ -222,6 +300,21 @@
     link.click();
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 0);
   }
+  // Starts the program again, at the address given (the page's own without one), once everything it
+  // wrote is kept.
+  function restart(address) {
+    var wait = setInterval(function() {
+      if (!Module.storage || (!Module.storage.running && !Module.storage.again)) {
+        clearInterval(wait);
+        page.leaving = true;
+        if (address === undefined) {
+          location.reload();
+        } else {
+          location.assign(address);
+        }
+      }
+    }, 50);
+  }
   // Stores the user's file as name, then starts the program again, at the address given (the
   // page's own without one).
   function upload(name, file, limit, address) {
@@ -236,16 +329,7 @@
     file.arrayBuffer().then(function(buffer) {
       Module.FS.writeFile('/play/' + name, new Uint8Array(buffer));
       Module.saveFiles();
-      var wait = setInterval(function() {
-        if (!Module.storage.running && !Module.storage.again) {
-          clearInterval(wait);
-          if (address === undefined) {
-            location.reload();
-          } else {
-            location.assign(address);
-          }
-        }
-      }, 50);
+      restart(address);
     });
   }
   function chooseFile(element, chosen) {
@@ -269,6 +353,119 @@
       upload(REPLAY_FILE, file, MAX_RECORDING_BYTES, location.pathname + '?replay');
     });
   });
+  // How to play, in the page's address as ?play=MODE and the mode's own fields: each mode gives
+  // the program its arguments, as the command line would. Online play and watching add their
+  // modes here (page.modes) and show their choice (the label with data-mode="online" or "watch").
+  var WELLS = ['right', 'left', 'both'];
+  var modes = {
+    two: function() { return []; },
+    computer: function(query) {
+      var well = WELLS.indexOf(query.get('well')) >= 0 ? query.get('well') : 'right';
+      var strength = /^[1-5]$/.test(query.get('strength') || '') ? query.get('strength') : '3';
+      return ['--computer', well, '--strength', strength];
+    },
+  };
+  page.modes = modes;
+  function modeArguments(query) {
+    var mode = query.get('play') || 'two';
+    return Object.prototype.hasOwnProperty.call(modes, mode) ? modes[mode](query) : [];
+  }
+  var choice = document.getElementById('choice');
+  function showDetails() {
+    var mode = choice.elements.mode.value;
+    choice.querySelectorAll('.detail').forEach(function(detail) {
+      detail.hidden = detail.dataset.for !== mode;
+    });
+  }
+  if (choice) {
+    var query = new URLSearchParams(location.search);
+    if (query.has('play')) {
+      Array.from(choice.elements.mode).forEach(function(radio) {
+        radio.checked = radio.value === query.get('play');
+      });
+      ['well', 'strength'].forEach(function(name) {
+        if (query.has(name)) choice.elements[name].value = query.get(name);
+      });
+    }
+    showDetails();
+    choice.addEventListener('change', showDetails);
+    choice.addEventListener('submit', function(event) {
+      event.preventDefault();
+      var asked = new URLSearchParams();
+      var mode = choice.elements.mode.value || 'two';
+      asked.set('play', mode);
+      choice.querySelectorAll('.detail[data-for="' + mode + '"] select').forEach(function(field) {
+        asked.set(field.name, field.value);
+      });
+      restart(location.pathname + '?' + asked.toString());
+    });
+  }
+
+  // The options of pairfall.ini as switches: the page keeps them in the storage's pairfall.ini,
+  // which the game reads as it starts, as on the desktop. Only the page's own lines of the file
+  // change; every other line stays as it was.
+  var INI_FILE = '/play/pairfall.ini', INI_SECTION = 'pairfall';
+  var switches = Array.from(document.querySelectorAll('#switches input[type=checkbox]'));
+  function iniLines() {
+    try {
+      return Module.FS.readFile(INI_FILE, {encoding: 'utf8'}).split('\n');
+    } catch (e) {
+      return [];
+    }
+  }
+  // Calls each(line, index, name) on each "name = value" line of the game's section.
+  function eachIniOption(lines, each) {
+    var section = '';
+    lines.forEach(function(line, index) {
+      var text = line.replace(/[;#].*/, '').trim();
+      var header = /^\[(.*)\]$/.exec(text);
+      if (header) {
+        section = header[1].trim();
+        return;
+      }
+      var option = /^([^=]+)=(.*)$/.exec(text);
+      if (section === INI_SECTION && option) each(option[2].trim(), index, option[1].trim());
+    });
+  }
+  function readSwitches() {
+    eachIniOption(iniLines(), function(value, index, name) {
+      switches.forEach(function(box) {
+        if (box.name === name) box.checked = value === 'on';
+      });
+    });
+  }
+  function writeSwitches() {
+    var lines = iniLines();
+    var written = {};
+    eachIniOption(lines, function(value, index, name) {
+      switches.forEach(function(box) {
+        if (box.name === name) {
+          lines[index] = name + ' = ' + (box.checked ? 'on' : 'off');
+          written[name] = true;
+        }
+      });
+    });
+    var missing = switches.filter(function(box) { return !written[box.name]; }).map(function(box) {
+      return box.name + ' = ' + (box.checked ? 'on' : 'off');
+    });
+    if (missing.length > 0) {
+      var header = lines.findIndex(function(line) { return line.trim() === '[' + INI_SECTION + ']'; });
+      if (header < 0) {
+        lines = ['[' + INI_SECTION + ']'].concat(missing, [''], lines);
+      } else {
+        Array.prototype.splice.apply(lines, [header + 1, 0].concat(missing));
+      }
+    }
+    Module.FS.writeFile(INI_FILE, lines.join('\n'));
+    Module.saveFiles();
+    say('The options count from the next Start.');
+  }
+  switches.forEach(function(box) {
+    box.addEventListener('change', function() {
+      if (Module.saveFiles) writeSwitches();
+    });
+  });
+
   document.getElementById('full-screen').addEventListener('click', function(event) {
     event.target.blur();
     fullScreen();
@@ -283,6 +480,9 @@
     onAbort: function(what) { fail('The page stopped: ' + what); },
     onRuntimeInitialized: function() {
       say(audio === null ? SOUND_HINT : '');
+      readSwitches();
+      // Started by the choice of how to play: the keys go to the game.
+      if (new URLSearchParams(location.search).has('play')) display.focus();
       // main(argc, argv), argv ending in NULL.
       var args = programArguments();
       var argv = Module._malloc(4 * (args.length + 1));
@@ -295,12 +495,20 @@
       Module.HEAPU32[(argv >> 2) + args.length] = 0;
       // When the program ran, for the measurements (bench/web_bench.js).
       page.startedAt = performance.now();
-      Module.ccall('main', 'number', ['number', 'number'], [args.length, argv], {async: true}).then(function() {
+      Module.ccall('main', 'number', ['number', 'number'], [args.length, argv], {async: true}).then(function(exitStatus) {
+        page.endedAt = performance.now();
+        page.ended = true;
+        page.inMatch(false);
+        // A program that ended as it should starts again at its menu once its files are kept; one
+        // that failed, or a replay, stays with what it said.
+        if (!failed && exitStatus === 0 && !replaying()) {
+          say(program + ' has ended; it starts again.');
+          restart();
+          return;
+        }
         if (!failed && (status.textContent === '' || status.textContent === SOUND_HINT)) {
           say(program + ' has ended. Reload the page to start it again.');
         }
-        page.endedAt = performance.now();
-        page.ended = true;
       }, function(error) {
         fail('The page stopped: ' + error);
       });
@@ -309,10 +517,14 @@
   // The page's address asks for the flags of a replay, and for no others: ?replay plays back the
   // recording the user gave (REPLAY_FILE in the storage), &speed=N at N times real time, &verify
   // checks it as fast as it goes and shows the verdict.
+  function replaying() {
+    return program === 'pairfall' && new URLSearchParams(location.search).has('replay');
+  }
   function programArguments() {
     var args = [program];
     var query = new URLSearchParams(location.search);
-    if (program !== 'pairfall' || !query.has('replay')) return args;
+    if (program !== 'pairfall') return args;
+    if (!query.has('replay')) return args.concat(modeArguments(query));
     args.push('--replay', REPLAY_FILE);
     var speed = query.get('speed');
     // The program checks the number; anything longer is no speed.

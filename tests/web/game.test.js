@@ -116,7 +116,7 @@ test('a held Ctrl, which browsers do not repeat, repeats at the keyboard\'s own 
   }
 });
 
-test('with SOUND ON the level start plays through the speaker, and the leave-play key ends the game', async () => {
+test('with SOUND ON the level start plays through the speaker, and the leave-play key ends the game, which starts again at its menu', async () => {
   const browser = await h.launch(h.profile());
   try {
     const page = await h.open(browser, site.url);
@@ -128,10 +128,14 @@ test('with SOUND ON the level start plays through the speaker, and the leave-pla
     const notes = await page.evaluate(() => window.programPage.speakerChanges.filter(([d, on]) => on && d > 0).length);
     assert.ok(notes >= 2, `${notes} notes played before the first pieces`);
     assert.equal(await page.evaluate(() => window.programPage.soundState()), 'running');
-    await h.press(page, ['KeyQ']);
-    await page.waitForFunction(() => window.programPage.ended === true, {timeout: 5000});
-    const status = await page.$eval('#status', (e) => e.textContent);
-    assert.match(status, /pairfall has ended/);
+    // Mid-match, leaving the page would ask first; the leave-play key leaves without a question.
+    assert.equal(await page.evaluate(() => window.programPage.matchOn), true);
+    let asked = false;
+    page.on('dialog', (dialog) => { asked = true; dialog.accept(); });
+    await Promise.all([page.waitForNavigation({timeout: 10000}), h.press(page, ['KeyQ'])]);
+    await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    assert.equal(await h.differingPixels(page, 'menu.png'), 0, 'the menu again');
+    assert.equal(asked, false, 'the leave-play key asked before leaving');
   } finally {
     await browser.close();
   }

@@ -1,0 +1,243 @@
+// The page around the game: the choice of how to play, the options as switches, the picture in
+// windows of every shape, and the page behaving as a page (the browser's keys, focus, a hidden tab).
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./harness.js');
+
+const BUILD = process.env.WEB_BUILD;
+const REFERENCE = process.env.WEB_REFERENCE;
+const PAIRFALL = path.join(process.env.NATIVE_BUILD, 'game', 'pairfall');
+const OUTSIDE_END_PICTURE = [[0, 0, 256, 350], [392, 0, 248, 350], [256, 0, 136, 92], [256, 168, 136, 182]];
+let site;
+before(async () => {
+  site = await h.serve(BUILD, REFERENCE);
+});
+after(async () => {
+  await site.close();
+});
+
+// One empty level at the slowest speed: the left player's first piece, dropped, clears his well.
+function oneEmptyLevel() {
+  const record = Buffer.alloc(241);
+  record[240] = 9;
+  const file = path.join(fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || '/tmp', 'web-level-')), 'level.dat');
+  fs.writeFileSync(file, record);
+  return file;
+}
+
+async function uploadLevel(page, file) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+  await Promise.all([page.waitForNavigation(), chooser.accept([file])]);
+  await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
+}
+
+// Chooses how to play in the page's form and starts; the page starts the game again with it.
+async function choose(page, mode, fields = {}) {
+  await page.click(`input[name="mode"][value="${mode}"]`);
+  for (const [name, value] of Object.entries(fields)) await page.select(`select[name="${name}"]`, value);
+  await Promise.all([page.waitForNavigation(), page.click('#start')]);
+  await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+}
+
+test('the switches are the game\'s options of pairfall.ini, by the same names, all off at first', async () => {
+  const help = execFileSync(PAIRFALL, ['--help'], {encoding: 'utf8'});
+  const section = help.split('section [pairfall]')[1].split('Options of')[0];
+  const names = section.split('\n').slice(1).map((line) => line.trim().split(/\s+/)[0]).filter((name) => name);
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    const switches = await page.$$eval('#switches input[type=checkbox]', (boxes) => boxes.map((b) => [b.name, b.checked]));
+    assert.deepEqual(switches, names.map((name) => [name, false]));
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a visitor chooses the computer at the right well, gets the keys in the picture and wins the match to the end picture', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    await choose(page, 'computer', {well: 'right', strength: '5'});
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'display', 'the keys go to the game');
+    assert.equal(await page.$eval('input[name="mode"]:checked', (e) => e.value), 'computer');
+    assert.equal(await page.$eval('select[name="strength"]', (e) => e.value), '5');
+    // START GAME (unrated against the computer): the leave-play key, the person's four, PAUSE.
+    await h.press(page, ['Enter']);
+    await h.sleep(300);
+    await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'KeyP']);
+    await h.waitForFirstPieces(page);
+    assert.equal(await page.evaluate(() => window.programPage.matchOn), true);
+    await h.press(page, ['KeyS']);
+    assert.equal(await h.differingPixels(page, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture');
+    await h.press(page, ['Enter']);
+    await page.waitForFunction(() => window.programPage.matchOn === false, {timeout: 5000});
+  } finally {
+    await browser.close();
+  }
+});
+
+// The middle of the screen, where pause_label writes PAUSE.
+async function middle(page) {
+  return page.evaluate(() => Array.from(document.getElementById('picture').getContext('2d').getImageData(296, 168, 40, 14).data));
+}
+
+// A match of two people paused: how many white pixels the middle of the screen holds.
+async function whiteInPausedMiddle(page) {
+  await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+  await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
+  await h.waitForFirstPieces(page);
+  await h.press(page, ['KeyP']);
+  await h.sleep(400);
+  const paused = await middle(page);
+  let white = 0;
+  for (let i = 0; i < paused.length; i += 4) white += paused[i] === 255 && paused[i + 1] === 255 && paused[i + 2] === 255;
+  return white;
+}
+
+test('a switch turned on is kept in the storage\'s pairfall.ini and changes the game from the next start; off changes nothing', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    assert.equal(await whiteInPausedMiddle(page), 0, 'with pause_label off nothing is written');
+    // Leaving mid-match asks first.
+    let asked = 0;
+    page.on('dialog', (dialog) => {
+      asked += dialog.type() === 'beforeunload';
+      dialog.accept();
+    });
+    await page.reload();
+    assert.equal(asked, 1, 'the reload in the match asked');
+    await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    await page.click('#switches input[name="pause_label"]');
+    await h.waitForSaves(page);
+    const ini = Buffer.from(await h.storedFile(page, 'pairfall.ini')).toString('utf8');
+    assert.match(ini, /^\[pairfall\][\s\S]*^pause_label = on$/m);
+    assert.match(ini, /^remember_keys = off$/m);
+    await choose(page, 'two');
+    assert.equal(await page.$eval('#switches input[name="pause_label"]', (e) => e.checked), true, 'the switch read back');
+    assert.ok(await whiteInPausedMiddle(page) > 20, 'with pause_label on PAUSE is written');
+  } finally {
+    await browser.close();
+  }
+});
+
+// Whether the page kept each key from the browser (defaultPrevented), looked at after its own handler.
+async function keptFromBrowser(page, keys) {
+  await page.evaluate(() => {
+    if (window.kept === undefined) window.addEventListener('keydown', (event) => window.kept.push(event.defaultPrevented));
+    window.kept = [];
+  });
+  for (const {code, ctrl} of keys) {
+    if (ctrl) await page.keyboard.down('ControlLeft');
+    await page.keyboard.down(code);
+    await page.keyboard.up(code);
+    if (ctrl) await page.keyboard.up('ControlLeft');
+    await h.sleep(50);
+  }
+  // Only the keys asked about, not the Ctrl held with them.
+  return page.evaluate((ctrls) => window.kept.filter((_, i) => !ctrls.includes(i)), keys.reduce((list, key, i) => {
+    const at = keys.slice(0, i).reduce((n, k) => n + (k.ctrl ? 2 : 1), 0);
+    if (key.ctrl) list.push(at);
+    return list;
+  }, []));
+}
+
+test('outside a match the browser\'s keys reach the browser; in a match every key is the game\'s, and losing the keys lets go of the held ones', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    const browserKeys = [{code: 'F5'}, {code: 'KeyR', ctrl: true}, {code: 'F12'}];
+    assert.deepEqual(await keptFromBrowser(page, browserKeys), [false, false, false], 'at the menu');
+    await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await h.press(page, ['KeyQ', 'ControlLeft', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
+    await h.waitForFirstPieces(page);
+    assert.deepEqual(await keptFromBrowser(page, browserKeys), [true, true, true], 'in the match');
+    // The left player's LEFT held while the window loses the keys: its release reaches the program.
+    await page.evaluate(() => {
+      window.queued = [];
+      const events = window.programPage.events;
+      const push = events.push;
+      events.push = function(event) {
+        window.queued.push([event.kind, event.code]);
+        return push.call(this, event);
+      };
+    });
+    await page.keyboard.down('ControlLeft');
+    await h.sleep(100);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await h.sleep(100);
+    // The next press after coming back is a press, not a key already held.
+    await page.keyboard.up('ControlLeft');
+    await page.keyboard.down('ControlLeft');
+    await page.keyboard.up('ControlLeft');
+    assert.deepEqual(await page.evaluate(() => window.queued), [[1, 'ControlLeft'], [2, 'ControlLeft'], [1, 'ControlLeft'], [2, 'ControlLeft']]);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('in a hidden tab the machine\'s clock stands and the match waits where it was', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await uploadLevel(page, oneEmptyLevel());
+    await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
+    await h.waitForFirstPieces(page);
+    const visibility = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', {value: hidden, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const wells = () => page.evaluate(() => Array.from(document.getElementById('picture').getContext('2d').getImageData(0, 0, 640, 350).data).join());
+    await visibility(true);
+    await h.sleep(200);
+    const clock = await page.evaluate(() => window.programPage.now());
+    const picture = await wells();
+    // Long enough for the slowest piece to fall a row.
+    await h.sleep(1500);
+    assert.equal(await page.evaluate(() => window.programPage.now()), clock, 'the clock went on');
+    assert.ok(await wells() === picture, 'the picture changed while hidden');
+    await visibility(false);
+    await h.sleep(1500);
+    assert.ok(await page.evaluate(() => window.programPage.now()) > clock + 1000, 'the clock stood after the tab came back');
+    assert.ok(await wells() !== picture, 'the match did not go on');
+  } finally {
+    await browser.close();
+  }
+});
+
+// The whole picture in view, without scrolling, in windows of every shape.
+const WINDOWS = [
+  {width: 1024, height: 600, touch: false},
+  {width: 1920, height: 1080, touch: false},
+  {width: 390, height: 844, touch: true},
+];
+for (const size of WINDOWS) {
+  test(`at ${size.width} x ${size.height} the whole picture is in view at 4:3, without scrolling`, async () => {
+    const browser = await h.launch(h.profile());
+    try {
+      const page = await h.open(browser, site.url);
+      await page.setViewport({width: size.width, height: size.height, hasTouch: size.touch, isMobile: size.touch});
+      await h.sleep(300);
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('display').getBoundingClientRect();
+        return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+          innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+          scrolls: document.documentElement.scrollHeight > window.innerHeight || document.documentElement.scrollWidth > window.innerWidth};
+      });
+      assert.ok(box.left >= 0 && box.top >= 0 && box.right <= box.innerWidth + 0.5 && box.bottom <= box.innerHeight + 0.5, JSON.stringify(box));
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) < 4, JSON.stringify(box));
+      assert.ok(box.width >= size.width * 0.5 || box.height >= size.height * 0.5, `the picture is small: ${JSON.stringify(box)}`);
+      assert.equal(box.scrolls, false, 'the page scrolls');
+    } finally {
+      await browser.close();
+    }
+  });
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/data_file.h"
 #include "common/video_services.h"
 #include "game/comforts/key_comforts.h"
 #include "game/devices/keyboard_capture.h"
@@ -29,6 +30,8 @@ int run_program(GameState& gs)
             write_ini_where_missing();
             seats().keys_at_start(gs);
             main_menu(gs, ms);
+        } else {
+            status = CANNOT_START_STATUS;
         }
     } catch (const ProgramEnd& end) {
         status = end.status;

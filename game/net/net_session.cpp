@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/bios_keys.h"
+#include "common/data_file.h"
 #include "common/command_line.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
@@ -245,9 +246,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()));
     try {
-        if (start_up(gs)) {
-            main_menu(gs, ms);
+        if (!start_up(gs)) {
+            throw ProgramEnd{CANNOT_START_STATUS};
         }
+        main_menu(gs, ms);
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
         // The machines stopped agreeing or one of them is gone: the recording up to here is kept.
@@ -265,9 +267,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
 
 void play_alone(GameState& gs, MatchState& ms, bool started)
 {
-    if (started || start_up(gs)) {
-        main_menu(gs, ms);
+    if (!started && !start_up(gs)) {
+        throw ProgramEnd{CANNOT_START_STATUS};
     }
+    main_menu(gs, ms);
     throw ProgramEnd{0};
 }
 

@@ -84,6 +84,17 @@ uint64_t SdlBackend::real_ns() const
 // (a data file missing at start-up) only prints its message.
 void SdlBackend::open_display()
 {
+    if (display_lost_) {
+        // A program that asks before it ends goes on after its window was destroyed: it gets a
+        // new one to ask in. The new window comes first, so that the video and the X connection
+        // stay up while the old one is let go.
+        display_lost_ = false;
+        std::unique_ptr<SdlDisplay> old = std::move(display_);
+        display_ = std::make_unique<SdlDisplay>(title_);
+        x_connection_ = display_->x_connection();
+        old.reset();
+        next_frame_ns_ = 0;
+    }
     if (display_ == nullptr) {
         display_ = std::make_unique<SdlDisplay>(title_);
         gamepads_ = std::make_unique<SdlGamepads>();
@@ -92,6 +103,45 @@ void SdlBackend::open_display()
             window_input_.set_rate(rate->delay_ns, rate->interval_ns);
             gamepads_->set_rate(rate->delay_ns, rate->interval_ns);
         }
+        show_replay_title();
+    }
+}
+
+// A replay's window says so in its title, with what the replay does: the program's picture is
+// the recorded run's, untouched.
+void SdlBackend::show_replay_title()
+{
+    if (pace_ != nullptr && display_ != nullptr) {
+        display_->set_title(pace_->title(title_));
+    }
+}
+
+// The recording's run is over: the program ends there, as on the headless machine.
+void SdlBackend::end_replay_if_over() const
+{
+    if (pace_ != nullptr && pace_->run_over(machine_->input.now_ns())) {
+        throw ProgramEnd{0};
+    }
+}
+
+void SdlBackend::hold_picture()
+{
+    if (pace_ == nullptr || display_ == nullptr) {
+        return;
+    }
+    pace_->hold();
+    show_replay_title();
+    try {
+        for (;;) {
+            const uint64_t real = real_ns();
+            speaker_->rest(machine_->input.now_ns());
+            present_if_due(real);
+            pump_sdl(real);
+            handle_events();
+            wait_for_input_until(next_due_ns(real), false);
+        }
+    } catch (const ProgramEnd&) {
+        // Escape or the window closed.
     }
 }
 
@@ -109,11 +159,12 @@ void SdlBackend::poll()
     const uint32_t new_tick = ticks_from_ns(input.now_ns());
     if (new_tick == tick) {
         deliver_input(*machine_);
-        return;
+    } else {
+        keep_up_until(uint64_t{new_tick} * TICK_NS, true);
+        note_date();
+        take_input();
     }
-    keep_up_until(uint64_t{new_tick} * TICK_NS, true);
-    note_date();
-    take_input();
+    end_replay_if_over();
 }
 
 // The desktop's input and the stalls of the real computer enter the stream here, and are delivered.
@@ -133,6 +184,7 @@ void SdlBackend::pass_time_ns(uint64_t ns)
     input.advance(ns);
     keep_up_until(input.now_ns(), false);
     take_input();
+    end_replay_if_over();
 }
 
 void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
@@ -337,8 +389,13 @@ bool SdlBackend::holds_back(const SDL_Event& event) const
 SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_SYSWMEVENT:
+        // The only one let through: the window is destroyed. It is a closed window.
+        display_lost_ = true;
+        [[fallthrough]];
     case SDL_QUIT:
         if (pace_ != nullptr) {
+            pace_->leave();
             throw ProgramEnd{0};
         }
         machine_->input.push({machine_->input.now_ns(), InputKind::CLOSE, 0, 0});
@@ -400,6 +457,7 @@ void SdlBackend::handle_key(const SDL_Event& event)
         if (event.type == SDL_KEYDOWN && !pace_->key(usage, real_ns(), machine_->input.now_ns())) {
             throw ProgramEnd{0};
         }
+        show_replay_title();
         return;
     }
     if (event.type == SDL_KEYUP) {

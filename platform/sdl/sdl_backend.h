@@ -38,6 +38,7 @@ public:
         return true;
     }
 
+    void hold_picture() override;
     void attach(Machine& machine) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
@@ -49,6 +50,8 @@ private:
     // auto-repeat run on.
     uint64_t real_ns() const;
     void open_display();
+    void show_replay_title();
+    void end_replay_if_over() const;
     // Keeps the window alive until real time reaches the machine's time (until_ns) or, for a poll
     // (stop_for_input), until input arrives, whichever comes first.
     void keep_up_until(uint64_t until_ns, bool stop_for_input);
@@ -88,6 +91,7 @@ private:
     uint64_t last_sdl_pump_ns_ = 0;   // SDL's own, with its look for gamepads, signals and the screen saver
     std::optional<XConnection> x_connection_;   // where the window has one
     bool closed_ = false;
+    bool display_lost_ = false;   // the window was destroyed from outside
     bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
     InputSource* recorded_ = nullptr;
     ReplayPace* pace_ = nullptr;

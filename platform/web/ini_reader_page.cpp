@@ -61,12 +61,14 @@ std::vector<bool> read_ini_section(const char* path, std::string_view section, s
         std::string_view line = std::string_view(text).substr(at, end - at);
         at = end + 1;
         ++number;
+        // A line ends at a NUL, as for the desktop's reader, which takes lines as C strings.
+        line = line.substr(0, line.find('\0'));
         line = trimmed(line.substr(0, std::min(line.find(';'), line.find('#'))));
         if (line.empty()) {
             continue;
         }
         if (line.front() == '[' && line.back() == ']') {
-            current = trimmed(line.substr(1, line.size() - 2));
+            current = line.substr(1, line.size() - 2);
             continue;
         }
         const size_t equals = line.find('=');

@@ -327,11 +327,63 @@
       return;
     }
     file.arrayBuffer().then(function(buffer) {
-      Module.FS.writeFile('/play/' + name, new Uint8Array(buffer));
+      var bytes = new Uint8Array(buffer);
+      var check = CHECKS[name];
+      var fault = check ? check.fault(bytes) : '';
+      if (fault) {
+        say(file.name + ' is no ' + name + ': ' + fault + '; nothing was replaced.');
+        return;
+      }
+      var stored = storedBytes(name);
+      if (check && stored !== null &&
+          !window.confirm('Replace the stored ' + name + ' (' + check.what(stored) + ') with ' + file.name + ' (' +
+                          check.what(bytes) + ')? The stored one is kept as ' + name + '.old.')) {
+        say(name + ' was not replaced.');
+        return;
+      }
+      if (check && stored !== null) Module.FS.writeFile('/play/' + name + '.old', stored);
+      Module.FS.writeFile('/play/' + name, bytes);
       Module.saveFiles();
       restart(address);
     });
   }
+  function storedBytes(name) {
+    try {
+      return Module.FS.readFile('/play/' + name);
+    } catch (e) {
+      return null;
+    }
+  }
+  // What the game takes as each file when it starts, checked before an upload replaces the stored
+  // one: ratings.dat a run of 21-byte entries, as the rating list reads it (a file of another
+  // length it would set aside as ratings.dat.bad and start empty); level.dat a run of 241-byte
+  // records, 24 x 10 cells and the fall speed, each cell empty, a colour or a bonus square, as the
+  // editor makes them.
+  var RATING_ENTRY_BYTES = 21, LEVEL_RECORD_BYTES = 241, LEVEL_CELLS = 240, MAX_LEVELS = 99;
+  var LAST_COLOUR = 15, FIRST_BONUS = 100, LAST_BONUS = 108;
+  var CHECKS = {
+    'ratings.dat': {
+      fault: function(bytes) {
+        if (bytes.length % RATING_ENTRY_BYTES !== 0) return 'its ' + bytes.length + ' bytes are no whole number of 21-byte entries';
+        return '';
+      },
+      what: function(bytes) { return bytes.length / RATING_ENTRY_BYTES + ' players'; },
+    },
+    'level.dat': {
+      fault: function(bytes) {
+        if (bytes.length === 0 || bytes.length % LEVEL_RECORD_BYTES !== 0) return 'its ' + bytes.length + ' bytes are no whole number of 241-byte levels';
+        if (bytes.length / LEVEL_RECORD_BYTES > MAX_LEVELS) return 'it holds more than ' + MAX_LEVELS + ' levels';
+        for (var i = 0; i < bytes.length; ++i) {
+          var cell = bytes[i], inRecord = i % LEVEL_RECORD_BYTES;
+          if (inRecord < LEVEL_CELLS && cell > LAST_COLOUR && (cell < FIRST_BONUS || cell > LAST_BONUS)) {
+            return 'level ' + (Math.floor(i / LEVEL_RECORD_BYTES) + 1) + ' holds the value ' + cell + ', which is no square';
+          }
+        }
+        return '';
+      },
+      what: function(bytes) { return Math.floor(bytes.length / LEVEL_RECORD_BYTES) + ' levels'; },
+    },
+  };
   function chooseFile(element, chosen) {
     var chooser = document.createElement('input');
     chooser.type = 'file';
@@ -341,6 +393,14 @@
     });
     element.addEventListener('click', function() { element.blur(); chooser.click(); });
   }
+  // A file the game sets aside (a ratings.dat it could not read) can be downloaded once it is there.
+  var ifStored = Array.from(document.querySelectorAll('[data-if-stored]'));
+  page.saved = function() {
+    ifStored.forEach(function(element) {
+      element.hidden = storedBytes(element.dataset.download) === null;
+    });
+  };
+  page.saved();
   document.querySelectorAll('[data-download]').forEach(function(element) {
     element.addEventListener('click', function() { element.blur(); download(element.dataset.download); });
   });

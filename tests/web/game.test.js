@@ -39,6 +39,8 @@ function oneEmptyLevel() {
 // Replaces the page's level.dat through its upload button; the page starts again on it.
 async function uploadLevel(page, file) {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+  // The page asks before it replaces the stored level set.
+  page.once('dialog', (dialog) => dialog.accept());
   await Promise.all([page.waitForNavigation(), chooser.accept([file])]);
   await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
 }

@@ -31,6 +31,8 @@ function oneEmptyLevel() {
 
 async function uploadLevel(page, file) {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+  // The page asks before it replaces the stored level set.
+  page.once('dialog', (dialog) => dialog.accept());
   await Promise.all([page.waitForNavigation(), chooser.accept([file])]);
   await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
 }
@@ -241,3 +243,73 @@ for (const size of WINDOWS) {
     }
   });
 }
+
+// Uploads as the user gives them: the file written under its name in a folder of the test's.
+function fileOf(name, bytes) {
+  const file = path.join(fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || '/tmp', 'web-upload-')), name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+const BAD_UPLOADS = [
+  {name: 'ratings.dat', bytes: Buffer.from('7 bytes'), line: /is no ratings\.dat: its 7 bytes are no whole number of 21-byte entries; nothing was replaced/},
+  {name: 'level.dat', bytes: Buffer.from(Array.from({length: 1000}, (_, i) => (i * 73 + 11) % 256)), line: /is no level\.dat: its 1000 bytes are no whole number/},
+  {name: 'level.dat', bytes: Buffer.concat([Buffer.alloc(241 + 17), Buffer.from([50]), Buffer.alloc(241 - 18)]), line: /level 2 holds the value 50, which is no square/},
+];
+
+test('a bad upload is refused in one line and replaces nothing; a good one asks first, and the stored one is kept', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    const storedLevel = await h.storedFile(page, 'level.dat');
+    for (const bad of BAD_UPLOADS) {
+      const stored = await h.storedFile(page, bad.name);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`[data-upload="${bad.name}"]`)]);
+      await chooser.accept([fileOf(bad.name, bad.bytes)]);
+      await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent), {timeout: 5000}, bad.line.source);
+      assert.deepEqual(await h.storedFile(page, bad.name), stored, `${bad.name} replaced`);
+    }
+    // A good level set: refused at the question, then taken, the stored one kept as level.dat.old.
+    const good = Buffer.alloc(241 * 2);
+    good[240] = good[481] = 9;
+    const questions = [];
+    let answer = false;
+    page.on('dialog', (dialog) => {
+      questions.push(dialog.message());
+      if (answer) dialog.accept(); else dialog.dismiss();
+    });
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+    await chooser.accept([fileOf('two.dat', good)]);
+    await page.waitForFunction(() => /level\.dat was not replaced/.test(document.getElementById('status').textContent), {timeout: 5000});
+    assert.match(questions[0], /Replace the stored level\.dat \(\d+ levels\) with two\.dat \(2 levels\)\?/);
+    assert.deepEqual(await h.storedFile(page, 'level.dat'), storedLevel);
+    answer = true;
+    const [again] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+    await Promise.all([page.waitForNavigation(), again.accept([fileOf('two.dat', good)])]);
+    await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
+    assert.deepEqual(await h.storedFile(page, 'level.dat'), Array.from(good));
+    assert.deepEqual(await h.storedFile(page, 'level.dat.old'), storedLevel);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a ratings.dat the game set aside can be downloaded', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    const bad = '[data-download="ratings.dat.bad"]';
+    assert.equal(await page.$eval(bad, (e) => e.hidden), true);
+    // A ratings.dat of 7 bytes in the storage, as an older page could leave one.
+    await page.evaluate(() => {
+      Module.FS.writeFile('/play/ratings.dat', new Uint8Array(7));
+      Module.saveFiles();
+    });
+    await h.waitForSaves(page);
+    await h.press(page, ['Enter']);   // START GAME: the rating list sets the file aside
+    await page.waitForFunction((bad) => !document.querySelector(bad).hidden, {timeout: 5000}, bad);
+    assert.deepEqual(await h.storedFile(page, 'ratings.dat.bad'), [0, 0, 0, 0, 0, 0, 0]);
+  } finally {
+    await browser.close();
+  }
+});

@@ -593,6 +593,12 @@
     return args;
   }
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
+  // The pages kept for a visit without a network, and installable (service-worker.js).
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service-worker.js').catch(function(error) {
+      console.warn('The page is not kept for offline play: ' + error);
+    });
+  }
   say('Loading ' + program + '…');
   // Everything the program needs is fetched before it starts, so that a file missing on the
   // server is named in the page's line.

@@ -313,3 +313,32 @@ test('a ratings.dat the game set aside can be downloaded', async () => {
     await browser.close();
   }
 });
+
+test('a visitor who came once starts the game again without a network, and plays', async () => {
+  const own = await h.serve(BUILD, REFERENCE);
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, own.url);
+    // Everything the page needs is kept once its service worker runs.
+    await page.waitForFunction(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      const cache = await caches.open('pairfall-pages');
+      return registration.active !== null && (await cache.keys()).length >= 16;
+    }, {timeout: 20000, polling: 200});
+    const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+    assert.equal(manifest.name, 'pairfall');
+    assert.ok(manifest.icons.some((icon) => icon.sizes === '256x256'));
+    // The network cut: the server is gone.
+    const closing = own.close();
+    own.server.closeAllConnections();
+    await closing;
+    await page.reload();
+    await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    assert.equal(await page.$eval('#status', (e) => e.className), '', await page.$eval('#status', (e) => e.textContent));
+    await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
+    await h.waitForFirstPieces(page);
+  } finally {
+    await browser.close();
+  }
+});

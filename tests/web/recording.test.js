@@ -60,6 +60,8 @@ test('a match played in the page is kept as last-match.pfr, downloaded, and veri
   try {
     const page = await h.open(browser, site.url);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+    // The page asks before it replaces the stored level set.
+    page.once('dialog', (dialog) => dialog.accept());
     await Promise.all([page.waitForNavigation(), chooser.accept([levelFile])]);
     await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
     // SIGHT on, START GAME, the keys, and the drop that wins.

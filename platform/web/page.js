@@ -541,6 +541,8 @@
     onRuntimeInitialized: function() {
       say(audio === null ? SOUND_HINT : '');
       readSwitches();
+      // A recording fetched from its link is played as one the user gave.
+      if (page.replayBytes) Module.FS.writeFile('/play/' + REPLAY_FILE, page.replayBytes);
       // Started by the choice of how to play: the keys go to the game.
       if (new URLSearchParams(location.search).has('play')) display.focus();
       // main(argc, argv), argv ending in NULL.
@@ -575,10 +577,28 @@
     },
   };
   // The page's address asks for the flags of a replay, and for no others: ?replay plays back the
-  // recording the user gave (REPLAY_FILE in the storage), &speed=N at N times real time, &verify
-  // checks it as fast as it goes and shows the verdict.
+  // recording the user gave (REPLAY_FILE in the storage), ?replay=ADDRESS the one at that address
+  // of this same site, &speed=N at N times real time, &verify checks it as fast as it goes and
+  // shows the verdict.
   function replaying() {
     return program === 'pairfall' && new URLSearchParams(location.search).has('replay');
+  }
+  // The address of the recording to fetch, '' for the one in the storage, null for one of
+  // another site, which the page does not fetch.
+  function replayLink() {
+    var asked = new URLSearchParams(location.search).get('replay');
+    if (!asked) return '';
+    var address = new URL(asked, location.href);
+    return address.origin === location.origin ? address.href : null;
+  }
+  if (replaying()) {
+    var note = document.getElementById('replay-note');
+    if (note) {
+      var link = replayLink();
+      note.hidden = false;
+      note.firstChild.textContent = 'Replay of ' + (link ? decodeURIComponent(new URL(link).pathname.split('/').pop()) : 'your recording') + ': ';
+    }
+    document.body.classList.add('replay');
   }
   function programArguments() {
     var args = [program];
@@ -610,13 +630,27 @@
       throw new Error(url + ' could not be fetched');
     });
   }
-  Promise.all(files.map(function(name) {
+  var fetches = files.map(function(name) {
     return fetchFile('data/' + name).then(function(buffer) {
       page.bundled.push({name: name, bytes: new Uint8Array(buffer)});
     });
   }).concat(fetchFile(program + '.wasm').then(function(buffer) {
     Module.wasmBinary = buffer;
-  }))).then(function() {
+  }));
+  if (replaying()) {
+    var link = replayLink();
+    if (link === null) {
+      fail('The page plays recordings of this site only: ' + new URLSearchParams(location.search).get('replay').slice(0, 200) + ' is not one.');
+      return;
+    }
+    if (link) {
+      fetches.push(fetchFile(link).then(function(buffer) {
+        if (buffer.byteLength > MAX_RECORDING_BYTES) throw new Error(link + ' is too large to be a recording');
+        page.replayBytes = new Uint8Array(buffer);
+      }));
+    }
+  }
+  Promise.all(fetches).then(function() {
     var script = document.createElement('script');
     script.src = program + '.js';
     script.onerror = function() { fail('The page cannot start: ' + program + '.js is missing on the server.'); };

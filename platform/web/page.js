@@ -252,11 +252,61 @@
   // there, so that it does not go on as held, and its next press counts.
   function releaseKeys() {
     heldKeys.forEach(function(value, code) {
-      queue({kind: 2, code: code, shift: false, alt: false});
+      if (typeof value === 'function') {
+        value();
+      } else {
+        queue({kind: 2, code: code, shift: false, alt: false});
+      }
     });
     heldKeys.clear();
   }
   window.addEventListener('blur', releaseKeys);
+
+  // The on-screen keys of a touch screen: a touch presses its key and holds it until the finger
+  // leaves, each finger on its own, so that two players press at once. A held key repeats at the
+  // PC keyboard's rate (500 ms, then about 11 a second), as a held key of the keyboard does.
+  var REPEAT_DELAY_MS = 500, REPEAT_PERIOD_MS = 92;
+  var touchScreen = navigator.maxTouchPoints > 0 || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+  document.querySelectorAll('.pad').forEach(function(pad) {
+    pad.hidden = !touchScreen;
+    pad.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+  });
+  if (touchScreen) requestAnimationFrame(fitDisplay);
+  document.querySelectorAll('.pad [data-key]').forEach(function(element) {
+    var code = element.dataset.key;
+    var pointers = 0, repeat = null;
+    function release() {
+      element.classList.remove('held');
+      clearTimeout(repeat);
+      clearInterval(repeat);
+      repeat = null;
+      if (heldKeys.delete(code)) queue({kind: 2, code: code, shift: false, alt: false});
+    }
+    element.addEventListener('pointerdown', function(event) {
+      event.preventDefault();
+      element.setPointerCapture(event.pointerId);
+      ++pointers;
+      if (pointers > 1) return;
+      element.classList.add('held');
+      heldKeys.set(code, release);
+      queue({kind: 1, code: code, repeat: false, shift: false, alt: false, text: ''});
+      startSound();
+      repeat = setTimeout(function() {
+        repeat = setInterval(function() {
+          queue({kind: 1, code: code, repeat: true, shift: false, alt: false, text: ''});
+        }, REPEAT_PERIOD_MS);
+      }, REPEAT_DELAY_MS);
+    });
+    function up(event) {
+      if (pointers === 0) return;
+      event.preventDefault();
+      if (--pointers === 0) release();
+    }
+    element.addEventListener('pointerup', up);
+    element.addEventListener('pointercancel', up);
+    // A capture lost otherwise (the pad hidden, say) lets the key go too.
+    element.addEventListener('lostpointercapture', function(event) { up(event); });
+  });
 
   // The mouse on the picture, in its own pixels.
   var BUTTON_BITS = [1, 0, 2];

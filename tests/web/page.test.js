@@ -342,3 +342,96 @@ test('a visitor who came once starts the game again without a network, and plays
     await browser.close();
   }
 });
+
+// A phone or a tablet: the page opened with a touch screen of that size.
+async function openTouch(browser, url, width, height) {
+  const page = await browser.newPage();
+  await page.setViewport({width, height, hasTouch: true, isMobile: true});
+  page.on('pageerror', (error) => console.log('page error:', error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+  return page;
+}
+
+// The middle of an on-screen key, in the page's pixels.
+async function keyCentre(page, code) {
+  return page.$eval(`.pad [data-key="${code}"]`, (e) => {
+    const r = e.getBoundingClientRect();
+    return {x: r.left + r.width / 2, y: r.top + r.height / 2, width: r.width, height: r.height};
+  });
+}
+
+// Touches the on-screen keys one after another, each for a moment.
+async function tap(page, codes, gapMs = 150) {
+  const session = await page.createCDPSession();
+  for (const code of codes) {
+    const at = await keyCentre(page, code);
+    await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: at.x, y: at.y, id: 1}]});
+    await h.sleep(40);
+    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await h.sleep(gapMs);
+  }
+  await session.detach();
+}
+
+test('on a phone the on-screen keys, beside the picture, play a level against the computer', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    let page = await openTouch(browser, site.url, 390, 844);
+    await uploadLevel(page, oneEmptyLevel());
+    await Promise.all([page.waitForNavigation(), page.goto(site.url + '?play=computer&well=right&strength=1')]);
+    await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    // Large enough for thumbs, and all in view below the picture.
+    const picture = await page.$eval('#display', (e) => e.getBoundingClientRect().bottom);
+    for (const code of ['KeyA', 'KeyW', 'KeyD', 'KeyS', 'Enter', 'ArrowUp']) {
+      const at = await keyCentre(page, code);
+      assert.ok(at.width >= 44 && at.height >= 44, `${code}: ${at.width} x ${at.height}`);
+      assert.ok(at.y > picture && at.y < 844, `${code} at ${at.y}`);
+    }
+    // START GAME by Enter, the keys by touch: leave-play, the left well's four, PAUSE.
+    await tap(page, ['Enter']);
+    await h.sleep(300);
+    await tap(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'KeyP']);
+    await h.waitForFirstPieces(page);
+    await tap(page, ['KeyS']);
+    assert.equal(await h.differingPixels(page, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture');
+  } finally {
+    await browser.close();
+  }
+});
+
+// The top rows of a well's first column.
+async function wellColumnTop(page, x) {
+  return page.evaluate((x) => Array.from(document.getElementById('picture').getContext('2d').getImageData(x, 0, 14, 126).data), x);
+}
+
+test('on a tablet two touches at once move both wells', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await openTouch(browser, site.url, 1024, 768);
+    await uploadLevel(page, oneEmptyLevel());
+    // As on a PC keyboard only the key pressed last repeats, unless each player's key repeats on its own.
+    await page.click('#switches input[name="independent_repeat"]');
+    await choose(page, 'two');
+    // SIGHT on, START GAME; the keys by touch: the left pad's, the right pad's.
+    await tap(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await tap(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
+    await h.waitForFirstPieces(page);
+    const before = [await wellColumnTop(page, 17), await wellColumnTop(page, 465)];
+    // Both LEFTs held at once: each repeats and takes its well's piece to the wall.
+    const left = await keyCentre(page, 'KeyA');
+    const right = await keyCentre(page, 'ArrowLeft');
+    const session = await page.createCDPSession();
+    await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: left.x, y: left.y, id: 1}, {x: right.x, y: right.y, id: 2}]});
+    await h.sleep(1000);
+    await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    await session.detach();
+    const after = [await wellColumnTop(page, 17), await wellColumnTop(page, 465)];
+    for (const well of [0, 1]) {
+      const changed = before[well].filter((value, i) => value !== after[well][i]).length;
+      assert.ok(changed > 100, `well ${well}: ${changed} values of the first column changed`);
+    }
+  } finally {
+    await browser.close();
+  }
+});

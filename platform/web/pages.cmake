@@ -65,3 +65,14 @@ add_custom_target(pages ALL
   COMMENT "Putting the pages and their data files into ${PAIRFALL_PAGES_DIR}"
   VERBATIM)
 add_dependencies(pages font_data)
+
+# Beside every file a server sends, its gzip copy (NAME.gz), made once here: a server that takes
+# it (platform/web/serve.py, ./play-web's) sends it as it is, with nothing compressed while serving.
+set(compressed_files index.html editor.html page.js page.css manifest.webmanifest service-worker.js
+    pairfall.js pairfall.wasm leveledit.js leveledit.wasm data/level.dat data/prim.pic data/fone.dat data/font.dat)
+add_custom_target(pages_compressed ALL
+  COMMAND gzip -9 -n -k -f ${compressed_files}
+  WORKING_DIRECTORY ${PAIRFALL_PAGES_DIR}
+  COMMENT "Compressing the pages' files"
+  VERBATIM)
+add_dependencies(pages_compressed pages pairfall leveledit)

@@ -435,3 +435,33 @@ test('on a tablet two touches at once move both wells', async () => {
     await browser.close();
   }
 });
+
+test('the pages are served from their compressed copies, the game\'s whole transfer under 400 KiB', async () => {
+  const {spawn} = require('node:child_process');
+  const zlib = require('node:zlib');
+  const server = spawn('python3', [path.join(__dirname, '..', '..', 'platform', 'web', 'serve.py'), BUILD, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  try {
+    const port = await new Promise((resolve, reject) => {
+      server.stdout.on('data', (chunk) => {
+        const found = /serving on port (\d+)/.exec(chunk.toString());
+        if (found) resolve(Number(found[1]));
+      });
+      server.on('exit', () => reject(new Error('serve.py ended')));
+    });
+    const GAME_FILES = ['index.html', 'page.js', 'page.css', 'pairfall.js', 'pairfall.wasm', 'data/level.dat', 'data/prim.pic', 'data/fone.dat', 'data/font.dat'];
+    let sent = 0;
+    for (const name of GAME_FILES) {
+      const response = await fetch(`http://127.0.0.1:${port}/${name}`, {headers: {'Accept-Encoding': 'gzip'}});
+      assert.equal(response.status, 200, name);
+      assert.equal(response.headers.get('content-encoding'), 'gzip', name);
+      // fetch undoes the compression; the length on the wire is the header's.
+      sent += Number(response.headers.get('content-length'));
+      assert.deepEqual(Buffer.from(await response.arrayBuffer()), fs.readFileSync(path.join(BUILD, name)), name);
+    }
+    assert.equal((await fetch(`http://127.0.0.1:${port}/pairfall.wasm`)).headers.get('content-type'), 'application/wasm');
+    assert.ok(sent < 400 * 1024, `${(sent / 1024).toFixed(0)} KiB`);
+    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(BUILD, 'pairfall.wasm.gz'))).equals(fs.readFileSync(path.join(BUILD, 'pairfall.wasm'))));
+  } finally {
+    server.kill();
+  }
+});

@@ -157,6 +157,19 @@ test('outside a match the browser\'s keys reach the browser; in a match every ke
     await uploadLevel(page, oneEmptyLevel());
     const browserKeys = [{code: 'F5'}, {code: 'KeyR', ctrl: true}, {code: 'F12'}];
     assert.deepEqual(await keptFromBrowser(page, browserKeys), [false, false, false], 'at the menu');
+    // Tab goes through the page's controls; a key on a control works the control, not the game.
+    await page.keyboard.press('Tab');
+    assert.notEqual(await page.evaluate(() => document.activeElement.tagName), 'BODY', 'Tab reached no control');
+    await page.click('input[name="mode"][value="computer"]');
+    await page.focus('select[name="strength"]');
+    await h.press(page, ['ArrowDown', 'Enter']);
+    assert.equal(await page.$eval('select[name="strength"]', (e) => e.value), '4', 'the control did not work');
+    assert.equal(await h.differingPixels(page, 'menu.png', [], 500), 0, 'a key on a control moved the menu');
+    // Esc at the menu ends the program, and the page starts it again at its menu.
+    await page.focus('#display');
+    await Promise.all([page.waitForNavigation({timeout: 10000}), h.press(page, ['Escape'])]);
+    await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    assert.equal(await h.differingPixels(page, 'menu.png'), 0, 'the menu again after Esc');
     await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
     await h.press(page, ['KeyQ', 'ControlLeft', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
     await h.waitForFirstPieces(page);

@@ -76,6 +76,9 @@ test('a visitor chooses the computer at the right well, gets the keys in the pic
     assert.equal(await page.evaluate(() => window.programPage.matchOn), true);
     await h.press(page, ['KeyS']);
     assert.equal(await h.differingPixels(page, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture');
+    // The display shows the picture as it is after the frames of a whole level, each drawn only
+    // where it changed.
+    assert.equal(await h.displayDiffering(page), 0, 'the display differs from the picture');
     await h.press(page, ['Enter']);
     await page.waitForFunction(() => window.programPage.matchOn === false, {timeout: 5000});
   } finally {

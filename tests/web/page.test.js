@@ -236,12 +236,13 @@ const WINDOWS = [
   {width: 1024, height: 600, touch: false},
   {width: 1920, height: 1080, touch: false},
   {width: 390, height: 844, touch: true},
+  {width: 1024, height: 600, touch: false, address: 'editor.html'},
 ];
 for (const size of WINDOWS) {
-  test(`at ${size.width} x ${size.height} the whole picture is in view at 4:3, without scrolling`, async () => {
+  test(`at ${size.width} x ${size.height} the whole picture ${size.address ? 'of ' + size.address + ' ' : ''}is in view at 4:3, without scrolling`, async () => {
     const browser = await h.launch(h.profile());
     try {
-      const page = await h.open(browser, site.url);
+      const page = await h.open(browser, site.url + (size.address || ''));
       await page.setViewport({width: size.width, height: size.height, hasTouch: size.touch, isMobile: size.touch});
       await h.sleep(300);
       const box = await page.evaluate(() => {
@@ -254,6 +255,8 @@ for (const size of WINDOWS) {
       assert.ok(Math.abs(box.width * 3 - box.height * 4) < 4, JSON.stringify(box));
       assert.ok(box.width >= size.width * 0.5 || box.height >= size.height * 0.5, `the picture is small: ${JSON.stringify(box)}`);
       assert.equal(box.scrolls, false, 'the page scrolls');
+      // Nothing beside the editor's picture: it stands in the middle.
+      if (size.address) assert.ok(Math.abs(box.left - (box.innerWidth - box.right)) < 2, JSON.stringify(box));
     } finally {
       await browser.close();
     }

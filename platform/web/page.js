@@ -126,9 +126,11 @@
     if (document.hidden) {
       if (hiddenSince === null) hiddenSince = performance.now();
       releaseKeys();
+      sound();
     } else if (hiddenSince !== null) {
       hiddenMs += performance.now() - hiddenSince;
       hiddenSince = null;
+      sound();
       if (page.waker) page.waker();
     }
   });
@@ -192,7 +194,8 @@
     var hz = TIMER_CLOCK_HZ / (speaker.divisor || 65536);
     var now = audio.currentTime + speaker.aheadMs / 1000;
     oscillator.frequency.setValueAtTime(Math.min(hz, AUDIBLE_HZ), now);
-    gain.gain.setValueAtTime(speaker.enabled && hz < AUDIBLE_HZ ? VOLUME : 0, now);
+    // A hidden page's machine stands, and its speaker is silent until it goes on.
+    gain.gain.setValueAtTime(speaker.enabled && hz < AUDIBLE_HZ && !document.hidden ? VOLUME : 0, now);
   }
   var SOUND_HINT = 'The sound starts with your first key or click.';
   function startSound() {

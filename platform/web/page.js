@@ -189,24 +189,47 @@
   var TIMER_CLOCK_HZ = 1193182, VOLUME = 0.15, AUDIBLE_HZ = 20000;
   var audio = null, oscillator = null, gain = null;
   var speaker = {divisor: 0, enabled: false, aheadMs: 0};
+  // A speaker silent for a while lets the browser's sound device stop, which costs the browser a
+  // few percent of a core while it runs, sounding or not; the next note starts it again.
+  var QUIET_MS = 3000, quietTimer = null, quieted = false;
   function sound() {
     if (audio === null) return;
     var hz = TIMER_CLOCK_HZ / (speaker.divisor || 65536);
+    // A hidden page's machine stands, and its speaker is silent until it goes on.
+    var sounding = speaker.enabled && hz < AUDIBLE_HZ && !document.hidden;
+    if (sounding) {
+      clearTimeout(quietTimer);
+      quietTimer = null;
+      if (quieted) {
+        quieted = false;
+        audio.resume();
+      }
+    } else if (quietTimer === null && !quieted) {
+      quietTimer = setTimeout(function() {
+        quietTimer = null;
+        quieted = true;
+        audio.suspend();
+      }, QUIET_MS);
+    }
     var now = audio.currentTime + speaker.aheadMs / 1000;
     oscillator.frequency.setValueAtTime(Math.min(hz, AUDIBLE_HZ), now);
-    // A hidden page's machine stands, and its speaker is silent until it goes on.
-    gain.gain.setValueAtTime(speaker.enabled && hz < AUDIBLE_HZ && !document.hidden ? VOLUME : 0, now);
+    gain.gain.setValueAtTime(sounding ? VOLUME : 0, now);
   }
   var SOUND_HINT = 'The sound starts with your first key or click.';
   function startSound() {
     if (audio !== null) {
-      if (audio.state === 'suspended') audio.resume();
+      if (audio.state === 'suspended' && !quieted) audio.resume();
       return;
     }
     if (status.textContent === SOUND_HINT) say('');
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     audio = new Context();
+    // Whether the browser let the sound start: it may hold a context back until the user acts.
+    audio.addEventListener('statechange', function() {
+      if (audio.state === 'running') page.soundStarted = true;
+    });
+    if (audio.state === 'running') page.soundStarted = true;
     oscillator = audio.createOscillator();
     oscillator.type = 'square';
     gain = audio.createGain();

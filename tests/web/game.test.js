@@ -83,8 +83,10 @@ test('an unrated match from the menu is won by a drop and leads back to the menu
     assert.equal(await h.differingPixels(page, 'menu-after-match.png'), 0, 'the menu after the match');
     const sounded = await page.evaluate(() => window.programPage.speakerChanges.filter(([, on]) => on).length);
     assert.equal(sounded, 0, 'the speaker sounded with SOUND OFF');
-    // The first key started the page's sound, as browsers allow.
-    assert.equal(await page.evaluate(() => window.programPage.soundState()), 'running');
+    // The first key started the page's sound, as browsers allow; a speaker silent for a few
+    // seconds lets the browser's sound device stop.
+    assert.equal(await page.evaluate(() => window.programPage.soundStarted), true);
+    await page.waitForFunction(() => window.programPage.soundState() === 'suspended', {timeout: 6000});
   } finally {
     await browser.close();
   }
@@ -129,7 +131,12 @@ test('with SOUND ON the level start plays through the speaker, and the leave-pla
     await h.waitForFirstPieces(page);
     const notes = await page.evaluate(() => window.programPage.speakerChanges.filter(([d, on]) => on && d > 0).length);
     assert.ok(notes >= 2, `${notes} notes played before the first pieces`);
-    assert.equal(await page.evaluate(() => window.programPage.soundState()), 'running');
+    assert.equal(await page.evaluate(() => window.programPage.soundStarted), true);
+    // The next note starts a stopped sound device again.
+    await page.waitForFunction(() => window.programPage.soundState() === 'suspended', {timeout: 6000});
+    await page.evaluate(() => window.programPage.speaker(1193, true, 0));
+    await page.waitForFunction(() => window.programPage.soundState() === 'running', {timeout: 2000});
+    await page.evaluate(() => window.programPage.speaker(1193, false, 0));
     // Mid-match, leaving the page would ask first; the leave-play key leaves without a question.
     assert.equal(await page.evaluate(() => window.programPage.matchOn), true);
     let asked = false;

@@ -19,6 +19,7 @@
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
+#include "game/net/net_start.h"
 #include "game/devices/keyboard_capture.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
@@ -27,16 +28,13 @@
 
 namespace {
 
-constexpr uint32_t ANSWER_MS = 5000;     // for each message of the start
 constexpr uint32_t CONNECT_MS = 5000;
 constexpr uint8_t LINE_ATTRIBUTE = 0x07;
 constexpr int LINE_ROW = 12;
 constexpr int FAULT_SECONDS = 3;
 
-// The files the guest plays with: the host's, that both play the same levels and rate the same
-// players, and its own pictures and font.
-constexpr const char* LEVEL_FILE = "level.dat";
-constexpr const char* RATING_FILE = "ratings.dat";
+// The files the guest plays with: the host's (net_start.h), that both play the same levels and rate
+// the same players, and its own pictures and font.
 constexpr const char* GUEST_OWN_FILES[] = {"prim.pic", "fone.dat", "font.dat"};
 
 namespace fs = std::filesystem;
@@ -56,119 +54,6 @@ void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
     fill_text_screen(0, LINE_ATTRIBUTE);
     write_text_characters(std::max(0, (TEXT_COLUMNS - int(text.size())) / 2), LINE_ROW,
                           text.substr(0, TEXT_COLUMNS));
-}
-
-// The next message, or the fault that came instead within ANSWER_MS. The window stays alive.
-NetFault next_message(Transport& link, Message& message)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ANSWER_MS);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto packet = link.receive(EnetTransport::WAIT_MS)) {
-            const std::optional<Message> decoded = decode(*packet);
-            if (!decoded) {
-                return NetFault::BAD_PACKET;
-            }
-            message = *decoded;
-            return NetFault::NONE;
-        }
-        if (link.state() != LinkState::OPEN) {
-            return link.state() == LinkState::LEFT ? NetFault::LEFT : NetFault::TIMED_OUT;
-        }
-        poll_machine();
-    }
-    return NetFault::TIMED_OUT;
-}
-
-NetFault check_hello(const Message& message)
-{
-    const auto* hello = std::get_if<Hello>(&message);
-    if (hello == nullptr) {
-        return NetFault::BAD_PACKET;
-    }
-    return hello->protocol == PROTOCOL_VERSION && hello->program_version == program_version() ? NetFault::NONE
-                                                                                                : NetFault::OTHER_VERSION;
-}
-
-// A refusal is answered, so that the other side says why instead of waiting for its time-out.
-NetFault refuse(Transport& link, NetFault fault)
-{
-    link.send(encode(Bye{bye_reason(fault)}));
-    link.close();
-    return fault;
-}
-
-std::optional<std::vector<uint8_t>> read_file(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(MAX_FILE_BYTES + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
-Hello own_hello() { return Hello{PROTOCOL_VERSION, std::string(program_version())}; }
-
-// The host's side of the start: the guest's hello answered with ours, then the files and the
-// settings.
-NetFault greet_guest(Transport& link, const Settings& settings)
-{
-    Message message;
-    NetFault fault = next_message(link, message);
-    if (fault == NetFault::NONE) {
-        fault = check_hello(message);
-    }
-    link.send(encode(own_hello()));
-    if (fault != NetFault::NONE) {
-        return refuse(link, fault);
-    }
-    const std::optional<std::vector<uint8_t>> levels = read_file(LEVEL_FILE);
-    if (!levels || levels->size() > MAX_FILE_BYTES) {
-        return refuse(link, NetFault::BAD_FILE);
-    }
-    link.send(encode(FileMessage{FileKind::LEVELS, file_hash(*levels), *levels}));
-    if (const auto ratings = read_file(RATING_FILE); ratings && ratings->size() <= MAX_FILE_BYTES) {
-        link.send(encode(FileMessage{FileKind::RATINGS, file_hash(*ratings), *ratings}));
-    }
-    link.send(encode(settings));
-    return NetFault::NONE;
-}
-
-// The guest's side: our hello, the host's, its files, its settings.
-NetFault meet_host(Transport& link, Settings& settings, std::vector<FileMessage>& files)
-{
-    link.send(encode(own_hello()));
-    Message message;
-    NetFault fault = next_message(link, message);
-    if (fault == NetFault::NONE) {
-        fault = check_hello(message);
-    }
-    while (fault == NetFault::NONE) {
-        fault = next_message(link, message);
-        if (fault != NetFault::NONE) {
-            break;
-        }
-        if (const auto* bye = std::get_if<Bye>(&message)) {
-            link.close();
-            return fault_of(bye->reason);
-        }
-        if (const auto* got = std::get_if<Settings>(&message)) {
-            settings = *got;
-            const bool has_levels = !files.empty() && files.front().kind == FileKind::LEVELS;
-            return has_levels ? NetFault::NONE : refuse(link, NetFault::BAD_FILE);
-        }
-        const auto* file = std::get_if<FileMessage>(&message);
-        if (file == nullptr) {
-            fault = NetFault::BAD_PACKET;
-        } else if (file_hash(file->bytes) != file->hash || files.size() > 1) {
-            fault = NetFault::BAD_FILE;
-        } else {
-            files.push_back(*file);
-        }
-    }
-    return refuse(link, fault);
 }
 
 // A directory of the guest's own for the match, holding the host's files beside links to its own

@@ -1,26 +1,21 @@
 #include "game/net/net_session.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <fstream>
 #include <memory>
 
 #include "common/bios_keys.h"
 #include "common/command_line.h"
+#include "common/scratch_directory.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
-#include "game/match/main_menu.h"
 #include "game/match/match_state.h"
-#include "game/match/startup.h"
+#include "game/match/program_run.h"
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_start.h"
-#include "game/devices/keyboard_capture.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/state_hash.h"
@@ -59,43 +54,29 @@ void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
 // A directory of the guest's own for the match, holding the host's files beside links to its own
 // pictures and font, so that whatever the match writes (a rated match's ratings) never replaces a
 // file of the guest's. Gone, with the working directory back, when the match ends; the match's
-// recording is kept in the guest's own play directory.
+// recording goes to the guest's own play directory (last_match_file).
 class GuestDirectory {
 public:
-    explicit GuestDirectory(const std::vector<FileMessage>& files) : own_(fs::current_path())
+    explicit GuestDirectory(const std::vector<FileMessage>& files) : own_(fs::current_path()), scratch_("guest")
     {
-        std::string pattern = (fs::temp_directory_path() / "pairfall-guest-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        path_ = pattern;
+        bool ready = scratch_.made();
         for (const FileMessage& file : files) {
-            std::ofstream out(path_ / (file.kind == FileKind::LEVELS ? LEVEL_FILE : RATING_FILE), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+            ready = ready && scratch_.write(file.kind == FileKind::LEVELS ? LEVEL_FILE : RATING_FILE, file.bytes);
         }
         for (const char* name : GUEST_OWN_FILES) {
-            std::error_code ignored;
-            fs::create_symlink(own_ / name, path_ / name, ignored);
+            ready = ready && scratch_.link(own_ / name, name);
         }
-        ready_ = chdir(path_.c_str()) == 0;
-    }
-    ~GuestDirectory()
-    {
-        if (path_.empty() || chdir(own_.c_str()) != 0) {
-            return;
+        ready_ = ready && scratch_.enter();
+        if (!ready_) {
+            std::fprintf(stderr, "pairfall: %s\n", scratch_.fault().c_str());
         }
-        std::error_code ignored;
-        if (fs::exists(path_ / Recorder::LAST_MATCH_FILE)) {
-            fs::copy_file(path_ / Recorder::LAST_MATCH_FILE, own_ / Recorder::LAST_MATCH_FILE,
-                          fs::copy_options::overwrite_existing, ignored);
-        }
-        fs::remove_all(path_, ignored);
     }
     bool ready() const { return ready_; }
+    std::string last_match_file() const { return (own_ / Recorder::LAST_MATCH_FILE).string(); }
 
 private:
     fs::path own_;
-    fs::path path_;
+    ScratchDirectory scratch_;
     bool ready_ = false;
 };
 
@@ -119,20 +100,19 @@ private:
 
 // Start-up and the menu on both machines in lockstep, recorded, until the program ends
 // (ProgramEnd passes on) or a fault ends the match (returned; the machine is the backend's alone
-// again).
+// again). Each match's recording is kept as last_match_file.
 NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
-                          const std::string& record_file, GameState& gs, MatchState& ms)
+                          const std::string& record_file, GameState& gs, MatchState& ms,
+                          const std::string& last_match_file = Recorder::LAST_MATCH_FILE)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
     LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); });
     boot_machine(machine_backend);
     const SharedOptions shared;
-    Recorder recorder(record_file, play_options_of(options()));
+    Recorder recorder(record_file, play_options_of(options()), last_match_file);
     try {
-        if (start_up(gs)) {
-            main_menu(gs, ms);
-        }
+        play_program(gs, ms, RunStart::IN_LOCKSTEP);
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
         // The machines stopped agreeing or one of them is gone: the recording up to here is kept.
@@ -148,11 +128,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     }
 }
 
-void play_alone(GameState& gs, MatchState& ms, bool started)
+// This machine alone, from its start or, after a match its start-up began, from the menu.
+[[noreturn]] void play_alone(GameState& gs, MatchState& ms, bool started)
 {
-    if (started || start_up(gs)) {
-        main_menu(gs, ms);
-    }
+    play_program(gs, ms, started ? RunStart::AFTER_LOCKSTEP : RunStart::ALONE);
     throw ProgramEnd{0};
 }
 
@@ -210,14 +189,11 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         fault = meet_host(*link, settings, files);
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files);
-            fault = directory.ready()
-                        ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.record_file, gs, ms)
-                        : refuse(*link, NetFault::BAD_FILE);
-            for (std::FILE* file : {gs.level_file, gs.prim_file}) {
-                if (file != nullptr) {
-                    std::fclose(file);
-                }
-            }
+            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.record_file, gs,
+                                                         ms, directory.last_match_file())
+                                      : refuse(*link, NetFault::BAD_FILE);
+            // The host's files, which go with the directory.
+            end_program(gs);
         }
         show_line(fault_text(fault));
         gs = GameState{};
@@ -246,16 +222,7 @@ int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, 
     } catch (const ProgramEnd& end) {
         status = end.status;
     }
-    remove_keyboard_handler();
-    if (machine().video.mode != VideoMode::TEXT) {
-        set_video_mode(MODE_TEXT);
-    }
-    for (std::FILE*& file : {std::ref(gs.level_file), std::ref(gs.prim_file)}) {
-        if (file != nullptr) {
-            std::fclose(file);
-            file = nullptr;
-        }
-    }
+    end_program(gs);
     return status;
 }
 

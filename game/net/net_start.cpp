@@ -1,10 +1,10 @@
 #include "game/net/net_start.h"
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 
 #include "common/command_line.h"
+#include "common/data_file.h"
 #include "common/system_services.h"
 #include "game/net/enet_transport.h"
 
@@ -43,18 +43,6 @@ NetFault check_hello(const Message& message)
                                                                                                 : NetFault::OTHER_VERSION;
 }
 
-std::optional<std::vector<uint8_t>> read_file(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(MAX_FILE_BYTES + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
 Hello own_hello() { return Hello{PROTOCOL_VERSION, std::string(program_version())}; }
 
 }  // namespace
@@ -77,12 +65,12 @@ NetFault greet_guest(Transport& link, const Settings& settings)
     if (fault != NetFault::NONE) {
         return refuse(link, fault);
     }
-    const std::optional<std::vector<uint8_t>> levels = read_file(LEVEL_FILE);
-    if (!levels || levels->size() > MAX_FILE_BYTES) {
+    const std::optional<std::vector<uint8_t>> levels = read_data_file(LEVEL_FILE, MAX_FILE_BYTES);
+    if (!levels) {
         return refuse(link, NetFault::BAD_FILE);
     }
     link.send(encode(FileMessage{FileKind::LEVELS, file_hash(*levels), *levels}));
-    if (const auto ratings = read_file(RATING_FILE); ratings && ratings->size() <= MAX_FILE_BYTES) {
+    if (const auto ratings = read_data_file(RATING_FILE, MAX_FILE_BYTES)) {
         link.send(encode(FileMessage{FileKind::RATINGS, file_hash(*ratings), *ratings}));
     }
     link.send(encode(settings));

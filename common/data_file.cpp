@@ -8,6 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/system_services.h"
+
+namespace {
+
+std::string unopened_line;
+
+}  // namespace
+
 std::FILE* open_data_file(const char* name, const char* mode)
 {
     const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY;
@@ -66,3 +74,11 @@ std::optional<std::vector<uint8_t>> read_data_file(const char* name, size_t max_
     bytes.resize(got);
     return bytes;
 }
+
+void say_cannot_open(const char* name)
+{
+    unopened_line = std::string("Can't open file ") + name;
+    print_line(unopened_line);
+}
+
+const std::string& cannot_open_line() { return unopened_line; }

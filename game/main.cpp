@@ -6,6 +6,7 @@
 #include <random>
 
 #include "common/command_line.h"
+#include "common/data_file.h"
 #include "common/play_directory.h"
 #include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
@@ -129,5 +130,9 @@ int main(int argc, char** argv)
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    return chosen.replay_file.empty() ? play() : replay();
+    const int status = chosen.replay_file.empty() ? play() : replay();
+    if (!cannot_open_line().empty()) {
+        show_start_failure("pairfall", cannot_open_line());
+    }
+    return status;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/data_file.h"
 #include "common/video_services.h"
 #include "game/comforts/key_comforts.h"
 #include "game/devices/keyboard_capture.h"
@@ -26,7 +27,9 @@ int run_program(GameState& gs)
     MatchState ms;
     int status = 0;
     try {
-        play_program(gs, ms, RunStart::ALONE);
+        if (!play_program(gs, ms, RunStart::ALONE)) {
+            status = CANNOT_START_STATUS;
+        }
     } catch (const ProgramEnd& end) {
         status = end.status;
     }

@@ -7,6 +7,7 @@
 
 #include "common/bios_keys.h"
 #include "common/command_line.h"
+#include "common/data_file.h"
 #include "common/scratch_directory.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
@@ -112,7 +113,9 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()), last_match_file);
     try {
-        play_program(gs, ms, RunStart::IN_LOCKSTEP);
+        if (!play_program(gs, ms, RunStart::IN_LOCKSTEP)) {
+            throw ProgramEnd{CANNOT_START_STATUS};
+        }
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
         // The machines stopped agreeing or one of them is gone: the recording up to here is kept.
@@ -131,7 +134,9 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
 // This machine alone, from its start or, after a match its start-up began, from the menu.
 [[noreturn]] void play_alone(GameState& gs, MatchState& ms, bool started)
 {
-    play_program(gs, ms, started ? RunStart::AFTER_LOCKSTEP : RunStart::ALONE);
+    if (!play_program(gs, ms, started ? RunStart::AFTER_LOCKSTEP : RunStart::ALONE)) {
+        throw ProgramEnd{CANNOT_START_STATUS};
+    }
     throw ProgramEnd{0};
 }
 

@@ -66,7 +66,11 @@ bool set_host(Options& options, std::string_view value)
 
 bool set_join(Options& options, std::string_view value)
 {
-    options.net_role = NetRole::JOIN;
+    // Beside --host, given before or after, the host's name stays with the role HOST: the pair is
+    // refused as a whole (options_conflict).
+    if (options.net_role != NetRole::HOST) {
+        options.net_role = NetRole::JOIN;
+    }
     return parse_host_and_port(value, options.net_host, options.net_port);
 }
 
@@ -114,6 +118,12 @@ std::string options_conflict(const Options& chosen)
     }
     if (!chosen.replay_file.empty() && chosen.net_role != NetRole::NONE) {
         return "--replay plays on this machine alone: not with --host or --join";
+    }
+    if (!chosen.replay_file.empty() && chosen.rated_against_computer) {
+        return "--rated does not go with --replay: a recording plays with its own";
+    }
+    if (chosen.net_role == NetRole::HOST && !chosen.net_host.empty()) {
+        return "--host and --join do not go together: one machine hosts, the other joins";
     }
     if (chosen.computer != ComputerSide::NONE && chosen.net_role != NetRole::NONE) {
         return "--computer plays on this machine alone: not with --host or --join";

@@ -2,6 +2,7 @@
 // game as it always was.
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "common/editor_ini_rows.h"
 #include "common/screen.h"
@@ -14,7 +15,9 @@
 #include "platform/keyboard/gamepad_codes.h"
 #include "game/match/play_loop.h"
 #include "game/comforts/saved_keys.h"
+#include "game/comforts/screen_label.h"
 #include "game/options/options.h"
+#include "game/rules/background.h"
 #include "game/rules/indicators.h"
 #include "game/rules/well_grid.h"
 #include "tests/match/match_fixture.h"
@@ -27,7 +30,8 @@ class OptionsTest : public MatchTest {
 protected:
     ~OptionsTest() override { set_options({}); }
 
-    // The menu's DEFINE KEYS, then EXIT once the keys are in.
+    // The menu's DEFINE KEYS, then EXIT once the keys are in; with key_names on, after one more key
+    // (the table then stays on the screen until it comes).
     void define_keys_from_menu(const std::vector<uint16_t>& keys)
     {
         write_levels({level_record({}, 5)});
@@ -41,15 +45,24 @@ protected:
             tap(tick, key);
             tick += 2;
         }
-        // Before the last key, which brings the menu back.
-        take_text_snapshots({tick - 3});
-        backend.bios_key(tick + 4, BIOS_DOWN);
-        backend.bios_key(tick + 6, BIOS_ENTER);
+        // Before the last key, which brings the menu back; with key_names on, with all keys in, and
+        // after the key that goes on.
+        const uint32_t go_on_tick = tick + 10;
+        if (options().key_names) {
+            tap(go_on_tick, usage::SPACE);
+        }
+        take_text_snapshots({tick - 3, go_on_tick - 1, go_on_tick + 4});
+        backend.bios_key(go_on_tick + 6, BIOS_DOWN);
+        backend.bios_key(go_on_tick + 8, BIOS_ENTER);
         ASSERT_TRUE(run_menu());
         defined_screen = snapshots.at(tick - 3);
+        finished_screen = snapshots.at(go_on_tick - 1);
+        after_screen = snapshots.at(go_on_tick + 4);
     }
 
-    TextScreen defined_screen;   // all rows but the last defined
+    TextScreen defined_screen;    // all rows but the last defined
+    TextScreen finished_screen;   // all rows defined, a moment later
+    TextScreen after_screen;      // after one key more
 };
 
 std::vector<uint8_t> file_bytes(const char* name)
@@ -143,6 +156,22 @@ TEST_F(OptionsTest, KeyNamesAreWrittenBesideTheRowsAndARefusedKeyBeeps)
     for (int row = 0; row < KEY_COUNT - 1; ++row) {
         EXPECT_EQ(text_row(defined_screen, 8 + row, 56, int(names[row].size()) + 1), names[row] + '\0') << row;
     }
+    // The names stand in the table's own colours, black on cyan, in a pane with a blue border that
+    // joins the table's; the table's cells are as without the names.
+    for (int row = 7; row < 19; ++row) {
+        for (int column = 53; column < 78; ++column) {
+            const bool pane = row >= 8 && row <= 17 && column >= 55 && column <= 75;
+            EXPECT_EQ(defined_screen.attribute(column, row), pane ? 0x30 : 0x10) << column << "," << row;
+        }
+    }
+    EXPECT_EQ(defined_screen.attribute(78, 10), 0x50);
+    // All ten in, the table stays, asking for a key, until one comes; then the menu.
+    EXPECT_EQ(text_row(finished_screen, 17, 56, 2), std::string("P\0", 2));
+    EXPECT_EQ(text_row(finished_screen, 17, 49, 4), "WELL");
+    EXPECT_EQ(finished_screen.attribute(49, 17), 0x30) << "the last row blinks no longer";
+    EXPECT_EQ(text_row(finished_screen, 18, 46, 11), "PRESS A KEY");
+    EXPECT_EQ(finished_screen.attribute(46, 18), 0x1F);
+    EXPECT_NE(text_row(after_screen, 8, 28, 19), "TO LEAVE OFF PLAY: ") << "the menu is back";
     // The refused Q, and only it, sounds.
     ASSERT_FALSE(backend.speaker_log().empty());
     EXPECT_TRUE(backend.speaker_log().front().enabled);
@@ -157,8 +186,11 @@ TEST_F(OptionsTest, WithoutKeyNamesTheRowsStandAloneAndARefusalIsSilent)
     EXPECT_EQ(gs->keys, MATCH_SCAN_CODES);
     for (int row = 0; row < KEY_COUNT - 1; ++row) {
         EXPECT_EQ(text_row(defined_screen, 8 + row, 56, 5), std::string(5, '\0')) << row;
+        EXPECT_EQ(defined_screen.attribute(56, 8 + row), 0x50) << row;
     }
     EXPECT_TRUE(backend.speaker_log().empty());
+    // The last key brings the menu back at once.
+    EXPECT_NE(text_row(finished_screen, 8, 28, 19), "TO LEAVE OFF PLAY: ");
 }
 
 // The play screen: a level started with the keys defined.
@@ -213,6 +245,53 @@ TEST_P(PlayOptionsTest, PauseLabelShowsWhileTheGameStandsAndLeavesThePictureAsIt
         EXPECT_EQ(seen.at(pause_tick + 20) != seen.at(pause_tick - 1), label);
         EXPECT_EQ(seen.at(pause_tick + 60), seen.at(pause_tick - 1));
     }
+}
+
+// The colours of the pixels in a box of the graphics screen, lines and bytes given.
+std::set<int> colours_in(int first_line, int last_line, int first_byte, int last_byte)
+{
+    std::set<int> colours;
+    for (int line = first_line; line <= last_line; ++line) {
+        for (int x = first_byte * 8; x < (last_byte + 1) * 8; ++x) {
+            int colour = 0;
+            for (int plane = 0; plane < 4; ++plane) {
+                const uint8_t byte = machine().video.planar.plane_byte(plane, line * BYTES_PER_LINE + x / 8);
+                colour |= ((byte >> (7 - x % 8)) & 1) << plane;
+            }
+            colours.insert(colour);
+        }
+    }
+    return colours;
+}
+
+// The SPEED label lies in the middle of the screen, where PAUSE goes: it stands on a black plate
+// with a white frame that covers the label whole, so that nothing of it shows around the letters.
+TEST_P(PlayOptionsTest, PauseLabelStandsOnAPlateThatHidesTheSpeedLabel)
+{
+    const bool label = GetParam();
+    Options chosen;
+    chosen.pause_label = label;
+    start(chosen);
+    // The match's background, which the level start leaves in place and which has the label.
+    load_background("fone.dat");
+    const uint32_t pause_tick = level_start + 3;
+    tap(pause_tick, usage::P);
+    ASSERT_FALSE(play_until(pause_tick + 20));
+    // The SPEED label's box, between the two speed counters.
+    const std::set<int> speed_label = colours_in(176, 186, 38, 41);
+    if (!label) {
+        EXPECT_NE(speed_label, (std::set<int>{0, 15})) << "the SPEED label is where the plate goes";
+        return;
+    }
+    EXPECT_EQ(speed_label, (std::set<int>{0, 15}));
+    // The plate: its frame white all round, the letters white on black inside.
+    const int top = ScreenLabel::TOP_LINE;
+    const int bottom = top + ScreenLabel::PLATE_LINES - 1;
+    EXPECT_EQ(colours_in(top, top, 36, 42), std::set<int>{15});
+    EXPECT_EQ(colours_in(bottom, bottom, 36, 42), std::set<int>{15});
+    EXPECT_EQ(colours_in(top, bottom, 36, 36).count(15), 1u);
+    EXPECT_EQ(colours_in(top + 1, bottom - 1, 37, 41), (std::set<int>{0, 15}));
+    EXPECT_EQ(colours_in(top + 1, top + ScreenLabel::MARGIN_LINES - 1, 37, 41), std::set<int>{0});
 }
 
 TEST_P(PlayOptionsTest, SteadyGoalLineShowsFromTheLevelsFirstPictureAndThroughTheCounting)

@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"--speed", "10"}, CommandLineResult::BAD, false, "", 1, "--speed does not take \"10\""},
                     Case{{"--record="}, CommandLineResult::BAD, false, "", 1, "--record does not take \"\""},
                     Case{{"--help", "--loud"}, CommandLineResult::ANSWERED, false, "", 1, ""},
+                    Case{{"-h", "--loud"}, CommandLineResult::ANSWERED, false, "", 1, ""},
                     Case{{"--version"}, CommandLineResult::ANSWERED, false, "", 1, ""}));
 
 TEST(CommandLineHelp, ListsEveryFlagWithItsValueAndTheCommonOnes)

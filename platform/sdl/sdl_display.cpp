@@ -126,6 +126,7 @@ SdlDisplay::SdlDisplay(const std::string& title)
         cannot_open(title_, SDL_GetError());
     }
     show_icon(window_, title_);
+    watch_for_destruction(window_);
     choose_renderer();
     SDL_StartTextInput();
 }

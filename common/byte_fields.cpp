@@ -20,9 +20,8 @@ uint64_t ByteReader::little_endian(int width)
     return value;
 }
 
-uint32_t ByteReader::count16(uint32_t max)
+uint32_t ByteReader::at_most(uint32_t value, uint32_t max)
 {
-    const uint32_t value = u16();
     if (value > max) {
         failed_ = true;
         return 0;
@@ -30,15 +29,8 @@ uint32_t ByteReader::count16(uint32_t max)
     return value;
 }
 
-uint32_t ByteReader::count32(uint32_t max)
-{
-    const uint32_t value = u32();
-    if (value > max) {
-        failed_ = true;
-        return 0;
-    }
-    return value;
-}
+uint32_t ByteReader::count16(uint32_t max) { return at_most(u16(), max); }
+uint32_t ByteReader::count32(uint32_t max) { return at_most(u32(), max); }
 
 uint8_t ByteReader::u8_in(uint8_t low, uint8_t high)
 {

@@ -49,6 +49,7 @@ public:
 
 private:
     uint64_t little_endian(int width);
+    uint32_t at_most(uint32_t value, uint32_t max);
 
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;

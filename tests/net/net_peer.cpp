@@ -195,6 +195,9 @@ pid_t start_peer(const PeerRun& run)
     if (pid == 0) {
         const int errors = open((run.directory / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(errors, 2);
+        // The guest's directory for the host's files within the test's, so that a side killed on
+        // purpose leaves nothing behind once the test's directory is gone.
+        setenv("TMPDIR", run.directory.parent_path().c_str(), 1);
         if (run.file_size_limit != 0) {
             // A write past the limit then fails as on a full disk, as the game itself has it.
             std::signal(SIGXFSZ, SIG_IGN);

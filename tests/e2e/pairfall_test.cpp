@@ -864,7 +864,8 @@ bool wait_for_end_picture(const e2e::VirtualDisplay& display, const std::string&
 // The computer at the right well: the person defines only his own keys, leave and pause, and moves
 // his piece sideways without dropping it; the right well plays by itself, and its first piece wins
 // the level long before the person's, at the slowest speed, could have landed. At its strongest
-// the computer never fumbles, so its first piece surely goes below the goal line.
+// the computer never misreads a place and steps back any step too far, so its first piece surely
+// goes below the goal line.
 TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByItself)
 {
     e2e::VirtualDisplay display;

@@ -1,5 +1,10 @@
 #include "game/net/net_session.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +17,8 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
+#include "game/match/main_menu.h"
+#include "game/match/match_watch.h"
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
 #include "game/net/enet_transport.h"
@@ -27,7 +34,10 @@ namespace {
 constexpr uint32_t CONNECT_MS = 5000;
 constexpr uint8_t LINE_ATTRIBUTE = 0x07;
 constexpr int LINE_ROW = 12;
-constexpr int FAULT_SECONDS = 3;
+// Why a match did not come about or ended stays on the screen this long at least, keys or not
+// (a player may be pressing his keys as it comes), and then until a key, at most MAX.
+constexpr uint32_t FAULT_MIN_TICKS = 3 * 182 / 10;
+constexpr uint32_t FAULT_MAX_TICKS = 10 * 182 / 10;
 
 // The files the guest plays with: the host's (net_start.h), that both play the same levels and rate
 // the same players, and its own pictures and font.
@@ -38,7 +48,7 @@ namespace fs = std::filesystem;
 // A fault is said on standard error too, for a bug report; what the session is doing is only shown.
 enum class Said : uint8_t { SHOWN, ALSO_ON_STDERR };
 
-void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
+void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR, std::string_view below = {})
 {
     if (said == Said::ALSO_ON_STDERR) {
         std::fprintf(stderr, "pairfall: %.*s\n", int(text.size()), text.data());
@@ -48,8 +58,55 @@ void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
     }
     hide_cursor();
     fill_text_screen(0, LINE_ATTRIBUTE);
-    write_text_characters(std::max(0, (TEXT_COLUMNS - int(text.size())) / 2), LINE_ROW,
-                          text.substr(0, TEXT_COLUMNS));
+    int row = LINE_ROW;
+    for (std::string_view line : {text, below}) {
+        line = line.substr(0, TEXT_COLUMNS);
+        write_text_characters(std::max(0, (TEXT_COLUMNS - int(line.size())) / 2), row, line);
+        row += 2;
+    }
+}
+
+// The line on the screen, and on standard error, for FAULT_MIN_TICKS and then until a key.
+void hold_line(std::string_view text)
+{
+    show_line(text);
+    // The window's clock catches up with real time at the first tick after the lockstep.
+    wait_ticks(1);
+    const uint32_t start = tick_count();
+    for (;;) {
+        poll_machine();
+        const uint32_t shown = tick_count() - start;
+        bool key = false;
+        while (key_available()) {
+            read_key();
+            key = true;
+        }
+        if (shown >= FAULT_MAX_TICKS || (key && shown >= FAULT_MIN_TICKS)) {
+            return;
+        }
+    }
+}
+
+// The machine's own addresses (IPv4, not loopback), for the player to give to a friend.
+std::string own_addresses()
+{
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) {
+        return {};
+    }
+    std::string list;
+    for (const ifaddrs* entry = all; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
+            list += (list.empty() ? "" : "  ") + std::string(text);
+        }
+    }
+    freeifaddrs(all);
+    return list;
 }
 
 // A directory of the guest's own for the match, holding the host's files beside links to its own
@@ -102,13 +159,28 @@ private:
 // Start-up and the menu on both machines in lockstep, recorded, until the program ends
 // (ProgramEnd passes on) or a fault ends the match (returned; the machine is the backend's alone
 // again). Each match's recording is kept as last_match_file.
+// began is when the settings went out (the host) or came in (the guest): on real time, both
+// machines count their ticks from the host's moment, which the guest puts half a round trip
+// before its own.
 NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
-                          const std::string& record_file, GameState& gs, MatchState& ms,
-                          const std::string& last_match_file = Recorder::LAST_MATCH_FILE)
+                          std::chrono::steady_clock::time_point began, const std::string& record_file, GameState& gs,
+                          MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
-    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); });
+    std::optional<std::chrono::steady_clock::time_point> real_start;
+    if (backend.real_time()) {
+        real_start = began - std::chrono::milliseconds(side == GUEST_SIDE ? link.round_trip_ms() / 2 : 0);
+    }
+    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); },
+                                    real_start);
+    machine_backend.set_pause_key([&gs, &ms] {
+        const bool playing = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed();
+        // The table's last entry is the pause key.
+        return playing ? gs.keys[KEY_COUNT - 1] : uint8_t{0};
+    });
+    // The right player, who chooses his entry of the rating list, is the guest.
+    machine_backend.set_typing_side([] { return typing_player() == 1 ? GUEST_SIDE : HOST_SIDE; });
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()), last_match_file);
@@ -118,8 +190,9 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
         }
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
-        // The machines stopped agreeing or one of them is gone: the recording up to here is kept.
-        recorder.finish(0);
+        // The machines stopped agreeing or one of them is gone: the recording up to here is kept,
+        // ending where this side's program goes on alone.
+        recorder.stop();
         boot_machine(backend);
         return end.fault;
     } catch (const ProgramEnd& end) {
@@ -140,10 +213,12 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     throw ProgramEnd{0};
 }
 
-// Waits for the guest; Esc plays alone instead.
+// Waits for the guest, or for the host's answer; Esc plays alone instead.
 bool keep_waiting()
 {
-    poll_machine();
+    // A whole tick, not a poll: in the window the picture is shown and the keys taken as each
+    // tick begins.
+    wait_ticks(1);
     while (key_available()) {
         if (key_character(read_key()) == CHAR_ESC) {
             return false;
@@ -157,54 +232,56 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     const StreamStart& own = machine().input.start();
     const Settings settings{own.first_tick, static_cast<uint16_t>(own.date.year), static_cast<uint8_t>(own.date.month),
                             static_cast<uint8_t>(own.date.day)};
+    const std::string addresses = play.bind_address.empty() ? own_addresses() : play.bind_address;
     for (;;) {
-        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
+        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN,
+                  addresses.empty() ? "" : "THIS MACHINE: " + addresses);
         std::string error;
         std::unique_ptr<EnetTransport> link = EnetTransport::host(play.port, play.bind_address, keep_waiting, error);
         if (link == nullptr) {
-            show_line("No match: " + error + ".");
-            sleep_seconds(FAULT_SECONDS);
+            hold_line("No match: " + error + ".");
             play_alone(gs, ms, false);
         }
         NetFault fault = greet_guest(*link, settings);
         if (fault == NetFault::NONE) {
-            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, play.record_file, gs, ms);
-            show_line(fault_text(fault));
-            sleep_seconds(FAULT_SECONDS);
+            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, std::chrono::steady_clock::now(),
+                                     play.record_file, gs, ms);
+            hold_line(fault_text(fault));
             play_alone(gs, ms, true);
         }
         // A caller that was no player of ours, or of another version: told so, and the next one
         // may come.
-        show_line(fault_text(fault));
-        sleep_seconds(FAULT_SECONDS);
+        hold_line(fault_text(fault));
     }
 }
 
 void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
 {
-    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port), Said::SHOWN);
+    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
     std::string error;
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, error);
+    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
     NetFault fault = NetFault::NONE;
-    if (link == nullptr) {
-        show_line("No match: " + error + ".");
+    if (link == nullptr && error == EnetTransport::STOPPED) {
+        // Esc: the player chose to play here.
+    } else if (link == nullptr) {
+        hold_line("No match: " + error + ".");
     } else {
         Settings settings;
         std::vector<FileMessage> files;
         fault = meet_host(*link, settings, files);
+        const auto began = std::chrono::steady_clock::now();
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files);
-            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.record_file, gs,
-                                                         ms, directory.last_match_file())
+            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file,
+                                                         gs, ms, directory.last_match_file())
                                       : refuse(*link, NetFault::BAD_FILE);
             // The host's files, which go with the directory.
             end_program(gs);
         }
-        show_line(fault_text(fault));
+        hold_line(fault_text(fault));
         gs = GameState{};
         ms = MatchState{};
     }
-    sleep_seconds(FAULT_SECONDS);
     play_alone(gs, ms, false);
 }
 

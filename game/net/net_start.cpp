@@ -26,7 +26,9 @@ NetFault next_message(Transport& link, Message& message)
             return NetFault::NONE;
         }
         if (link.state() != LinkState::OPEN) {
-            return link.state() == LinkState::LEFT ? NetFault::LEFT : NetFault::TIMED_OUT;
+            return link.state() == LinkState::LEFT      ? NetFault::LEFT
+                   : link.state() == LinkState::REFUSED ? NetFault::HOST_BUSY
+                                                        : NetFault::TIMED_OUT;
         }
         poll_machine();
     }

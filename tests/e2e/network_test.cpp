@@ -308,7 +308,28 @@ bool both_show(const e2e::VirtualDisplay& display, const TwoSides& sides, const 
     return host && guest;
 }
 
-constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52;
+constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52, KEY_RIGHT = 0x4F, KEY_LEFT = 0x50;
+constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
+
+// The host defines the leave-play key and the left player's keys, the guest the right player's,
+// the host pause: each side once the rows before his are taken on both screens, as players take
+// turns. The key definition screen is the one the headless machine shows after these keys from
+// the menu (SIGHT on, START GAME) and then the rows taken so far; the match starts after the last.
+void define_keys(const e2e::VirtualDisplay& display, const TwoSides& sides, const fs::path& scratch)
+{
+    std::vector<uint16_t> keys = {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_UP, KEY_ENTER};
+    ASSERT_TRUE(both_show(display, sides, scratch, e2e::headless_text_screen(scratch, keys), e2e::blinking_mark))
+        << "the key definition";
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"q", "a", "w", "d", "s"}));
+    keys.insert(keys.end(), {KEY_Q, KEY_A, KEY_W, KEY_D, KEY_S});
+    ASSERT_TRUE(both_show(display, sides, scratch, e2e::headless_text_screen(scratch, keys), e2e::blinking_triangle))
+        << "the host's rows taken";
+    ASSERT_TRUE(keys_to(display, sides.guest_window, {"Left", "Up", "Right", "Down"}));
+    keys.insert(keys.end(), {KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN});
+    ASSERT_TRUE(both_show(display, sides, scratch, e2e::headless_text_screen(scratch, keys), e2e::blinking_triangle))
+        << "the guest's rows taken";
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"p"}));
+}
 
 // SIGHT off, the menu's default: each player chooses his entry of the rating list on his own
 // machine, and a new player types his name on his own keyboard: the left player's list takes the
@@ -325,9 +346,6 @@ TEST(NetworkMatch, InARatedMatchEachPlayerTypesHisOwnNameOnHisOwnKeyboard)
     const fs::path ratings = host_dir / "ratings.dat";
     const std::vector<uint32_t> menu = e2e::headless_text_screen(host_dir, {});
     const std::vector<uint32_t> left_list = e2e::headless_text_screen(host_dir, {KEY_ENTER});
-    // The key definition screen as an unrated match reaches it: SIGHT on, START GAME.
-    const std::vector<uint32_t> key_screen =
-        e2e::headless_text_screen(host_dir, {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_UP, KEY_ENTER});
     // The list opened on the headless machine made the file, empty: the match starts without one.
     ASSERT_EQ(e2e::file_contents(ratings), "");
     fs::remove(ratings);
@@ -353,10 +371,7 @@ TEST(NetworkMatch, InARatedMatchEachPlayerTypesHisOwnNameOnHisOwnKeyboard)
         << "the right player added after him as typed";
     // "Correctly ?" is the host's again.
     ASSERT_TRUE(keys_to(display, sides.host_window, {"y"}));
-    ASSERT_TRUE(both_show(display, sides, host_dir, key_screen, e2e::blinking_mark)) << "the key definition";
-    ASSERT_TRUE(keys_to(display, sides.host_window, {"q", "a", "w", "d", "s"}));
-    ASSERT_TRUE(keys_to(display, sides.guest_window, {"Left", "Up", "Right", "Down"}));
-    ASSERT_TRUE(keys_to(display, sides.host_window, {"p"}));
+    ASSERT_NO_FATAL_FAILURE(define_keys(display, sides, host_dir));
 
     // The left player wins the one level by a drop; the end picture on both screens.
     ASSERT_TRUE(e2e::focus_window(display, sides.host_window));
@@ -426,17 +441,12 @@ TEST(NetworkMatch, EitherSidesPauseKeyStandsBothWindowsAndEitherSideGoesOn)
     const fs::path host_dir = make_side_directory("network_pause_host");
     const fs::path guest_dir = make_side_directory("network_pause_guest");
     const std::vector<uint32_t> menu = e2e::headless_text_screen(host_dir, {});
-    const std::vector<uint16_t> to_keys = {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_UP, KEY_ENTER};
-    const std::vector<uint32_t> key_screen = e2e::headless_text_screen(host_dir, to_keys);
     TwoSides sides;
     ASSERT_NO_FATAL_FAILURE(start_both(display, host_dir, guest_dir, sides));
     ASSERT_TRUE(both_show(display, sides, host_dir, menu)) << "the menu";
-    // SIGHT on and START GAME; then the host's keys, the guest's, and pause.
+    // SIGHT on and START GAME.
     ASSERT_TRUE(keys_to(display, sides.host_window, {"Down", "Down", "Return", "Up", "Up", "Return"}));
-    ASSERT_TRUE(both_show(display, sides, host_dir, key_screen, e2e::blinking_mark)) << "the key definition";
-    ASSERT_TRUE(keys_to(display, sides.host_window, {"q", "a", "w", "d", "s"}));
-    ASSERT_TRUE(keys_to(display, sides.guest_window, {"Left", "Up", "Right", "Down"}));
-    ASSERT_TRUE(keys_to(display, sides.host_window, {"p"}));
+    ASSERT_NO_FATAL_FAILURE(define_keys(display, sides, host_dir));
     ASSERT_TRUE(e2e::wait_for_first_pieces(display, sides.host_window, host_dir)) << "the level";
 
     constexpr auto PRESS_GUARD = std::chrono::milliseconds(1500);

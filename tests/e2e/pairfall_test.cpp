@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Region;
 using e2e::blinking_mark;
+using e2e::blinking_triangle;
 using e2e::compare_with_reference;
 using e2e::headless_text_screen;
 using e2e::file_contents;
@@ -89,10 +90,6 @@ bool drawn_by_the_level(int x, int y)
     }
     return false;
 }
-
-// Only the triangle's own column: the rest of the mark column tells the rows done ("WELL") from the
-// row that waits.
-bool blinking_triangle(int x, int) { return x >= 49 * 8 && x < 50 * 8; }
 
 // The window of a game started in the play directory, sized and focused; "" when none came.
 std::string ready_window(const e2e::VirtualDisplay& display)

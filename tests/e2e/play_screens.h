@@ -27,6 +27,9 @@ bool window_shows(const VirtualDisplay& display, const std::string& window, cons
 std::vector<uint32_t> headless_text_screen(const fs::path& play, const std::vector<uint16_t>& keys);
 // The key definition screen's blinking triangle shows or not, as the time falls.
 inline bool blinking_mark(int x, int) { return x >= 49 * 8 && x < 53 * 8; }
+// Only the triangle's own column: the rest of the mark column tells the rows done ("WELL") from the
+// row that waits.
+inline bool blinking_triangle(int x, int) { return x >= 49 * 8 && x < 50 * 8; }
 // The furniture of the play screen with one of its pictures on top.
 std::vector<uint32_t> reference_furniture_with(PrimRegion region);
 // The level has started when its speed is shown and the first pieces stand at the top of the empty

@@ -229,8 +229,17 @@ std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
         const bool host_first = !host.empty() && host.front().tick <= tick &&
                                 (guest.empty() || moment(host.front()) <= moment(guest.front()));
         std::deque<StampedInput>& from = host_first ? host : guest;
-        out.push_back({host_first ? HOST_SIDE : GUEST_SIDE, from.front()});
+        StampedInput input = from.front();
         from.pop_front();
+        // The two sides' inputs that meet at one moment are kept a poll apart as well, the host's
+        // first, so that the program takes each at a look of its own: the key definition reads one
+        // key slot, and a second key in the same look would be lost.
+        if (!out.empty() && moment(input) <= moment(out.back().input)) {
+            const uint64_t spaced = moment(out.back().input) + SPACING_US;
+            input.tick = static_cast<uint32_t>(spaced / TICK_US);
+            input.within_us = static_cast<uint16_t>(spaced % TICK_US);
+        }
+        out.push_back({host_first ? HOST_SIDE : GUEST_SIDE, input});
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/bios_keyboard.h"
 #include "platform/input_stream.h"
@@ -40,6 +41,8 @@ public:
     // Whether the program's run is a function of the machine's input stream alone, so that a
     // recording of it replays.
     virtual bool replayable() const { return true; }
+    // The window's title, where there is a window: the program's name, or what it waits for.
+    virtual void set_title(const std::string& /*title*/) {}
 };
 
 struct Machine {

@@ -19,6 +19,8 @@
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
+#include "game/net/relay_transport.h"
+#include "game/options/invite_code.h"
 #include "game/match/keyboard_capture.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
@@ -311,11 +313,89 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     }
 }
 
+std::string server_of(const NetworkPlay& play) { return play.server_name + ":" + std::to_string(play.server_port); }
+
+// The connection to the relay server, or nothing with the line that says why.
+std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::string& error)
+{
+    show_line("CONNECTING TO THE SERVER " + server_of(play), Said::SHOWN);
+    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
+    if (link == nullptr) {
+        error = "no answer from the server " + server_of(play);
+        return nullptr;
+    }
+    return std::make_unique<RelayTransport>(std::move(link));
+}
+
+// The guest's way to the host: straight to it, or through the server by the host's code.
+std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& error)
+{
+    if (play.by_code) {
+        std::unique_ptr<RelayTransport> relay = reach_server(play, error);
+        if (relay != nullptr && !relay->join(play.code, error)) {
+            relay = nullptr;
+        }
+        return relay;
+    }
+    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port), Said::SHOWN);
+    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, error);
+    if (link == nullptr) {
+        // Most hosts that do not answer sit behind a router that lets nobody in.
+        error += " (behind a router, play through a server: --online)";
+    }
+    return link;
+}
+
+// The host's side through the relay server: a match opened there, its code shown where the
+// players look (the screen, the window's title, standard output), then the guest who brings it.
+void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
+{
+    const StreamStart& own = machine().input.start();
+    const Settings settings{own.first_tick, static_cast<uint16_t>(own.date.year), static_cast<uint8_t>(own.date.month),
+                            static_cast<uint8_t>(own.date.day)};
+    std::string error;
+    std::unique_ptr<RelayTransport> relay = reach_server(play, error);
+    std::optional<uint64_t> code;
+    if (relay != nullptr) {
+        code = relay->open(error);
+    }
+    bool paired = false;
+    if (code) {
+        const std::string text = invite_code_text(*code);
+        std::printf("code: %s\n", text.c_str());
+        std::fflush(stdout);
+        backend.set_title("pairfall " + text);
+        show_line("CODE " + text + ": WAITING FOR THE OTHER PLAYER   (ESC: PLAY HERE)", Said::SHOWN);
+        while (!paired && error.empty()) {
+            paired = relay->wait_for_other(EnetTransport::WAIT_MS, error);
+            if (!paired && error.empty() && !keep_waiting()) {
+                error = "no player came";
+            }
+        }
+        backend.set_title("pairfall");
+    }
+    if (!paired) {
+        if (relay != nullptr) {
+            relay->close();
+        }
+        show_line("No match: " + error + ".");
+        sleep_seconds(FAULT_SECONDS);
+        play_alone(gs, ms, false);
+    }
+    NetFault fault = greet_guest(*relay, settings);
+    const bool started = fault == NetFault::NONE;
+    if (started) {
+        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, play.record_file, gs, ms);
+    }
+    show_line(fault_text(fault));
+    sleep_seconds(FAULT_SECONDS);
+    play_alone(gs, ms, started);
+}
+
 void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
 {
-    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port), Said::SHOWN);
     std::string error;
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, error);
+    std::unique_ptr<Transport> link = reach_host(play, error);
     NetFault fault = NetFault::NONE;
     if (link == nullptr) {
         show_line("No match: " + error + ".");
@@ -355,6 +435,8 @@ int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, 
     try {
         if (chosen.role == NetRole::HOST) {
             host(backend, chosen, gs, ms);
+        } else if (chosen.role == NetRole::ONLINE) {
+            host_online(backend, chosen, gs, ms);
         } else {
             join(backend, chosen, gs, ms);
         }

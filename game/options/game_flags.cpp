@@ -2,6 +2,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "game/options/invite_code.h"
 #include "game/options/net_address.h"
 #include "game/options/options.h"
 
@@ -64,14 +65,32 @@ bool set_host(Options& options, std::string_view value)
     return value.empty() || parse_port(value, options.net_port);
 }
 
+// A code begins with a plus, which no host name does.
 bool set_join(Options& options, std::string_view value)
 {
     options.net_role = NetRole::JOIN;
+    if (value.starts_with('+')) {
+        const std::optional<uint64_t> code = parse_invite_code(value);
+        options.net_by_code = code.has_value();
+        options.net_code = code.value_or(0);
+        return code.has_value();
+    }
     return parse_host_and_port(value, options.net_host, options.net_port);
 }
 
+bool set_server(Options& options, std::string_view value)
+{
+    return parse_host_and_port(value, options.net_server, options.net_server_port, DEFAULT_SERVER_PORT);
+}
+
+bool set_online(Options& options, std::string_view value)
+{
+    options.net_role = NetRole::ONLINE;
+    return value.empty() || set_server(options, value);
+}
+
 // Written out with its number: --help shows the rows as they are.
-static_assert(DEFAULT_PORT == 7450);
+static_assert(DEFAULT_PORT == 7450 && DEFAULT_SERVER_PORT == 7451);
 constexpr Flag<Options> GAME_FLAGS[] = {
     {"--here", "", "play in the current directory, as from the build tree, not in the player's data directory",
      [](Options& options, std::string_view) {
@@ -93,6 +112,11 @@ constexpr Flag<Options> GAME_FLAGS[] = {
     {"--host", "PORT", "wait for a player from another machine on UDP port PORT (7450), and play the left well",
      set_host, true},
     {"--join", "HOST[:PORT]", "play the right well against the player who hosts on HOST (port 7450)", set_join},
+    {"--online", "HOST[:PORT]",
+     "open a match on the relay server HOST (port 7451), show its invite code, and play the left well", set_online,
+     true},
+    {"--join", "+CODE", "play the right well in the match of the invite code, through the relay server", set_join},
+    {"--server", "HOST[:PORT]", "the relay server of --join +CODE (pairfall.ini's server, or localhost)", set_server},
 };
 
 Options options_in_force;
@@ -114,6 +138,9 @@ std::string options_conflict(const Options& chosen)
     }
     if (!chosen.replay_file.empty() && chosen.net_role != NetRole::NONE) {
         return "--replay plays on this machine alone: not with --host or --join";
+    }
+    if (!chosen.net_server.empty() && chosen.net_role != NetRole::ONLINE && !chosen.net_by_code) {
+        return "--server goes with --online or --join +CODE";
     }
     if (chosen.computer != ComputerSide::NONE && chosen.net_role != NetRole::NONE) {
         return "--computer plays on this machine alone: not with --host or --join";

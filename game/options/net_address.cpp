@@ -13,7 +13,7 @@ bool parse_port(std::string_view text, uint16_t& port)
     return true;
 }
 
-bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& port)
+bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& port, uint16_t default_port)
 {
     const size_t colon = text.rfind(':');
     // A bare IPv6 address has colons of its own; ENet here speaks IPv4 only, so any colon names a port.
@@ -21,7 +21,7 @@ bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& por
     if (name.empty()) {
         return false;
     }
-    uint16_t chosen = DEFAULT_PORT;
+    uint16_t chosen = default_port;
     if (colon != std::string_view::npos && !parse_port(text.substr(colon + 1), chosen)) {
         return false;
     }

@@ -39,6 +39,7 @@ public:
     }
 
     void attach(Machine& machine) override;
+    void set_title(const std::string& title) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
     // InputSource: the desktop's keys, mouse and close since the last point.

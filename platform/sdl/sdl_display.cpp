@@ -173,6 +173,12 @@ Letterbox SdlDisplay::window_letterbox() const
     return fit_letterbox(width, height);
 }
 
+void SdlDisplay::set_title(const std::string& title)
+{
+    title_ = title;
+    SDL_SetWindowTitle(window_, title_.c_str());
+}
+
 void SdlDisplay::toggle_fullscreen()
 {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

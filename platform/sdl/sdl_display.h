@@ -37,6 +37,7 @@ public:
     bool pending(const Machine& machine, uint64_t elapsed_ns) const { return redraw_ || watch_.differs(machine, elapsed_ns); }
     void redraw() { redraw_ = true; }
     void toggle_fullscreen();
+    void set_title(const std::string& title);
 
     // The display's refresh period, the pace of show.
     uint64_t frame_period_ns() const;

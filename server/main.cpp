@@ -1,9 +1,6 @@
 // pairfall-server: pairs two players by an invite code and relays their match, for players who
 // cannot reach each other directly (behind a home router, or in a browser).
-#include <poll.h>
-
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -11,23 +8,21 @@
 #include "server/enet_listener.h"
 #include "server/relay_server.h"
 #include "server/server_options.h"
+#include "server/websocket_listener.h"
 
 namespace {
 
 constexpr std::string_view PROGRAM = "pairfall-server";
-// The relay's own business (time-outs, pings) needs a look this often, ENet's resends more often.
-constexpr uint64_t RELAY_TICK_MS = 100;
-constexpr int SERVICE_WAIT_MS = 5;
 
 volatile std::sig_atomic_t stopping = 0;
+WebSocketListener* listener = nullptr;
 
-void stop(int) { stopping = 1; }
-
-uint64_t now_ms()
+void stop(int)
 {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+    stopping = 1;
+    if (listener != nullptr) {
+        listener->wake();
+    }
 }
 
 }  // namespace
@@ -60,26 +55,18 @@ int main(int argc, char** argv)
         print_argument_error(PROGRAM, error);
         return 1;
     }
+    const std::unique_ptr<WebSocketListener> websocket = WebSocketListener::open(chosen, relay, *enet, error);
+    if (websocket == nullptr) {
+        print_argument_error(PROGRAM, error);
+        return 1;
+    }
+    listener = websocket.get();
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
     std::signal(SIGPIPE, SIG_IGN);
-    std::printf("%.*s: listening on port %u (UDP for the game)\n", int(PROGRAM.size()), PROGRAM.data(),
-                unsigned(chosen.port));
+    std::printf("%.*s: listening on port %u: UDP for the game, TCP for the page's WebSocket%s\n", int(PROGRAM.size()),
+                PROGRAM.data(), unsigned(chosen.port), chosen.certificate.empty() ? "" : " over TLS");
     std::fflush(stdout);
-    std::vector<pollfd> waits;
-    for (const int socket : enet->sockets()) {
-        waits.push_back({socket, POLLIN, 0});
-    }
-    uint64_t ticked_ms = now_ms();
-    while (stopping == 0) {
-        poll(waits.data(), waits.size(), SERVICE_WAIT_MS);
-        const uint64_t now = now_ms();
-        enet->service(now);
-        if (now - ticked_ms >= RELAY_TICK_MS) {
-            ticked_ms = now;
-            relay.tick(now);
-            enet->service(now);
-        }
-    }
+    websocket->run(stopping);
     return 0;
 }

@@ -67,6 +67,9 @@ public:
     // address has too many, the link then closed by the caller.
     std::optional<ClientId> connected(RelayLink& link, const std::string& address, uint64_t now_ms);
     void received(ClientId id, std::span<const uint8_t> packet, bool reliable, uint64_t now_ms);
+    // The listener saw the client break its protocol (a text frame, a message past its bound):
+    // told so and dropped.
+    void misbehaved(ClientId id) { refuse(id, RelayRefusal::BAD_MESSAGE); }
     // The link is gone (it closed, or stopped answering); for a client the relay already dropped,
     // nothing.
     void disconnected(ClientId id, bool timed_out);

@@ -19,7 +19,8 @@ constexpr lws_usec_t RELAY_TICK_US = 100 * LWS_US_PER_MS;
 constexpr size_t RECEIVE_PIECE = 4096;
 // The handshake of a connection that never becomes a WebSocket, and the last words of one the
 // relay closed, are given this long.
-constexpr int HANDSHAKE_SECONDS = 10;
+constexpr int HANDSHAKE_SECONDS = 5;
+constexpr int IDLE_HTTP_SECONDS = 2;
 constexpr int CLOSE_SECONDS = 5;
 constexpr size_t MAX_HEADER_BYTES = 2048;
 
@@ -116,8 +117,11 @@ void WebSocketListener::Loop::receive(lws* wsi, SocketLink& link, std::span<cons
     if (lws_is_first_fragment(wsi)) {
         link.in.clear();
     }
-    // Text is no message of ours, and a message past its bound is not waited for to its end.
-    if (!lws_frame_is_binary(wsi) || link.in.size() + piece.size() > 1 + MAX_RELAYED_BYTES) {
+    // Text is no message of ours, and a message past its bound is not waited for to its end: a
+    // frame that says it is longer is refused at its first piece.
+    const size_t remaining = lws_remaining_packet_payload(wsi);
+    if (!lws_frame_is_binary(wsi) || link.in.size() + piece.size() > 1 + MAX_RELAYED_BYTES ||
+        remaining > 1 + MAX_RELAYED_BYTES - link.in.size() - piece.size()) {
         relay.misbehaved(link.id);
         return;
     }
@@ -259,6 +263,7 @@ std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& 
     info.uid = static_cast<uid_t>(-1);
     info.user = loop.get();
     info.timeout_secs = HANDSHAKE_SECONDS;
+    info.keepalive_timeout = IDLE_HTTP_SECONDS;
     info.max_http_header_data = MAX_HEADER_BYTES;
     info.max_http_header_pool = 64;
     info.fd_limit_per_thread = static_cast<unsigned>(options.max_clients + 64);

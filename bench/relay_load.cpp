@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t MAX_MATCHES = 6000;
 constexpr int MAX_SECONDS = 120;
-constexpr size_t PEERS_PER_SOCKET = 40;   // players of one client socket, as if behind one router
+constexpr size_t PEERS_PER_SOCKET = 4;   // players of one client socket, as if behind one router
 constexpr int WORKERS = 4;
 constexpr double TICKS_PER_SECOND = 18.2065;
 constexpr size_t PAYLOAD = 17;   // a tick's inputs with nothing in them and a stamp, about the lockstep's size

@@ -5,12 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-constexpr size_t PEERS_PER_HOST = 3000;   // well under ENet's 4095, as the kernel's spread is uneven
+// Each look at a host walks all its peers: many small hosts cost less than a few large ones. The
+// kernel spreads the players over them by a hash of their addresses, not evenly, hence the room.
+constexpr size_t PLAYERS_PER_HOST = 500;
+constexpr size_t ROOM_PER_HOST = 3;   // halves: 1.5 times the players it should get
+constexpr size_t ENET_PEER_LIMIT = 4095;
 constexpr size_t CHANNELS = 2;            // 0 reliable and ordered, 1 unreliable
 constexpr uint32_t TIMEOUT_MIN_MS = 3000;
 constexpr uint32_t TIMEOUT_MAX_MS = 5000;
@@ -30,6 +35,7 @@ struct EnetListener::PeerLink : RelayLink {
     RelayServer::ClientId id = 0;
     bool known = false;    // the relay took it
     bool closed = false;   // the relay said goodbye; ENet still sends what is queued
+    char* sent = nullptr;  // its host's flag: something to flush
     size_t queued = 0;     // bytes handed to ENet and not yet acknowledged (or sent, if unreliable)
 
     void send(std::span<const uint8_t> packet, bool reliable) override
@@ -48,12 +54,14 @@ struct EnetListener::PeerLink : RelayLink {
         if (enet_peer_send(peer, reliable ? 0 : 1, p) != 0) {
             enet_packet_destroy(p);
         }
+        *sent = 1;
     }
     void close() override
     {
         if (!closed) {
             closed = true;
             enet_peer_disconnect_later(peer, DISCONNECT_LEFT);
+            *sent = 1;
         }
     }
     size_t queued_bytes() const override { return queued; }
@@ -151,9 +159,11 @@ std::unique_ptr<EnetListener> EnetListener::open(const std::string& bind_address
         return nullptr;
     }
     std::unique_ptr<EnetListener> listener(new EnetListener(relay));
-    const size_t count = std::max<size_t>(1, (max_clients + PEERS_PER_HOST - 1) / PEERS_PER_HOST);
+    const size_t count = std::max<size_t>(1, (max_clients + PLAYERS_PER_HOST - 1) / PLAYERS_PER_HOST);
+    const size_t peers = std::min(ENET_PEER_LIMIT, (max_clients * ROOM_PER_HOST / 2 + count - 1) / count);
+    listener->sent_ = std::make_unique<char[]>(count);
     for (size_t i = 0; i < count; ++i) {
-        ENetHost* host = open_host(address, std::min(max_clients, PEERS_PER_HOST));
+        ENetHost* host = open_host(address, peers);
         if (host == nullptr) {
             error = "UDP port " + std::to_string(port) + " cannot be opened";
             return nullptr;
@@ -172,15 +182,19 @@ std::vector<int> EnetListener::sockets() const
     return sockets;
 }
 
+// One look at the host: ENet reads what has come (up to 256 datagrams), sends what is due and
+// acknowledges, walking all of the host's peers twice on the way; the events it found are then
+// taken without another walk. What is still unread makes the socket wake the loop again.
 void EnetListener::take_events(ENetHost* host, uint64_t now_ms)
 {
     ENetEvent event{};
-    while (enet_host_service(host, &event, 0) > 0) {
+    for (int got = enet_host_service(host, &event, 0); got > 0; got = enet_host_check_events(host, &event)) {
         auto* link = static_cast<PeerLink*>(event.peer->data);
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: {
             link = new PeerLink;
             link->peer = event.peer;
+            link->sent = &sent_[size_t(std::find(hosts_.begin(), hosts_.end(), host) - hosts_.begin())];
             event.peer->data = link;
             enet_peer_timeout(event.peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
             char ip[64] = {};
@@ -217,13 +231,31 @@ void EnetListener::take_events(ENetHost* host, uint64_t now_ms)
     }
 }
 
+// What one host's players sent may be queued on another's.
+void EnetListener::flush_sent()
+{
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        if (sent_[i] != 0) {
+            sent_[i] = 0;
+            enet_host_flush(hosts_[i]);
+        }
+    }
+}
+
 void EnetListener::service(uint64_t now_ms)
 {
     for (ENetHost* host : hosts_) {
         take_events(host, now_ms);
     }
-    // What one host's players sent may be queued on another's.
-    for (ENetHost* host : hosts_) {
-        enet_host_flush(host);
+    flush_sent();
+}
+
+void EnetListener::service_socket(int socket, uint64_t now_ms)
+{
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        if (hosts_[i]->socket == socket) {
+            take_events(hosts_[i], now_ms);
+        }
     }
+    flush_sent();
 }

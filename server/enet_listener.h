@@ -25,13 +25,19 @@ public:
     // Takes what has come on every host, then sends what the relay queued; also the hosts' own
     // business (resends, time-outs, pings), which wants a call every few milliseconds.
     void service(uint64_t now_ms);
+    // The same for the one host of a socket that has something to read: each look at a host
+    // walks all its peers, so the others are left alone.
+    void service_socket(int socket, uint64_t now_ms);
 
     struct PeerLink;
 
 private:
     EnetListener(RelayServer& relay) : relay_(relay) {}
     void take_events(_ENetHost* host, uint64_t now_ms);
+    void flush_sent();
 
     RelayServer& relay_;
     std::vector<_ENetHost*> hosts_;
+    // Hosts with something queued by the relay since they were last flushed, one flag a host.
+    std::unique_ptr<char[]> sent_;
 };

@@ -12,8 +12,9 @@ namespace {
 
 constexpr const char* RELAY_PROTOCOL = "pairfall-relay";
 constexpr const char* ENET_SOCKET = "enet-socket";
-// How often ENet's hosts are serviced (resends, pings, time-outs), and the relay's own look.
-constexpr lws_usec_t ENET_SERVICE_US = 5 * LWS_US_PER_MS;
+// How often all of ENet's hosts are serviced (resends, pings, time-outs), and the relay's own look;
+// a host's socket with something to read wakes the loop at once besides.
+constexpr lws_usec_t ENET_SERVICE_US = 10 * LWS_US_PER_MS;
 constexpr lws_usec_t RELAY_TICK_US = 100 * LWS_US_PER_MS;
 // A frame arrives in pieces of at most this; a message is put together up to its bound.
 constexpr size_t RECEIVE_PIECE = 4096;
@@ -82,13 +83,15 @@ struct WebSocketListener::Loop {
     };
     Timer enet_timer, relay_timer;
     std::vector<lws_protocols> protocols;
+    // ENet's socket for each descriptor that lws was given.
+    std::vector<std::pair<int, int>> enet_sockets;
 
     Loop(RelayServer& r, EnetListener& e) : relay(r), enet(e) {}
 
     static Loop& of(lws* wsi) { return *static_cast<Loop*>(lws_context_user(lws_get_context(wsi))); }
 
     int on_relay(lws* wsi, lws_callback_reasons reason, Session* session, void* in, size_t length);
-    int on_enet(lws_callback_reasons reason);
+    int on_enet(lws* wsi, lws_callback_reasons reason);
     void established(lws* wsi, Session& session);
     void receive(lws* wsi, SocketLink& link, std::span<const uint8_t> piece);
     int writeable(lws* wsi, SocketLink& link);
@@ -189,10 +192,15 @@ int WebSocketListener::Loop::on_relay(lws* wsi, lws_callback_reasons reason, Ses
     }
 }
 
-int WebSocketListener::Loop::on_enet(lws_callback_reasons reason)
+int WebSocketListener::Loop::on_enet(lws* wsi, lws_callback_reasons reason)
 {
     if (reason == LWS_CALLBACK_RAW_RX_FILE) {
-        enet.service(now_ms());
+        const int given = lws_get_socket_fd(wsi);
+        for (const auto& [adopted, own] : enet_sockets) {
+            if (adopted == given) {
+                enet.service_socket(own, now_ms());
+            }
+        }
     }
     return 0;
 }
@@ -210,7 +218,7 @@ int enet_callback(lws* wsi, lws_callback_reasons reason, void*, void*, size_t)
     if (lws_get_context(wsi) == nullptr || lws_context_user(lws_get_context(wsi)) == nullptr) {
         return 0;
     }
-    return WebSocketListener::Loop::of(wsi).on_enet(reason);
+    return WebSocketListener::Loop::of(wsi).on_enet(wsi, reason);
 }
 
 WebSocketListener::Loop* loop_of(lws_sorted_usec_list_t* entry)
@@ -290,6 +298,7 @@ std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& 
         // lws closes what it adopted; ENet keeps its own descriptor.
         lws_sock_file_fd_type fd{};
         fd.filefd = dup(socket);
+        loop->enet_sockets.emplace_back(fd.filefd, socket);
         if (vhost == nullptr || lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, fd, ENET_SOCKET, nullptr) == nullptr) {
             error = "the UDP sockets cannot be served";
             return nullptr;

@@ -9,7 +9,7 @@
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
 #include "game/rules/game_state.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "tools/levelplay/headless_typing.h"
 
 namespace fs = std::filesystem;

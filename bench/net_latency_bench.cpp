@@ -22,7 +22,7 @@
 #include "game/net/net_session.h"
 #include "game/rules/game_state.h"
 #include "net_peer.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/support/temp_dir.h"
 

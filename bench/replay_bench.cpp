@@ -10,6 +10,7 @@
 
 #include "game/replay/recording_file.h"
 #include "game/replay/replay.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "recorded_match.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv)
     std::string line;
     for (int run = 0; run < RUNS; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        if (verify_replay(recording, line) != 0) {
+        if (verify_replay(recording, headless_check_machine, line) != 0) {
             std::printf("%s\n", line.c_str());
             return 1;
         }

@@ -36,7 +36,8 @@ std::string_view program_version();
 void print_argument_error(std::string_view program, const std::string& text);
 
 // Fills options from argv. A flag that takes a value takes it from "--flag=value" or from the next
-// argument; one whose value is optional takes the next argument only when it is no flag. --help prints the table and more_help, --version the version, and ANSWERED comes back; an unknown flag,
+// argument; one whose value is optional takes the next argument only when it is no flag. --help (or
+// -h) prints the table and more_help, --version the version, and ANSWERED comes back; an unknown flag,
 // a missing value or a value the flag refuses is named in one line on standard error, and BAD comes
 // back.
 template <typename Options>
@@ -46,7 +47,7 @@ CommandLineResult parse_command_line(std::string_view program, std::string_view 
 {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             std::vector<FlagText> texts;
             for (const Flag<Options>& flag : flags) {
                 texts.push_back({flag.name, flag.value_name, flag.help, flag.value_optional});

@@ -7,6 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/system_services.h"
+
+namespace {
+
+std::string unopened_line;
+
+}  // namespace
+
 std::FILE* open_data_file(const char* name, const char* mode)
 {
     const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_RDONLY;
@@ -28,3 +36,11 @@ std::FILE* open_data_file(const char* name, const char* mode)
     }
     return file;
 }
+
+void say_cannot_open(const char* name)
+{
+    unopened_line = std::string("Can't open file ") + name;
+    print_line(unopened_line);
+}
+
+const std::string& cannot_open_line() { return unopened_line; }

@@ -10,7 +10,7 @@ bool load_font_file(std::array<uint8_t, FONT_FILE_SIZE>& glyphs)
 {
     std::FILE* font_file = open_data_file(read_only_data_path("font.dat").c_str(), "rb");
     if (font_file == nullptr) {
-        print_line("Can't open file font.dat");
+        say_cannot_open("font.dat");
         return false;
     }
     [[maybe_unused]] const size_t font_bytes = std::fread(glyphs.data(), 1, glyphs.size(), font_file);

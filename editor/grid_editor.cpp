@@ -5,9 +5,10 @@
 #include "common/screen.h"
 #include "common/system_services.h"
 #include "common/video_services.h"
-#include "editor/editing_modes.h"
 #include "editor/editor_comforts.h"
 #include "editor/editor_state.h"
+#include "editor/keyboard_editing.h"
+#include "editor/mouse_editing.h"
 #include "editor/number_dialog.h"
 #include "common/text_cells.h"
 
@@ -93,13 +94,6 @@ void store_grid(const EditGrid& grid, uint8_t fall_ticks, uint8_t* record)
 }
 
 }  // namespace
-
-void draw_grid_and_pen(EditorState& state)
-{
-    draw_grid_lines();
-    grid_lines_drawn();
-    redraw_cell(state.grid, PEN_PREVIEW_COLUMN, 0, static_cast<uint8_t>(state.pen));
-}
 
 void edit_level(EditorState& state, int k)
 {

@@ -1,12 +1,14 @@
+#include "editor/keyboard_editing.h"
+
 #include <algorithm>
 #include <array>
 
 #include "common/glyph_text.h"
 #include "common/screen.h"
 #include "common/system_services.h"
-#include "editor/editing_modes.h"
 #include "common/bios_keys.h"
 #include "editor/editor_state.h"
+#include "editor/grid_drawing.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/command_line.h"
+#include "common/data_file.h"
 #include "common/play_directory.h"
 #include "common/video_services.h"
 #include "editor/editor_menu.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     auto state = std::make_unique<EditorState>();
     if (!load_editor_font(*state)) {
-        return 0;
+        show_start_failure("leveledit", cannot_open_line());
+        return CANNOT_START_STATUS;
     }
     const std::unique_ptr<Backend> backend = program_backend("leveledit", mouse_present);
     boot_machine(*backend);

@@ -1,11 +1,13 @@
+#include "editor/mouse_editing.h"
+
 #include "common/glyph_text.h"
 #include "common/mouse_services.h"
 #include "common/screen.h"
 #include "common/system_services.h"
 #include "common/well_cell.h"
-#include "editor/editing_modes.h"
 #include "common/bios_keys.h"
 #include "editor/editor_state.h"
+#include "editor/grid_drawing.h"
 #include "editor/square_names.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "common/level_record.h"
 #include "fuzz_files.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/level_end.h"
 #include "game/match/level_start.h"
 #include "game/match/match_start.h"
@@ -20,7 +20,7 @@
 #include "game/rules/level_loader.h"
 #include "game/rules/random.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/scan_codes.h"
+#include "platform/keyboard/scan_codes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "game/replay/recording_file.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/recorded_input.h"
+#include "platform/input/recorded_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

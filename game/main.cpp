@@ -6,6 +6,7 @@
 #include <random>
 
 #include "common/command_line.h"
+#include "common/data_file.h"
 #include "common/play_directory.h"
 #include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
@@ -19,9 +20,10 @@
 #include "game/rules/game_state.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/program_backend.h"
-#include "platform/recorded_input.h"
-#include "platform/replay_pace.h"
+#include "platform/input/recorded_input.h"
+#include "platform/input/replay_pace.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ int replay()
     std::string line;
     int verdict = 0;
     if (chosen.verify) {
-        verdict = verify_replay(*recording, line);
+        verdict = verify_replay(*recording, headless_check_machine, line);
     } else {
         RecordedInput recorded(recording->events);
         ReplayCheck check(*recording);
@@ -133,5 +135,9 @@ int main(int argc, char** argv)
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    return chosen.replay_file.empty() ? play() : replay();
+    const int status = chosen.replay_file.empty() ? play() : replay();
+    if (!cannot_open_line().empty()) {
+        show_start_failure("pairfall", cannot_open_line());
+    }
+    return status;
 }

@@ -1,10 +1,12 @@
-# cmake -DREADME=<README.md> -DOUTPUT=<file> -DSECTIONS="Title;Title" -P play_instructions.cmake
-# The README's sections for players, in the order given, as the installed documentation. A section
-# that is gone from the README fails the build rather than leave the documentation short.
+# cmake -DREADME=<README.md> -DOUTPUT=<file> -DINTRO="Title" -DSECTIONS="Title;Title" -P play_instructions.cmake
+# The README's parts for players as the installed documentation: the first paragraph of the
+# section INTRO (what the game is), then the sections SECTIONS in the order given. A section that
+# is gone from the README fails the build rather than leave the documentation short.
 file(READ ${README} readme)
 set(readme "\n${readme}\n## ")
-set(text "# pairfall\n")
-foreach(title ${SECTIONS})
+
+# The section of this title, from its heading to the next one.
+function(readme_section title out)
   string(FIND "${readme}" "\n## ${title}\n" start)
   if(start EQUAL -1)
     message(FATAL_ERROR "${README} has no section \"## ${title}\"")
@@ -14,6 +16,21 @@ foreach(title ${SECTIONS})
   string(FIND "${after_heading}" "\n## " length)
   math(EXPR length "${length} + 1")
   string(SUBSTRING "${rest}" 0 ${length} section)
+  set(${out} "${section}" PARENT_SCOPE)
+endfunction()
+
+readme_section("${INTRO}" intro)
+string(FIND "${intro}" "\n\n" heading_end)
+math(EXPR paragraph_start "${heading_end} + 2")
+string(SUBSTRING "${intro}" ${paragraph_start} -1 intro)
+string(FIND "${intro}" "\n\n" paragraph_end)
+string(SUBSTRING "${intro}" 0 ${paragraph_end} intro)
+# Its last sentence leads into the list of the tree's rooms, which is not for players.
+string(REGEX REPLACE "; here they run on\na small virtual PC of ours:$" "." intro "${intro}")
+string(REGEX REPLACE "; here they run on a small virtual PC of ours:$" "." intro "${intro}")
+set(text "# pairfall\n\n${intro}\n")
+foreach(title ${SECTIONS})
+  readme_section("${title}" section)
   string(APPEND text "${section}")
 endforeach()
 file(WRITE ${OUTPUT} "${text}")

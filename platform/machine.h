@@ -2,15 +2,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bios_keyboard.h"
-#include "platform/input_stream.h"
-#include "platform/keyboard_line.h"
-#include "platform/mouse.h"
-#include "platform/printer.h"
-#include "platform/speaker.h"
-#include "platform/typematic.h"
-#include "platform/video.h"
-#include "platform/window_close.h"
+#include "platform/keyboard/bios_keyboard.h"
+#include "platform/input/input_stream.h"
+#include "platform/keyboard/keyboard_line.h"
+#include "platform/mouse/mouse.h"
+#include "platform/printer/printer.h"
+#include "platform/sound/speaker.h"
+#include "platform/keyboard/typematic.h"
+#include "platform/video/video.h"
+#include "platform/input/window_close.h"
 
 // Thrown to leave the program from anywhere: the window was closed, or the program itself ends
 // (the leave-play key). main catches it, puts the machine back and returns the status.

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "game/rules/game_state.h"
-#include "platform/key_sources.h"
+#include "platform/keyboard/key_sources.h"
 
 // Entries of the key table: leave play, then each player's LEFT, ROTATE, RIGHT and DOWN, then pause.
 inline constexpr int KEY_LEAVE = 0;

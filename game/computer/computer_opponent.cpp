@@ -3,7 +3,7 @@
 
 #include "game/computer/computer_keys.h"
 #include "game/rules/game_state.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/machine.h"
 
 PlayerKeys computer_keys(int player)

@@ -4,14 +4,14 @@
 
 #include "game/computer/fumbles.h"
 #include "game/options/options.h"
-#include "game/player/simulated_player.h"
-#include "platform/input_stream.h"
+#include "game/simulated_player/simulated_player.h"
+#include "platform/input/input_stream.h"
 
 struct GameState;
 
 // The computer at one well or both: the simulated player of each of its wells watches the game as
 // it is on the screen and types that well's keys, at its strength's pace and with its slips, into
-// the machine's input stream, with the computer's own keys (platform/key_sources.h). It looks only
+// the machine's input stream, with the computer's own keys (platform/keyboard/key_sources.h). It looks only
 // while a match is on the screen and the game's keyboard routine takes keys: never at a menu or at
 // the key definition, where its keys would be taken for a person's.
 class ComputerOpponent : public InputSource {

@@ -1,10 +1,14 @@
 #include "game/computer/computer_seats.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "common/file_replace.h"
 #include "common/system_services.h"
+#include "game/comforts/key_comforts.h"
+#include "game/comforts/key_names.h"
+#include "game/comforts/saved_keys.h"
 #include "game/computer/computer_keys.h"
 #include "game/match/key_definition.h"
 #include "game/match/rated_match.h"
@@ -31,6 +35,50 @@ void fill_computer_rows(GameState& gs)
     }
 }
 
+bool computer_row(int index) { return is_player_key(index) && computer_plays(options(), player_of_key(index)); }
+
+// remember_keys: the person's rows are kept in keys.dat. The computer's well keeps the keys the
+// file had for it where the file held a table and none of them is now one of the person's, so that
+// a table two people defined is theirs again at their next match; elsewhere it holds the
+// computer's codes.
+void keep_person_keys(const GameState& gs)
+{
+    if (!options().remember_keys) {
+        return;
+    }
+    KeyTable table = gs.keys;
+    KeyTable saved{};
+    if (read_key_file(saved) == KeyFile::TABLE && different_keys(saved)) {
+        for (int index = 0; index < KEY_COUNT; ++index) {
+            const bool persons = std::find(gs.keys.begin(), gs.keys.end(), saved[index]) != gs.keys.end();
+            if (computer_row(index) && !persons && !is_computer_code(saved[index])) {
+                table[index] = saved[index];
+            }
+        }
+    }
+    save_key_table(table);
+}
+
+// remember_keys: the person's rows from keys.dat, whichever sitting saved it, where they are keys
+// of his, each once; the computer's rows are its own. Otherwise the keys are defined as always.
+void person_keys_at_start(GameState& gs)
+{
+    KeyTable saved{};
+    if (!options().remember_keys || read_key_file(saved) != KeyFile::TABLE) {
+        return;
+    }
+    for (int index = 0; index < KEY_COUNT; ++index) {
+        if (computer_row(index)) {
+            saved[index] = computer_code(player_of_key(index), static_cast<PlayerKey>((index - 1) % KEYS_PER_PLAYER));
+        } else if (key_name(saved[index]).empty()) {
+            return;
+        }
+    }
+    if (different_keys(saved)) {
+        gs.keys = saved;
+    }
+}
+
 // The key definition screen with the computer's rows marked and only the person's rows asked, in
 // the order of the table.
 void define_keys_beside_computer(GameState& gs)
@@ -38,12 +86,14 @@ void define_keys_beside_computer(GameState& gs)
     draw_key_screen();
     fill_computer_rows(gs);
     for (int index = 0; index < KEY_COUNT; ++index) {
-        if (is_player_key(index) && computer_plays(options(), player_of_key(index))) {
+        if (computer_row(index)) {
             mark_key_row(index, COMPUTER_MARK);
         } else {
             ask_key(gs, index);
         }
     }
+    keys_all_chosen(gs);
+    keep_person_keys(gs);
 }
 
 void keys_for_computer_alone(GameState& gs)
@@ -116,7 +166,7 @@ bool choose_player_against_computer(GameState& gs)
     }
 }
 
-// Keys remembered from a match of two people are not the computer's: the table is made anew.
+// The computer at both wells: nobody defines a key, and none is remembered.
 void no_keys_at_start(GameState&) {}
 
 }  // namespace
@@ -132,7 +182,8 @@ Seats computer_seats(const Options& chosen)
     if (chosen.computer == ComputerSide::BOTH) {
         return {no_keys_at_start, keys_for_computer_alone, choose_player_against_computer, false};
     }
-    return {no_keys_at_start, define_keys_beside_computer, choose_player_against_computer, chosen.rated_against_computer};
+    return {person_keys_at_start, define_keys_beside_computer, choose_player_against_computer,
+            chosen.rated_against_computer};
 }
 
 void sit_at_wells(const Options& chosen)

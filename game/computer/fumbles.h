@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/computer/strengths.h"
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 
 // The computer's slips between what it means to type and what it types: for each new piece it
 // decides by a random source of its own (never the game's numbers, which draw the pieces) whether

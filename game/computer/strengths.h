@@ -2,8 +2,8 @@
 #include <array>
 
 #include "game/options/options.h"
-#include "game/player/planner.h"
-#include "game/player/player_pace.h"
+#include "game/simulated_player/planner.h"
+#include "game/simulated_player/player_pace.h"
 
 // What makes one strength of the computer: how fast it types and sees a new piece, how far its
 // planner looks, and how often it fumbles, by chance of its own. A fumbled piece loses one of its

@@ -5,7 +5,7 @@
 
 #include "common/system_services.h"
 #include "common/text_cells.h"
-#include "game/match/key_comforts.h"
+#include "game/comforts/key_comforts.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -60,6 +60,7 @@ void draw_key_screen()
         write_text_characters(label.column, label.row, label.text);
     }
     set_text_attributes(27, 52, 8, 17, PANEL_ATTRIBUTE);
+    key_screen_drawn();
 }
 
 void mark_key_row(int index, std::string_view text)
@@ -84,4 +85,5 @@ void define_keys(GameState& gs)
     for (int index = 0; index < KEY_COUNT; ++index) {
         ask_key(gs, index);
     }
+    keys_all_chosen(gs);
 }

@@ -5,13 +5,14 @@
 #include "common/system_services.h"
 #include "common/video_services.h"
 #include "game/match/delay_loop.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/match_state.h"
-#include "game/match/play_comforts.h"
+#include "game/comforts/play_comforts.h"
 #include "game/match/play_loop.h"
-#include "game/match/sound_effects.h"
+#include "game/devices/sound_effects.h"
 #include "game/rules/counters.h"
 #include "game/rules/game_state.h"
+#include "game/rules/level_scoring.h"
 #include "game/rules/pictures.h"
 #include "game/rules/well_grid.h"
 
@@ -19,20 +20,13 @@ namespace {
 
 constexpr uint8_t FLASH_COLOUR = 15;
 
-struct LevelScoring {
-    int counted_well;
-    int scoring_player;
-    int points_per_square;
-    uint8_t effect;
+// What the end of a level sounds like, indexed by its outcome as the points are.
+constexpr std::array<uint8_t, 4> LEVEL_END_EFFECTS = {
+    SFX_LEFT_TOPPED_OUT,
+    SFX_RIGHT_TOPPED_OUT,
+    SFX_LEFT_CLEARED,
+    SFX_RIGHT_CLEARED,
 };
-// Indexed by the level's outcome. A player who tops out gives his opponent a point for every square
-// left in his own well; one who clears his well earns three for every square in his opponent's.
-constexpr std::array<LevelScoring, 4> LEVEL_SCORING = {{
-    {0, 1, 1, SFX_LEFT_TOPPED_OUT},
-    {1, 0, 1, SFX_RIGHT_TOPPED_OUT},
-    {1, 0, 3, SFX_LEFT_CLEARED},
-    {0, 1, 3, SFX_RIGHT_CLEARED},
-}};
 
 }  // namespace
 
@@ -58,7 +52,7 @@ void end_level(GameState& gs, MatchState& ms)
         }
     }
     if (gs.sound_on) {
-        play_effect(scoring.effect);
+        play_effect(LEVEL_END_EFFECTS[ms.level_outcome]);
     }
     ++ms.level_index;
 }

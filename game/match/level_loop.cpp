@@ -4,7 +4,7 @@
 #include "game/match/level_start.h"
 #include "game/match/match_state.h"
 #include "game/match/match_watch.h"
-#include "game/match/play_comforts.h"
+#include "game/comforts/play_comforts.h"
 #include "game/match/play_loop.h"
 
 void play_levels(GameState& gs, MatchState& ms)

@@ -1,10 +1,10 @@
 #include "game/match/level_start.h"
 
 #include "common/system_services.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/match_state.h"
-#include "game/match/play_comforts.h"
-#include "game/match/sound_effects.h"
+#include "game/comforts/play_comforts.h"
+#include "game/devices/sound_effects.h"
 #include "game/rules/counters.h"
 #include "game/rules/game_state.h"
 #include "game/rules/indicators.h"

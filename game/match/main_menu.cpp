@@ -7,7 +7,7 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/match_start.h"
 #include "game/match/match_state.h"
 #include "game/match/seats.h"

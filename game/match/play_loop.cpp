@@ -4,9 +4,9 @@
 
 #include "common/system_services.h"
 #include "common/video_services.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/match_state.h"
-#include "game/match/play_comforts.h"
+#include "game/comforts/play_comforts.h"
 #include "game/rules/game_state.h"
 #include "game/rules/indicators.h"
 #include "game/rules/landing.h"

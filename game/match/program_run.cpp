@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include "common/data_file.h"
 #include "common/video_services.h"
-#include "game/match/key_comforts.h"
-#include "game/match/keyboard_capture.h"
+#include "game/comforts/key_comforts.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/seats.h"
@@ -29,6 +30,8 @@ int run_program(GameState& gs)
             write_ini_where_missing();
             seats().keys_at_start(gs);
             main_menu(gs, ms);
+        } else {
+            status = CANNOT_START_STATUS;
         }
     } catch (const ProgramEnd& end) {
         status = end.status;

@@ -9,10 +9,11 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/match_state.h"
 #include "game/options/options.h"
 #include "game/ratings/rating_file.h"
+#include "game/ratings/rating_rule.h"
 #include "game/ratings/run_ratings.h"
 #include "game/ratings/rating_list.h"
 #include "game/rules/counters.h"
@@ -119,28 +120,6 @@ bool pair_confirmed(GameState& gs)
     write_text_characters(QUESTION_COLUMN, QUESTION_ROW, QUESTION);
     gs.key_slot_1 = read_console_key();
     return std::find(YES_KEYS.begin(), YES_KEYS.end(), gs.key_slot_1) != YES_KEYS.end();
-}
-
-int16_t rating_change(int16_t left_rating, int16_t right_rating, int32_t left_score, int32_t right_score)
-{
-    const auto rating_difference = static_cast<int16_t>(left_rating - right_rating);
-    // Formed wide, then turned over into 32 bits as the sum of 32-bit numbers is: absurd scores
-    // give a change, not undefined behaviour.
-    const auto sum = static_cast<int32_t>(int64_t{rating_difference} - left_score + right_score);
-    auto change = static_cast<int16_t>(sum / 10);
-    if (left_score > right_score) {
-        change = static_cast<int16_t>(change - 10);
-    } else if (left_score < right_score) {
-        change = static_cast<int16_t>(change + 10);
-    }
-    return change;
-}
-
-int16_t bounded_change(int16_t left_rating, int16_t right_rating, int16_t change)
-{
-    const int lowest = std::max(left_rating - INT16_MAX, INT16_MIN - right_rating);
-    const int highest = std::min(left_rating - INT16_MIN, INT16_MAX - right_rating);
-    return static_cast<int16_t>(std::clamp(int{change}, lowest, highest));
 }
 
 bool choose_players(GameState& gs)

@@ -1,6 +1,6 @@
 #include "game/match/seats.h"
 
-#include "game/match/key_comforts.h"
+#include "game/comforts/key_comforts.h"
 #include "game/match/key_definition.h"
 #include "game/match/rated_match.h"
 

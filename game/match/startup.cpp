@@ -20,12 +20,12 @@ bool start_up(GameState& gs)
     // directory or a pipe in a file's place is named as missing, not read as an endless file.
     gs.level_file = open_data_file("level.dat", "rb");
     if (gs.level_file == nullptr) {
-        print_line("Can't open file level.dat");
+        say_cannot_open("level.dat");
         return false;
     }
     gs.prim_file = open_data_file(read_only_data_path("prim.pic").c_str(), "rb");
     if (gs.prim_file == nullptr) {
-        print_line("Can't open file prim.pic");
+        say_cannot_open("prim.pic");
         return false;
     }
     if (!load_font_file(gs.glyph_buffer)) {

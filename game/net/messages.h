@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/input_stream.h"
+#include "platform/input/clock.h"
+#include "platform/input/input_stream.h"
 
 // The messages of a network match. Every packet is one message: a type byte, then its fields.
 // The hello opens with a magic number, so that a stray datagram stream is told from a player, and

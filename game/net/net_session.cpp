@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/bios_keys.h"
+#include "common/data_file.h"
 #include "common/command_line.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
@@ -19,9 +20,9 @@
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/net/relay_transport.h"
 #include "game/options/invite_code.h"
-#include "game/match/keyboard_capture.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/state_hash.h"
@@ -247,9 +248,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()));
     try {
-        if (start_up(gs)) {
-            main_menu(gs, ms);
+        if (!start_up(gs)) {
+            throw ProgramEnd{CANNOT_START_STATUS};
         }
+        main_menu(gs, ms);
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
         // The machines stopped agreeing or one of them is gone: the recording up to here is kept.
@@ -267,9 +269,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
 
 void play_alone(GameState& gs, MatchState& ms, bool started)
 {
-    if (started || start_up(gs)) {
-        main_menu(gs, ms);
+    if (!started && !start_up(gs)) {
+        throw ProgramEnd{CANNOT_START_STATUS};
     }
+    main_menu(gs, ms);
     throw ProgramEnd{0};
 }
 

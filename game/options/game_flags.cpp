@@ -68,7 +68,11 @@ bool set_host(Options& options, std::string_view value)
 // A code begins with a plus, which no host name does.
 bool set_join(Options& options, std::string_view value)
 {
-    options.net_role = NetRole::JOIN;
+    // Beside --host or --online, given before or after, the role stays theirs: the pair is
+    // refused as a whole (options_conflict).
+    if (options.net_role != NetRole::HOST && options.net_role != NetRole::ONLINE) {
+        options.net_role = NetRole::JOIN;
+    }
     if (value.starts_with('+')) {
         const std::optional<uint64_t> code = parse_invite_code(value);
         options.net_by_code = code.has_value();
@@ -138,6 +142,15 @@ std::string options_conflict(const Options& chosen)
     }
     if (!chosen.replay_file.empty() && chosen.net_role != NetRole::NONE) {
         return "--replay plays on this machine alone: not with --host or --join";
+    }
+    if (!chosen.replay_file.empty() && chosen.rated_against_computer) {
+        return "--rated does not go with --replay: a recording plays with its own";
+    }
+    if (chosen.net_role == NetRole::HOST && (!chosen.net_host.empty() || chosen.net_by_code)) {
+        return "--host and --join do not go together: one machine hosts, the other joins";
+    }
+    if (chosen.net_role == NetRole::ONLINE && (!chosen.net_host.empty() || chosen.net_by_code)) {
+        return "--online and --join do not go together: one player opens the match, the other joins it";
     }
     if (!chosen.net_server.empty() && chosen.net_role != NetRole::ONLINE && !chosen.net_by_code) {
         return "--server goes with --online or --join +CODE";

@@ -55,7 +55,17 @@ bool repair_ratings_file(const char* file_name)
     if (now > 0 && !keep_backup(file_name, BAD_RATINGS_SUFFIX)) {
         return false;
     }
-    return rewrite.replace(nullptr, 0);
+    if (!rewrite.replace(nullptr, 0)) {
+        return false;
+    }
+    // Said where a player may look, so that he knows where his history went.
+    if (now > 0) {
+        std::fprintf(stderr,
+                     "pairfall: %s was no rating list (%ld bytes, not a whole number of %d-byte entries): it is "
+                     "kept as %s%s, and the list starts empty\n",
+                     file_name, now, RATING_ENTRY_SIZE, file_name, BAD_RATINGS_SUFFIX);
+    }
+    return true;
 }
 
 bool load_rating_list(const char* file_name, RatingList& list)

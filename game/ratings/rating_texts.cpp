@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/cp866.h"
+#include "platform/codepage/cp866.h"
 
 Language language_of(const char* title)
 {

@@ -4,7 +4,7 @@
 
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
-#include "game/match/saved_keys.h"
+#include "game/comforts/saved_keys.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
 #include "platform/machine.h"

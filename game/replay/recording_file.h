@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/input_stream.h"
+#include "platform/input/input_stream.h"
 
 // A recording (.pfr): everything a run of the game received, from its start, with what it found in
 // the play directory and, at every level end, hashes of what it had made of it all. Little-endian

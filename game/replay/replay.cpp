@@ -9,12 +9,11 @@
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
-#include "game/match/saved_keys.h"
+#include "game/comforts/saved_keys.h"
 #include "game/replay/play_files.h"
 #include "game/replay/state_hash.h"
-#include "platform/clock.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/recorded_input.h"
+#include "platform/input/clock.h"
+#include "platform/input/recorded_input.h"
 
 namespace fs = std::filesystem;
 
@@ -196,18 +195,14 @@ uint64_t last_moment_ns(const Recording& recording)
 
 }  // namespace
 
-int verify_replay(const Recording& recording, std::string& line)
+int verify_replay(const Recording& recording, const CheckMachine& check_machine, std::string& line)
 {
     RecordedInput recorded(recording.events);
     ReplayCheck check(recording);
-    HeadlessBackend::Options options;
-    options.first_tick = recording.start.first_tick;
-    options.date = recording.start.date;
-    options.mouse_present = true;
-    options.end_tick = ticks_from_ns(last_moment_ns(recording)) + 2;
-    HeadlessBackend backend(options);
-    backend.feed_from(&recorded);
-    boot_machine(backend);
+    const uint32_t end_tick = ticks_from_ns(last_moment_ns(recording)) + 2;
+    const std::unique_ptr<Backend> backend =
+        check_machine(recording.start.first_tick, recording.start.date, end_tick, recorded);
+    boot_machine(*backend);
     run_program();
     return check.verdict(machine().input.now_ns(), line);
 }

@@ -1,11 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/match/match_watch.h"
 #include "game/replay/recording_file.h"
+#include "platform/input/input_stream.h"
+#include "platform/machine.h"
 
 // A recording to play back, read and checked against the play directory: one line on standard
 // error and nothing back when the file is no good recording or (unless forced) the play directory's
@@ -56,6 +61,13 @@ private:
     bool differs_ = false;
 };
 
-// The recording replayed on the headless machine, as fast as it goes, every level end checked:
+// What a check runs on: a machine whose clock nothing holds back, with a mouse, fed from input
+// alone, whose BIOS clock starts at first_tick on date and which ends the program at the first
+// poll past end_tick. The program makes it (the headless machine), so that this room names no
+// backend.
+using CheckMachine =
+    std::function<std::unique_ptr<Backend>(uint32_t first_tick, Date date, uint32_t end_tick, InputSource& input)>;
+
+// The recording replayed on the check machine, as fast as it goes, every level end checked:
 // ReplayCheck's verdict and its line.
-int verify_replay(const Recording& recording, std::string& line);
+int verify_replay(const Recording& recording, const CheckMachine& check_machine, std::string& line);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/input_delivery.h"
+#include "platform/input/clock.h"
+#include "platform/input/input_delivery.h"
 
 HeadlessBackend::HeadlessBackend(Options options)
     : options_(options), end_ns_((uint64_t{options.end_tick} + 1) * TICK_NS)
@@ -96,3 +96,15 @@ void HeadlessBackend::poll()
 }
 
 void HeadlessBackend::pass_time_ns(uint64_t ns) { point(ns); }
+
+std::unique_ptr<Backend> headless_check_machine(uint32_t first_tick, Date date, uint32_t end_tick, InputSource& input)
+{
+    HeadlessBackend::Options options;
+    options.first_tick = first_tick;
+    options.date = date;
+    options.mouse_present = true;
+    options.end_tick = end_tick;
+    auto backend = std::make_unique<HeadlessBackend>(options);
+    backend->feed_from(&input);
+    return backend;
+}

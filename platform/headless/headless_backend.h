@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/machine.h"
 
 // The machine of the tests and of replays: the machine's clock with nothing to hold it back, and
@@ -77,3 +78,7 @@ private:
     Observer observer_;
     InputSource* fed_from_ = nullptr;
 };
+
+// A headless machine with a mouse, fed from input alone, starting at first_tick on date and ending
+// past end_tick: what checks a recording.
+std::unique_ptr<Backend> headless_check_machine(uint32_t first_tick, Date date, uint32_t end_tick, InputSource& input);

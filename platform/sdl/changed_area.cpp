@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 
 namespace {
 

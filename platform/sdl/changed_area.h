@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/planar_screen.h"
+#include "platform/video/planar_screen.h"
 
 // Where two 640 x 350 pictures differ: the band of lines from the first to the last changed one,
 // and across it up to MAX_SPANS runs of changed columns, so that a piece falling in each well sends

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/sdl/letterbox.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 
 // The 640 x 350 picture filtered into a letterbox on the processor, for windows without a graphics
 // card behind them. The result is what the card makes of it: the picture scaled up by whole numbers

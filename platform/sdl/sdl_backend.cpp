@@ -7,13 +7,13 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/wall_clock.h"
-#include "platform/cp866.h"
-#include "platform/frame.h"
-#include "platform/input_delivery.h"
-#include "platform/key_events.h"
-#include "platform/replay_pace.h"
+#include "platform/input/clock.h"
+#include "platform/input/wall_clock.h"
+#include "platform/codepage/cp866.h"
+#include "platform/video/frame.h"
+#include "platform/input/input_delivery.h"
+#include "platform/keyboard/key_events.h"
+#include "platform/input/replay_pace.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_gamepads.h"
 #include "platform/sdl/sdl_speaker.h"

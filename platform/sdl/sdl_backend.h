@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/sdl/x_connection.h"
-#include "platform/typematic.h"
+#include "platform/keyboard/typematic.h"
 
 class ReplayPace;
 class SdlDisplay;

@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/window_icons.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ std::string why_no_display()
 // where one that shows nothing does not count.
 void start_video(const std::string& program)
 {
+    // The window's class (X) or application id (Wayland) is the program's name, which its desktop
+    // entry names as StartupWMClass, whatever the file was called; one the user set is his.
+    setenv("SDL_VIDEO_X11_WMCLASS", program.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", program.c_str(), 0);
     const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     int started = 0;
     {
@@ -58,6 +63,23 @@ void start_video(const std::string& program)
     if ((chosen == nullptr || *chosen == '\0') && invisible(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         cannot_open(program, why_no_display());
+    }
+}
+
+// The program's icon on its window, as on its desktop entry.
+void show_icon(SDL_Window* window, const std::string& program)
+{
+    for (const WindowIcon& icon : WINDOW_ICONS) {
+        if (icon.program != program) {
+            continue;
+        }
+        // SDL only reads the pixels: the surface borrows them for the call.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.rgba), icon.size, icon.size,
+                                                                 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface != nullptr) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
     }
 }
 
@@ -103,6 +125,7 @@ SdlDisplay::SdlDisplay(const std::string& title)
     if (window_ == nullptr) {
         cannot_open(title_, SDL_GetError());
     }
+    show_icon(window_, title_);
     choose_renderer();
     SDL_StartTextInput();
 }

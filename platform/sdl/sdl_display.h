@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/machine.h"
 #include "platform/sdl/changed_area.h"
 #include "platform/sdl/letterbox.h"

@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gamepad_codes.h"
-#include "platform/typematic.h"
+#include "platform/keyboard/gamepad_codes.h"
+#include "platform/keyboard/typematic.h"
 
 struct Machine;
 
 // Up to two gamepads through SDL's game controller support and its mapping database, as keys on
-// the keyboard line (platform/gamepad_codes.h). The first pad plugged in is pad 1, the next pad 2;
+// the keyboard line (platform/keyboard/gamepad_codes.h). The first pad plugged in is pad 1, the next pad 2;
 // a pad unplugged leaves its place free for the next one plugged in, so that a player who plugs his
 // pad back keeps his keys. A control held repeats like a held key, each on its own.
 class SdlGamepads {

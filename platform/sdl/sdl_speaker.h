@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/square_wave.h"
+#include "platform/sound/square_wave.h"
 
 // The PC speaker on the sound card. The program's thread reports every change of the speaker with
 // its time; the audio callback renders the wave a buffer behind the clock, so that every change

@@ -7,10 +7,10 @@
 // layout types with it.
 struct DomKey {
     std::string_view code;
-    uint16_t usage;   // the USB HID usage id, as platform/scan_codes.h names the keys
+    uint16_t usage;   // the USB HID usage id, as platform/keyboard/scan_codes.h names the keys
 };
 
-// The keys of platform/scan_codes.h, by the names of the UI Events KeyboardEvent code values.
+// The keys of platform/keyboard/scan_codes.h, by the names of the UI Events KeyboardEvent code values.
 inline constexpr auto DOM_KEYS = std::to_array<DomKey>({
     {"KeyA", 0x04}, {"KeyB", 0x05}, {"KeyC", 0x06}, {"KeyD", 0x07}, {"KeyE", 0x08}, {"KeyF", 0x09},
     {"KeyG", 0x0A}, {"KeyH", 0x0B}, {"KeyI", 0x0C}, {"KeyJ", 0x0D}, {"KeyK", 0x0E}, {"KeyL", 0x0F},

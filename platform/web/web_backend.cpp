@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <ctime>
 
-#include "platform/clock.h"
-#include "platform/wall_clock.h"
-#include "platform/input_delivery.h"
-#include "platform/key_events.h"
+#include "platform/input/clock.h"
+#include "platform/input/wall_clock.h"
+#include "platform/input/input_delivery.h"
+#include "platform/keyboard/key_events.h"
 #include "platform/web/dom_key_codes.h"
 #include "platform/web/page_bridge.h"
 

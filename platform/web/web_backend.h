@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/machine.h"
-#include "platform/typematic.h"
+#include "platform/keyboard/typematic.h"
 
 struct PageEvent;
 

@@ -5,3 +5,6 @@ std::unique_ptr<Backend> program_backend(const char*, bool mouse_present)
 {
     return std::make_unique<WebBackend>(mouse_present);
 }
+
+// The page shows standard output under the screen: the line is there already.
+void show_start_failure(const char*, const std::string&) {}

@@ -65,6 +65,40 @@ TEST(GameFlagsTest, TheComputerDoesNotGoWithAReplay)
     EXPECT_NE(options_conflict(chosen), "");
 }
 
+// Flags that each make sense alone but not together: the pair is named in one line, in either order.
+TEST(GameFlagsTest, PairsThatDoNotGoTogetherAreRefused)
+{
+    struct Pair {
+        std::vector<std::string> arguments;
+        std::string conflict;   // empty: they go together
+    };
+    const std::string HOST_AND_JOIN = "--host and --join do not go together: one machine hosts, the other joins";
+    const std::string RATED_REPLAY = "--rated does not go with --replay: a recording plays with its own";
+    const Pair pairs[] = {
+        {{"--host", "--join", "there"}, HOST_AND_JOIN},
+        {{"--join", "there:7000", "--host", "7001"}, HOST_AND_JOIN},
+        {{"--rated", "--replay", "a.pfr"}, RATED_REPLAY},
+        {{"--replay=a.pfr", "--rated"}, RATED_REPLAY},
+        {{"--host", "7001"}, ""},
+        {{"--join", "there"}, ""},
+        {{"--replay", "a.pfr", "--verify"}, ""},
+        {{"--computer", "left", "--rated"}, ""},
+    };
+    for (const Pair& pair : pairs) {
+        std::vector<std::string> words = {"pairfall"};
+        words.insert(words.end(), pair.arguments.begin(), pair.arguments.end());
+        SCOPED_TRACE(words[1] + " " + words[2]);
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        Options chosen;
+        ASSERT_EQ(parse_command_line("pairfall", "", game_flags(), static_cast<int>(argv.size()), argv.data(), chosen),
+                  CommandLineResult::RUN);
+        EXPECT_EQ(options_conflict(chosen), pair.conflict);
+    }
+}
+
 TEST(ComputerSidesTest, NameTheWellsTheComputerPlays)
 {
     const auto plays = [](ComputerSide side, int player) {

@@ -5,11 +5,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "game/comforts/saved_keys.h"
+#include "game/computer/computer_keys.h"
 #include "game/computer/computer_seats.h"
 #include "game/match/seats.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/replay.h"
+#include "platform/headless/headless_backend.h"
 #include "tests/match/match_fixture.h"
 
 namespace {
@@ -145,6 +148,63 @@ TEST_F(ComputerMatchTest, PlaysItsWellAgainstAPersonWhoPressesNothing)
     EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
 }
 
+// remember_keys beside the computer: the person's keys are kept, and the next start against the
+// computer takes them back without asking. The other well's keys of a table two people kept stay
+// for them, but for one that is now the person's.
+TEST_F(ComputerMatchTest, RememberKeysKeepsThePersonsKeysAndTheNextStartTakesThemBack)
+{
+    write_levels({short_level()});
+    start_up_game();
+    play_directory.write(KEYS_FILE, {MATCH_SCAN_CODES.begin(), MATCH_SCAN_CODES.end()});
+    chosen.remember_keys = true;
+    sit(ComputerSide::RIGHT);
+    // DEFINE KEYS: leave play on Up, which the two people had for the right well's ROTATE.
+    for (uint32_t tick : {2, 3, 4}) {
+        backend.bios_key(tick, BIOS_DOWN);
+    }
+    backend.bios_key(5, BIOS_ENTER);
+    uint32_t tick = 10;
+    for (const uint16_t key : {usage::UP, usage::A, usage::W, usage::D, usage::S, usage::P}) {
+        tap(tick, key);
+        tick += 2;
+    }
+    backend.bios_key(tick + 4, BIOS_DOWN);
+    backend.bios_key(tick + 6, BIOS_ENTER);
+    ASSERT_TRUE(run_menu());
+    const uint8_t up = 0x48, a = 0x1E, w = 0x11, d = 0x20, s = 0x1F, p = 0x19;
+    const uint8_t left = 0x4B, right = 0x4D, down = 0x50;
+    const std::vector<uint8_t> kept = {up, a, w, d, s, left, computer_code(1, PlayerKey::ROTATE), right, down, p};
+    std::ifstream file(play_directory.path() / KEYS_FILE, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}), kept);
+
+    GameState next;
+    seats().keys_at_start(next);
+    const KeyTable computers = {up, a, w, d, s, computer_code(1, PlayerKey::LEFT), computer_code(1, PlayerKey::ROTATE),
+                                computer_code(1, PlayerKey::RIGHT), computer_code(1, PlayerKey::DOWN), p};
+    EXPECT_EQ(next.keys, computers);
+    // A file whose person's rows are no keys of his, each once, is passed over: the keys are
+    // defined as always.
+    std::vector<std::vector<uint8_t>> bad(4, kept);
+    bad[0].push_back(0x20);   // eleven bytes
+    bad[1][4] = bad[1][0];    // a key twice
+    bad[2][9] = 0;            // no key
+    bad[3][1] = computer_code(0, PlayerKey::LEFT);
+    for (const std::vector<uint8_t>& bytes : bad) {
+        play_directory.write(KEYS_FILE, bytes);
+        GameState passed_over;
+        seats().keys_at_start(passed_over);
+        EXPECT_EQ(passed_over.keys, KeyTable{});
+    }
+    play_directory.write(KEYS_FILE, kept);
+    // Two people define all their keys again, without a word.
+    GameState two;
+    set_seats(two_people());
+    ::testing::internal::CaptureStderr();
+    seats().keys_at_start(two);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(two.keys, KeyTable{});
+}
+
 }  // namespace
 
 namespace {
@@ -176,13 +236,13 @@ TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
     EXPECT_GT(std::count_if(recording.events.begin(), recording.events.end(), computer_key), 10);
 
     std::string line;
-    EXPECT_EQ(verify_replay(recording, line), ReplayCheck::DIFFERS) << "as two people's: " << line;
+    EXPECT_EQ(verify_replay(recording, headless_check_machine, line), ReplayCheck::DIFFERS) << "as two people's: " << line;
     Options played;
     apply_play_options(recording.play_options, played);
     EXPECT_EQ(played.computer, ComputerSide::BOTH);
     EXPECT_EQ(played.strength, 2);
     sit_at_wells(played);
-    EXPECT_EQ(verify_replay(recording, line), 0) << line;
+    EXPECT_EQ(verify_replay(recording, headless_check_machine, line), 0) << line;
 }
 
 }  // namespace

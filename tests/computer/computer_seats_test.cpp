@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "game/computer/computer_keys.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/seats.h"
 #include "game/ratings/rating_file.h"
-#include "platform/key_events.h"
+#include "platform/keyboard/key_events.h"
 #include "tests/match/match_fixture.h"
 
 namespace {

@@ -71,24 +71,55 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     return out;
 }
 
+// A terminal of our own: the programs look at whether their input is one to tell a start from a
+// shell from one from a desktop entry. The master end stays open in the child for as long as it
+// runs, since a terminal whose master is gone is hung up.
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+Terminal open_terminal()
+{
+    Terminal terminal;
+    terminal.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[64] = {};
+    if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0 ||
+        ptsname_r(terminal.master, name, sizeof name) != 0) {
+        return terminal;
+    }
+    terminal.slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return terminal;
+}
+
 // fork and exec; output_fd and error_fd, when not -1, become the child's standard output and error.
+// Its standard input is a terminal where started_from says so, else /dev/null.
 pid_t spawn(std::vector<std::string> command, std::vector<std::string> environment, const std::string& directory,
-            int output_fd, int keep_fd = -1, int error_fd = -1)
+            int output_fd, int keep_fd = -1, int error_fd = -1, StartedFrom started_from = StartedFrom::DESKTOP)
 {
     std::vector<char*> argv = c_strings(command);
     std::vector<char*> envp = c_strings(environment);
+    const Terminal terminal = started_from == StartedFrom::TERMINAL ? open_terminal() : Terminal{};
     const pid_t pid = fork();
     if (pid != 0) {
+        for (const int fd : {terminal.master, terminal.slave}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
         return pid;
     }
     const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, STDIN_FILENO);
+    dup2(terminal.slave >= 0 ? terminal.slave : null_fd, STDIN_FILENO);
     dup2(output_fd != -1 ? output_fd : null_fd, STDOUT_FILENO);
     dup2(error_fd != -1 ? error_fd : null_fd, STDERR_FILENO);
     for (int fd = 3; fd < 1024; ++fd) {
-        if (fd != keep_fd) {
+        if (fd != keep_fd && fd != terminal.master) {
             close(fd);
         }
+    }
+    if (terminal.master >= 0) {
+        fcntl(terminal.master, F_SETFD, 0);
     }
     if (!directory.empty() && chdir(directory.c_str()) != 0) {
         _exit(127);
@@ -144,14 +175,20 @@ VirtualDisplay::VirtualDisplay(int width, int height, SharedMemory shared_memory
 VirtualDisplay::~VirtualDisplay() { stop(pid_); }
 
 Program::Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-                 const std::string& working_directory, const Environment& changes, const std::string& error_log)
+                 const std::string& working_directory, const Environment& changes, const std::string& error_log,
+                 StartedFrom started_from, const std::string& output_log)
 {
     std::vector<std::string> command{binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const int error_fd = error_log.empty() ? -1 : ::open(error_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_ = spawn(command, program_environment(display, changes), working_directory, -1, -1, error_fd);
-    if (error_fd >= 0) {
-        ::close(error_fd);
+    const int output_fd =
+        output_log.empty() ? -1 : ::open(output_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = spawn(command, program_environment(display, changes), working_directory, output_fd, -1, error_fd,
+                 started_from);
+    for (const int fd : {error_fd, output_fd}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
 }
 
@@ -189,7 +226,7 @@ namespace {
 
 // Runs a command to its end and collects its standard output and error.
 ToolResult run_collecting(const std::vector<std::string>& command, std::vector<std::string> environment,
-                          const std::string& directory, int timeout_ms)
+                          const std::string& directory, int timeout_ms, StartedFrom started_from = StartedFrom::DESKTOP)
 {
     ToolResult result;
     int out_fds[2];
@@ -202,7 +239,7 @@ ToolResult run_collecting(const std::vector<std::string>& command, std::vector<s
         close(out_fds[1]);
         return result;
     }
-    const pid_t pid = spawn(command, std::move(environment), directory, out_fds[1], -1, err_fds[1]);
+    const pid_t pid = spawn(command, std::move(environment), directory, out_fds[1], -1, err_fds[1], started_from);
     close(out_fds[1]);
     close(err_fds[1]);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -255,7 +292,8 @@ ToolResult run_program(const VirtualDisplay& display, const std::string& binary,
 {
     std::vector<std::string> command{binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return run_collecting(command, program_environment(display, changes), working_directory, timeout_ms);
+    return run_collecting(command, program_environment(display, changes), working_directory, timeout_ms,
+                          StartedFrom::TERMINAL);
 }
 
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms)
@@ -265,6 +303,83 @@ std::string find_window(const VirtualDisplay& display, const std::string& title,
         return "";
     }
     return found.output.substr(0, found.output.find('\n'));
+}
+
+namespace {
+
+// The window's property of this name as bytes, empty when it has none.
+std::string property_of(Display* x, Window window, const char* name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+        // Xlib hands 32-bit items over as longs.
+        const size_t item_bytes = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+        value.assign(reinterpret_cast<const char*>(data), count * item_bytes);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return value;
+}
+
+std::string message_box_among_windows(Display* x, const std::string& title)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::string found;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
+        return found;
+    }
+    const Atom dialog = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    for (unsigned int i = 0; i < count && found.empty(); ++i) {
+        const std::string type = property_of(x, children[i], "_NET_WM_WINDOW_TYPE");
+        const bool is_dialog = type.size() >= sizeof(Atom) && *reinterpret_cast<const Atom*>(type.data()) == dialog;
+        if (is_dialog && property_of(x, children[i], "_NET_WM_NAME") == title) {
+            found = std::to_string(children[i]);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string window_property(const VirtualDisplay& display, const std::string& window, const char* name)
+{
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (x == nullptr) {
+        return "";
+    }
+    const std::string value = property_of(x, std::stoul(window), name);
+    XCloseDisplay(x);
+    return value;
+}
+
+std::string find_message_box(const VirtualDisplay& display, const std::string& title, int timeout_ms)
+{
+    Display* x = XOpenDisplay(display.name().c_str());
+    if (x == nullptr) {
+        return "";
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::string found = message_box_among_windows(x, title);
+    while (found.empty() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        found = message_box_among_windows(x, title);
+    }
+    XCloseDisplay(x);
+    return found;
 }
 
 bool focus_window(const VirtualDisplay& display, const std::string& window)

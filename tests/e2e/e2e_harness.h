@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screenshot.h"
+#include "platform/video/screenshot.h"
 
 // Running a real program in a window and driving it like a user: an X server of our own (Xvfb),
 // xdotool for keys and clicks, ImageMagick's import for screenshots, SDL's disk audio driver for
@@ -36,14 +36,20 @@ private:
     std::string name_;
 };
 
+// Where a program was started as the program sees it: from a shell, its standard input a terminal;
+// from a desktop entry, neither its input nor its output one.
+enum class StartedFrom : bool { TERMINAL, DESKTOP };
+
 // A program started on the display in a working directory, with no sound device needed: what it
 // plays goes nowhere, unless the changes to its environment record it (recording_audio_to). It is
 // killed when the object goes, unless it has ended.
 class Program {
 public:
-    // Its standard error goes to error_log when one is named.
+    // Its standard error goes to error_log, its standard output to output_log, when one is named. It
+    // starts as from a terminal unless told otherwise.
     Program(const VirtualDisplay& display, const std::string& binary, const std::vector<std::string>& arguments,
-            const std::string& working_directory, const Environment& changes = {}, const std::string& error_log = "");
+            const std::string& working_directory, const Environment& changes = {}, const std::string& error_log = "",
+            StartedFrom started_from = StartedFrom::TERMINAL, const std::string& output_log = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -67,14 +73,20 @@ struct ToolResult {
 // Runs a tool (xdotool, import) on the display and returns its standard output.
 ToolResult run_tool(const VirtualDisplay& display, const std::vector<std::string>& command, int timeout_ms = 20000);
 
-// Runs a program of ours to its end in a working directory, set up as Program starts it with these
-// variables changed and these arguments, and returns its standard output and error.
+// Runs a program of ours to its end in a working directory, from a terminal, set up as Program
+// starts it with these variables changed and these arguments, and returns its standard output and
+// error.
 ToolResult run_program(const VirtualDisplay& display, const std::string& binary, const std::string& working_directory,
                        int timeout_ms = 20000, const Environment& changes = {},
                        const std::vector<std::string>& arguments = {});
 
 // The first window whose title is exactly this, waiting for it to appear; "" when none came.
 std::string find_window(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);
+// A property of the window as Xlib hands it over (32-bit items as longs); empty when it has none.
+std::string window_property(const VirtualDisplay& display, const std::string& window, const char* name);
+// The first message box (a dialog window) whose title is exactly this, waiting for it to appear; ""
+// when none came. Its title is UTF-8, which xdotool's search does not read.
+std::string find_message_box(const VirtualDisplay& display, const std::string& title, int timeout_ms = 20000);
 // Gives the window the keyboard focus; there is no window manager to do it.
 bool focus_window(const VirtualDisplay& display, const std::string& window);
 bool resize_window(const VirtualDisplay& display, const std::string& window, int width, int height);

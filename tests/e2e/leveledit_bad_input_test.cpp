@@ -128,7 +128,7 @@ TEST_P(LeveleditBadInputTest, NeitherCrashesNorHangsAndASaveGivesTheOldFileOrIts
     if (!c.message.empty()) {
         const e2e::ToolResult result = e2e::run_program(display, LEVELEDIT_BINARY, play.string());
         ASSERT_TRUE(result.ended) << "still running at the time limit";
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, c.message);
         EXPECT_TRUE(directory_contents(play) == before) << "a file was changed, added or removed";
         return;

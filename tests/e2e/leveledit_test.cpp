@@ -201,7 +201,7 @@ TEST_F(LeveleditTest, ExitWithoutSaveLeavesTheFileAsItWas)
     EXPECT_EQ(read_file(play / "level.dat"), original);
 }
 
-TEST(Leveledit, WithoutFontDatItSaysSoAndEndsWithStatusZeroBeforeAnythingStarts)
+TEST(Leveledit, WithoutFontDatItSaysSoAndEndsWithStatusOneBeforeAnythingStarts)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
@@ -213,7 +213,7 @@ TEST(Leveledit, WithoutFontDatItSaysSoAndEndsWithStatusZeroBeforeAnythingStarts)
     const e2e::ToolResult result =
         e2e::run_program(display, LEVELEDIT_BINARY, play.string(), 20000, e2e::recording_audio_to(audio.string()));
     EXPECT_TRUE(result.ended);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "Can't open file font.dat\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_FALSE(fs::exists(audio)) << "the sound device was opened";

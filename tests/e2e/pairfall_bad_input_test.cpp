@@ -125,7 +125,7 @@ TEST_P(PairfallBadInputTest, NeitherCrashesNorHangsAndLeavesTheFilesAsTheyWere)
     if (!input.message.empty()) {
         const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string());
         ASSERT_TRUE(result.ended) << "still running at the time limit";
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.output, input.message);
     } else {
         const std::unique_ptr<e2e::Program> game = start_program(display, PAIRFALL_BINARY, {}, play);

@@ -21,7 +21,7 @@
 #include "game/rules/background.h"
 #include "game/rules/game_state.h"
 #include "game/rules/pictures.h"
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
 
 namespace {
@@ -415,15 +415,71 @@ TEST(Pairfall, ARatedMatchAddsBothPlayersStoresTheirNewRatingsAndPrintsTheList)
     EXPECT_EQ(status, 0);
 }
 
-TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusZero)
+// A file the game needs is missing: it says which in its one line and fails. Started from a
+// terminal that is all; started from a desktop entry, where nobody reads standard output, the line
+// is shown in a message box too, and the program ends when the box is closed.
+TEST(Pairfall, WithoutALevelFileSaysSoAndEndsWithStatusOne)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     const fs::path play = make_play_directory("pairfall_no_levels", false);
     const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string());
     ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");
+
+    const fs::path output = play.string() + ".out";
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string(), {}, "", e2e::StartedFrom::DESKTOP, output.string());
+    const std::string box = e2e::find_message_box(display, "pairfall");
+    ASSERT_FALSE(box.empty()) << "no message box";
+    int status = -1;
+    EXPECT_FALSE(game.wait_end(500, status)) << "ended with the message box still open";
+    ASSERT_TRUE(e2e::close_window(display, box));
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file_contents(output), "Can't open file level.dat\n");
+}
+
+// Each program's window shows its icon and carries the class its desktop entry names, so that a
+// desktop puts the window under the entry's icon and name.
+TEST(Pairfall, BothWindowsShowTheirIconAndTheClassOfTheirDesktopEntry)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_window_class", true);
+    for (const auto& [binary, entry] : {std::pair{PAIRFALL_BINARY, "pairfall.desktop.in"},
+                                        std::pair{LEVELEDIT_BINARY, "leveledit.desktop.in"}}) {
+        const std::string program = fs::path(binary).filename().string();
+        SCOPED_TRACE(program);
+        std::string startup_class;
+        std::ifstream desktop(fs::path(PAIRFALL_PACKAGING_DIR) / entry);
+        for (std::string line; std::getline(desktop, line);) {
+            if (line.rfind("StartupWMClass=", 0) == 0) {
+                startup_class = line.substr(line.find('=') + 1);
+            }
+        }
+        EXPECT_EQ(startup_class, program);
+        e2e::Program running(display, binary, {}, play.string());
+        const std::string window = e2e::find_window(display, program);
+        ASSERT_FALSE(window.empty()) << "no window";
+        // WM_CLASS: the instance's name and the class, each ended by a zero byte.
+        EXPECT_EQ(e2e::window_property(display, window, "WM_CLASS"), program + '\0' + startup_class + '\0');
+        const std::string icon = e2e::window_property(display, window, "_NET_WM_ICON");
+        ASSERT_GE(icon.size(), 2 * sizeof(long));
+        const long* longs = reinterpret_cast<const long*>(icon.data());
+        const long width = longs[0];
+        const long height = longs[1];
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 64);
+        ASSERT_EQ(icon.size(), size_t(2 + width * height) * sizeof(long));
+        // Cells of the game's own colours on a transparent ground.
+        long opaque = 0;
+        for (long i = 0; i < width * height; ++i) {
+            opaque += ((static_cast<unsigned long>(longs[2 + i]) >> 24) & 0xFF) == 0xFF ? 1 : 0;
+        }
+        EXPECT_GT(opaque, width * height / 4);
+        EXPECT_LT(opaque, width * height);
+    }
 }
 
 // Without a display nobody could see the game: it says why in one line and fails, rather than
@@ -464,7 +520,7 @@ TEST(Pairfall, WithoutASoundDevicePlaysSilentlyAndSaysSoInOneLine)
     // SDL picks its sound driver itself; on a machine without a sound device ALSA has its say.
     const e2e::ToolResult result = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 20000, {{"SDL_AUDIODRIVER", ""}});
     ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");
     if (!result.errors.empty()) {
         EXPECT_EQ(result.errors.rfind("pairfall: playing without sound: ", 0), 0u) << result.errors;

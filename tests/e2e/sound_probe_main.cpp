@@ -2,7 +2,7 @@
 // fanfare, the level-end signal and the match-end sweep, each after a stretch of silence, and ends.
 #include "common/system_services.h"
 #include "e2e_harness.h"
-#include "game/match/sound_effects.h"
+#include "game/devices/sound_effects.h"
 #include "platform/machine.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_speaker.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "e2e_harness.h"
-#include "platform/clock.h"
-#include "platform/speaker.h"
-#include "platform/square_wave.h"
-#include "tests/sound/effect_notes.h"
+#include "platform/input/clock.h"
+#include "platform/sound/speaker.h"
+#include "platform/sound/square_wave.h"
+#include "tests/platform/sound/effect_notes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/screenshot.h"
+#include "platform/video/frame.h"
+#include "platform/video/screenshot.h"
 
 void expect_frame_matches_golden(const std::string& golden_dir, const std::string& name)
 {

@@ -179,7 +179,7 @@ TEST(InstalledGame, WithHerePlaysInTheCurrentDirectory)
     const e2e::ToolResult result =
         e2e::run_program(display, GAME, player.start.string(), 20000, player.environment(), {"--here"});
     ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, "Can't open file level.dat\n");
     EXPECT_TRUE(fs::is_empty(player.home));
 }

@@ -1,5 +1,5 @@
 #include "common/video_services.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/level_end.h"
 #include "game/match/level_start.h"
 #include "game/match/match_start.h"

@@ -1,7 +1,7 @@
 #include "match_fixture.h"
 
 #include "common/video_services.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/level_start.h"
 #include "game/match/main_menu.h"
 #include "game/match/play_loop.h"

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/data_file.h"
 #include "common/system_services.h"
 #include "game/match/delay_loop.h"
+#include "game/match/program_run.h"
 #include "game/match/startup.h"
 #include "game/rules/game_state.h"
 #include "game/rules/random.h"
 #include "tests/rules/game_fixture.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -109,6 +111,14 @@ TEST_F(StartUpTest, AMissingFileIsNamedAndNothingIsDrawn)
         }
         EXPECT_EQ(machine().video.mode, VideoMode::TEXT);
         EXPECT_EQ(std::vector<uint8_t>(text.memory(), text.memory() + TextScreen::BYTES), text_before);
+        // The whole program: the same line, kept for a message box, and a failure for its status.
+        testing::internal::CaptureStdout();
+        const int status = run_program(other);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(cannot_open_line() + "\n", c.message);
+        EXPECT_EQ(std::vector<uint8_t>(text.memory(), text.memory() + TextScreen::BYTES), text_before);
+        other = GameState{};
     }
 }
 

@@ -12,7 +12,7 @@
 #include "game/net/lockstep.h"
 #include "game/net/messages.h"
 #include "net_peer.h"
-#include "platform/key_sources.h"
+#include "platform/keyboard/key_sources.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

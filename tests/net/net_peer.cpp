@@ -20,10 +20,10 @@
 #include "game/options/invite_code.h"
 #include "game/replay/state_hash.h"
 #include "game/rules/game_state.h"
-#include "platform/clock.h"
-#include "platform/frame.h"
+#include "platform/input/clock.h"
+#include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "common/system_services.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/recorded_input.h"
+#include "platform/input/recorded_input.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "game/match/match_state.h"
 #include "game/match/rated_match.h"
 #include "game/ratings/rating_list.h"
+#include "game/ratings/rating_rule.h"
 #include "game/rules/game_state.h"
 #include "tests/rules/game_fixture.h"
 #include "ratings_fixture.h"

@@ -35,7 +35,11 @@ TEST_F(RatingFileTest, AFileOfWrongLengthIsKeptAsBackupAndReplacedByAnEmptyOne)
     write_ratings(fifty);
     keys({KEY_ESC});
     PlayerRecord record;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(choose(record), RATINGS_LEFT);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "pairfall: ratings.dat was no rating list (50 bytes, not a whole number of 21-byte entries): it is kept "
+              "as ratings.dat.bad, and the list starts empty\n");
     EXPECT_TRUE(ratings_bytes().empty());
     EXPECT_EQ(read_file("ratings.dat.bad"), fifty);
     EXPECT_EQ(row_text(2, 2, 23), std::string(23, '\0')) << "no entry is shown";

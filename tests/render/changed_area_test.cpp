@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/sdl/changed_area.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/display_font.h"
+#include "platform/video/display_font.h"
 #include "tools/fontgen/psf_font.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/display_font.h"
-#include "platform/frame.h"
+#include "platform/video/display_font.h"
+#include "platform/video/frame.h"
 
 namespace {
 

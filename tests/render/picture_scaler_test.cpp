@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/sdl/letterbox.h"
 
 namespace {

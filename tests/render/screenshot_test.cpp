@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/screenshot.h"
+#include "platform/video/frame.h"
+#include "platform/video/screenshot.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/match/program_run.h"
-#include "game/match/saved_keys.h"
+#include "game/comforts/saved_keys.h"
 #include "game/options/options.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
@@ -187,7 +187,7 @@ TEST_F(ReplayRunTest, AMatchLeftOrClosedKeepsItsRecordingAsTheLastMatch)
         ASSERT_TRUE(recording.end_ns.has_value());
         EXPECT_EQ(recording.events.back().kind, by_closing ? InputKind::CLOSE : InputKind::KEY_DOWN);
         std::string line;
-        EXPECT_EQ(verify_replay(recording, line), 0) << line;
+        EXPECT_EQ(verify_replay(recording, headless_check_machine, line), 0) << line;
         EXPECT_EQ(line, "the recording verifies: 0 level ends met");
     }
 }

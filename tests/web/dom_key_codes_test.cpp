@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/scan_codes.h"
+#include "platform/keyboard/scan_codes.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "game/rules/background.h"
 #include "game/rules/game_state.h"
 #include "game/rules/pictures.h"
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/screenshot.h"
+#include "platform/video/screenshot.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ bool write_display_font_source(const char* path, const char* font_path, const Gl
         return false;
     }
     std::fprintf(file, "// Made by fontgen from %s; changes here are lost at the next build.\n", font_path);
-    std::fprintf(file, "#include \"platform/display_font.h\"\n\n");
+    std::fprintf(file, "#include \"platform/video/display_font.h\"\n\n");
     std::fprintf(file, "const uint8_t DISPLAY_FONT[256 * %d] = {\n", GLYPH_HEIGHT);
     for (int code = 0; code < 256; ++code) {
         std::fprintf(file, "   ");

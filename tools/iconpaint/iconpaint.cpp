@@ -1,7 +1,10 @@
 // iconpaint <output dir> <game icon name> <editor icon name>
+// iconpaint --window-icons <file.cpp>
 // Paints the desktop icons of both programs from the well's own cells, drawn by the game's cell
 // routine on the headless machine, into <output dir>/<N>x<N>/apps/<name>.png for every size of the
-// hicolor theme. Black (the cells' borders and the empty cells) becomes transparent.
+// hicolor theme. Black (the cells' borders and the empty cells) becomes transparent. The second
+// form writes the same pictures at the windows' size as a source of the SDL backend
+// (platform/sdl/window_icons.h), which sets them on the programs' windows.
 #include <png.h>
 
 #include <algorithm>
@@ -15,8 +18,9 @@
 #include "common/level_record.h"
 #include "common/video_services.h"
 #include "common/well_cell.h"
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/sdl/window_icons.h"
 
 namespace {
 
@@ -130,16 +134,46 @@ bool paint_icon(const std::filesystem::path& out, const std::string& name, const
     return true;
 }
 
+void write_bytes(std::FILE* out, const char* name, const std::vector<uint8_t>& rgba)
+{
+    std::fprintf(out, "constexpr uint8_t %s[] = {", name);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        std::fprintf(out, "%s%u,", i % 24 == 0 ? "\n    " : "", rgba[i]);
+    }
+    std::fprintf(out, "\n};\n");
+}
+
+bool write_window_icons(const char* path)
+{
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "iconpaint: cannot write %s\n", path);
+        return false;
+    }
+    std::fprintf(out, "// Made by iconpaint: the windows' icons, painted from the well's cells.\n"
+                      "#include \"platform/sdl/window_icons.h\"\n\nnamespace {\n\n");
+    write_bytes(out, "GAME", scale(paint_cells(GAME_ICON), WINDOW_ICON_SIZE));
+    write_bytes(out, "EDITOR", scale(paint_cells(EDITOR_ICON), WINDOW_ICON_SIZE));
+    std::fprintf(out, "\n}  // namespace\n\nconst std::array<WindowIcon, 2> WINDOW_ICONS = {{\n"
+                      "    {\"pairfall\", WINDOW_ICON_SIZE, GAME},\n    {\"leveledit\", WINDOW_ICON_SIZE, EDITOR},\n}};\n");
+    return std::fclose(out) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: iconpaint <output dir> <game icon name> <editor icon name>\n");
+    const bool window_icons = argc == 3 && std::string(argv[1]) == "--window-icons";
+    if (argc != 4 && !window_icons) {
+        std::fprintf(stderr, "usage: iconpaint <output dir> <game icon name> <editor icon name>\n"
+                             "       iconpaint --window-icons <file.cpp>\n");
         return 2;
     }
     HeadlessBackend backend;
     boot_machine(backend);
+    if (window_icons) {
+        return write_window_icons(argv[2]) ? 0 : 1;
+    }
     const bool painted = paint_icon(argv[1], argv[2], GAME_ICON) && paint_icon(argv[1], argv[3], EDITOR_ICON);
     return painted ? 0 : 1;
 }

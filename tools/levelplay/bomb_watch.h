@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/well_cell.h"
-#include "game/player/piece_model.h"
+#include "game/simulated_player/piece_model.h"
 
 struct GameState;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 #include "platform/headless/headless_backend.h"
 
 // The keys the player wants now, typed on the headless machine's keyboard in this poll.

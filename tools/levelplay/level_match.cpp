@@ -1,7 +1,7 @@
 #include "tools/levelplay/level_match.h"
 
 #include "common/video_services.h"
-#include "game/match/keyboard_capture.h"
+#include "game/devices/keyboard_capture.h"
 #include "game/match/level_start.h"
 #include "game/match/match_state.h"
 #include "game/match/play_loop.h"

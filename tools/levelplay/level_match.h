@@ -10,7 +10,7 @@
 
 #include "common/level_record.h"
 #include "common/well_cell.h"
-#include "game/player/simulated_player.h"
+#include "game/simulated_player/simulated_player.h"
 #include "game/rules/game_state.h"
 #include "platform/headless/headless_backend.h"
 

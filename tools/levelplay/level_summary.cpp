@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/match/match_state.h"
-#include "platform/clock.h"
+#include "platform/input/clock.h"
 
 int LevelSummary::win_percentile(int percent) const
 {

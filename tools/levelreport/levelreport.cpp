@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/match/match_state.h"
-#include "game/player/player_pace.h"
+#include "game/simulated_player/player_pace.h"
 #include "tools/levelplay/level_summary.h"
 
 namespace {

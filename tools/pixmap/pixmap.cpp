@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/palette.h"
+#include "platform/video/palette.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "game/rules/random.h"
 #include "game/rules/spawn.h"
 #include "game/rules/well_grid.h"
-#include "platform/frame.h"
+#include "platform/video/frame.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/screenshot.h"
+#include "platform/video/screenshot.h"
 
 namespace {
 

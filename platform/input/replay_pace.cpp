@@ -1,0 +1,57 @@
+#include "platform/input/replay_pace.h"
+
+#include <algorithm>
+
+#include "platform/input/clock.h"
+
+uint64_t ReplayPace::real_for(uint64_t machine_ns) const
+{
+    if (stopped_) {
+        return machine_ns <= step_until_ns_ ? 0 : NEVER;
+    }
+    const uint64_t ahead = machine_ns > origin_machine_ns_ ? machine_ns - origin_machine_ns_ : 0;
+    return origin_real_ns_ + ahead / static_cast<uint64_t>(speed_);
+}
+
+void ReplayPace::start_from(uint64_t real_ns, uint64_t machine_ns)
+{
+    origin_real_ns_ = real_ns;
+    origin_machine_ns_ = machine_ns;
+}
+
+namespace {
+
+// USB HID usage ids.
+constexpr uint16_t USAGE_ESCAPE = 0x29;
+constexpr uint16_t USAGE_SPACE = 0x2C;
+constexpr uint16_t USAGE_RIGHT = 0x4F;
+constexpr uint16_t USAGE_DOWN = 0x51;
+constexpr uint16_t USAGE_UP = 0x52;
+
+}  // namespace
+
+bool ReplayPace::key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns)
+{
+    switch (usage) {
+    case USAGE_ESCAPE:
+        return false;
+    case USAGE_SPACE:
+        stopped_ = !stopped_;
+        step_until_ns_ = machine_ns;
+        start_from(real_ns, machine_ns);
+        break;
+    case USAGE_RIGHT:
+        if (stopped_) {
+            step_until_ns_ = (std::max(step_until_ns_, machine_ns) / TICK_NS + 1) * TICK_NS;
+        }
+        break;
+    case USAGE_UP:
+    case USAGE_DOWN:
+        speed_ = std::clamp(usage == USAGE_UP ? speed_ * 2 : speed_ / 2, 1, MAX_SPEED);
+        start_from(real_ns, machine_ns);
+        break;
+    default:
+        break;
+    }
+    return true;
+}

@@ -8,7 +8,7 @@ staging="$2"
 unit="$staged/lib/systemd/system/pairfall-server.service"
 [ -f "$unit" ] || { echo "no unit at $unit"; exit 1; }
 program="$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")"
-[ "$program" = /usr/bin/pairfall-server ] || { echo "the unit starts $program"; exit 1; }
+[ "$program" = /usr/games/pairfall-server ] || { echo "the unit starts $program"; exit 1; }
 [ -x "$staging$program" ] || { echo "$program is not installed"; exit 1; }
 for line in DynamicUser=yes ProtectSystem=strict ProtectHome=yes NoNewPrivileges=yes CapabilityBoundingSet= \
             PrivateDevices=yes RestrictAddressFamilies="AF_INET AF_UNIX"; do

@@ -1,29 +1,29 @@
 #include "game/net/relay_messages.h"
 
 #include "game/options/invite_code.h"
-#include "game/net/packet.h"
+#include "common/byte_fields.h"
 
 namespace {
 
-void write_body(PacketWriter& out, const RelayOpen& open)
+void write_body(ByteWriter& out, const RelayOpen& open)
 {
     out.u32(RELAY_MAGIC);
     out.u16(open.protocol);
 }
-void write_body(PacketWriter& out, const RelayJoin& join)
+void write_body(ByteWriter& out, const RelayJoin& join)
 {
     out.u32(RELAY_MAGIC);
     out.u16(join.protocol);
     out.u64(join.code);
 }
-void write_body(PacketWriter& out, const RelayData& data) { out.bytes(data.packet); }
-void write_body(PacketWriter& out, const RelayPing& ping) { out.u32(ping.stamp); }
-void write_body(PacketWriter& out, const RelayPong& pong) { out.u32(pong.stamp); }
-void write_body(PacketWriter& out, const RelayOpened& opened) { out.u64(opened.code); }
-void write_body(PacketWriter&, const RelayPaired&) {}
-void write_body(PacketWriter& out, const RelayRefused& refused) { out.u8(static_cast<uint8_t>(refused.reason)); }
-void write_body(PacketWriter& out, const RelayPeerGone& gone) { out.u8(static_cast<uint8_t>(gone.how)); }
-void write_body(PacketWriter& out, const RelayPeerLink& link)
+void write_body(ByteWriter& out, const RelayData& data) { out.bytes(data.packet); }
+void write_body(ByteWriter& out, const RelayPing& ping) { out.u32(ping.stamp); }
+void write_body(ByteWriter& out, const RelayPong& pong) { out.u32(pong.stamp); }
+void write_body(ByteWriter& out, const RelayOpened& opened) { out.u64(opened.code); }
+void write_body(ByteWriter&, const RelayPaired&) {}
+void write_body(ByteWriter& out, const RelayRefused& refused) { out.u8(static_cast<uint8_t>(refused.reason)); }
+void write_body(ByteWriter& out, const RelayPeerGone& gone) { out.u8(static_cast<uint8_t>(gone.how)); }
+void write_body(ByteWriter& out, const RelayPeerLink& link)
 {
     out.u32(link.round_trip_ms);
     out.u32(link.spread_ms);
@@ -38,7 +38,7 @@ constexpr RelayType type_of(const RelayMessage& message)
     return TYPES[message.index()];
 }
 
-uint64_t read_code(PacketReader& in)
+uint64_t read_code(ByteReader& in)
 {
     const uint64_t code = in.u64();
     if (code >= INVITE_CODE_LIMIT) {
@@ -47,7 +47,7 @@ uint64_t read_code(PacketReader& in)
     return code;
 }
 
-bool read_greeting(PacketReader& in, uint16_t& protocol)
+bool read_greeting(ByteReader& in, uint16_t& protocol)
 {
     if (in.u32() != RELAY_MAGIC) {
         in.fail();
@@ -60,10 +60,10 @@ bool read_greeting(PacketReader& in, uint16_t& protocol)
 
 std::vector<uint8_t> encode_relay(const RelayMessage& message)
 {
-    PacketWriter out;
+    ByteWriter out;
     out.u8(static_cast<uint8_t>(type_of(message)));
     std::visit([&out](const auto& body) { write_body(out, body); }, message);
-    return out.packet();
+    return out.take();
 }
 
 std::vector<uint8_t> encode_relay_data(std::span<const uint8_t> packet) { return encode_relay(RelayData{packet}); }
@@ -83,7 +83,7 @@ std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
     if (packet.size() > MAX_CONTROL_BYTES) {
         return std::nullopt;
     }
-    PacketReader in(packet.subspan(1));
+    ByteReader in(packet.subspan(1));
     RelayMessage message;
     switch (type) {
     // Another version of the protocol may say more after its version; it is answered as such.

@@ -14,6 +14,7 @@
 #ifndef PAIRFALL_NO_NETWORK
 #include "game/net/net_session.h"
 #endif
+#include "game/options/net_address.h"
 #include "game/options/options.h"
 #include "game/replay/play_options.h"
 #include "game/rules/game_state.h"
@@ -41,6 +42,18 @@ int play()
         play.role = options().net_role;
         play.host_name = options().net_host;
         play.port = options().net_port;
+        play.by_code = options().net_by_code;
+        play.code = options().net_code;
+        // The command line's server, else pairfall.ini's, else the default.
+        play.server_name = std::string(DEFAULT_SERVER);
+        play.server_port = DEFAULT_SERVER_PORT;
+        if (!options().net_server.empty()) {
+            play.server_name = options().net_server;
+            play.server_port = options().net_server_port;
+        } else if (!options().ini_server.empty()) {
+            play.server_name = options().ini_server;
+            play.server_port = options().ini_server_port;
+        }
         play.record_file = options().record_file;
         return play_network_game(*backend, play);
 #endif

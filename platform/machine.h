@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/keyboard/bios_keyboard.h"
 #include "platform/input/input_stream.h"
@@ -46,6 +47,8 @@ public:
     // machine): the picture shown, the sound kept going and the user's input taken into the
     // stream, at once; the clock does not move.
     virtual void keep_alive() {}
+    // The window's title, where there is a window: the program's name, or what it waits for.
+    virtual void set_title(const std::string& /*title*/) {}
 };
 
 struct Machine {

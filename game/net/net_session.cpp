@@ -24,6 +24,8 @@
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_start.h"
+#include "game/net/relay_transport.h"
+#include "game/options/invite_code.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
 #include "game/replay/state_hash.h"
@@ -255,11 +257,95 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     }
 }
 
+std::string server_of(const NetworkPlay& play) { return play.server_name + ":" + std::to_string(play.server_port); }
+
+// The connection to the relay server, or nothing with the line that says why.
+std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::string& error)
+{
+    show_line("CONNECTING TO THE SERVER " + server_of(play) + "   (ESC: PLAY HERE)", Said::SHOWN);
+    std::unique_ptr<EnetTransport> link =
+        EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, keep_waiting, error);
+    if (link == nullptr) {
+        if (error != EnetTransport::STOPPED) {
+            error = "no answer from the server " + server_of(play);
+        }
+        return nullptr;
+    }
+    return std::make_unique<RelayTransport>(std::move(link));
+}
+
+// The guest's way to the host: straight to it, or through the server by the host's code.
+std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& error)
+{
+    if (play.by_code) {
+        std::unique_ptr<RelayTransport> relay = reach_server(play, error);
+        if (relay != nullptr && !relay->join(play.code, error)) {
+            relay = nullptr;
+        }
+        return relay;
+    }
+    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
+    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
+    if (link == nullptr && error != EnetTransport::STOPPED) {
+        // Most hosts that do not answer sit behind a router that lets nobody in. The line fits the
+        // screen's 80 columns with any address and port.
+        error += " (behind a router? try --online)";
+    }
+    return link;
+}
+
+// The host's side through the relay server: a match opened there, its code shown where the
+// players look (the screen, the window's title, standard output), then the guest who brings it.
+void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
+{
+    const StreamStart& own = machine().input.start();
+    const Settings settings{own.first_tick, static_cast<uint16_t>(own.date.year), static_cast<uint8_t>(own.date.month),
+                            static_cast<uint8_t>(own.date.day)};
+    std::string error;
+    std::unique_ptr<RelayTransport> relay = reach_server(play, error);
+    std::optional<uint64_t> code;
+    if (relay != nullptr) {
+        code = relay->open(error);
+    }
+    bool paired = false;
+    if (code) {
+        const std::string text = invite_code_text(*code);
+        std::printf("code: %s\n", text.c_str());
+        std::fflush(stdout);
+        backend.set_title("pairfall " + text);
+        show_line("CODE " + text + ": WAITING FOR THE OTHER PLAYER   (ESC: PLAY HERE)", Said::SHOWN);
+        while (!paired && error.empty()) {
+            paired = relay->wait_for_other(EnetTransport::WAIT_MS, error);
+            if (!paired && error.empty() && !keep_waiting()) {
+                error = EnetTransport::STOPPED;
+            }
+        }
+        backend.set_title("pairfall");
+    }
+    if (!paired) {
+        if (relay != nullptr) {
+            relay->close();
+        }
+        // Esc: the player chose to play here.
+        if (error != EnetTransport::STOPPED) {
+            hold_line("No match: " + error + ".");
+        }
+        play_alone(gs, ms, false);
+    }
+    NetFault fault = greet_guest(*relay, settings);
+    const bool started = fault == NetFault::NONE;
+    if (started) {
+        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(),
+                                 play.record_file, gs, ms);
+    }
+    hold_line(fault_text(fault));
+    play_alone(gs, ms, started);
+}
+
 void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& ms)
 {
-    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
     std::string error;
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
+    std::unique_ptr<Transport> link = reach_host(play, error);
     NetFault fault = NetFault::NONE;
     if (link == nullptr && error == EnetTransport::STOPPED) {
         // Esc: the player chose to play here.
@@ -298,6 +384,8 @@ int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, 
     try {
         if (chosen.role == NetRole::HOST) {
             host(backend, chosen, gs, ms);
+        } else if (chosen.role == NetRole::ONLINE) {
+            host_online(backend, chosen, gs, ms);
         } else {
             join(backend, chosen, gs, ms);
         }

@@ -15,6 +15,11 @@ struct NetworkPlay {
     uint16_t port = 0;
     std::string bind_address;   // HOST: the one address to listen on; empty for all of the machine's
     std::string record_file;    // where the whole run in lockstep is recorded too; empty for nowhere
+    // ONLINE, and a JOIN by invite code: the relay server, and the code joined.
+    std::string server_name;
+    uint16_t server_port = 0;
+    bool by_code = false;
+    uint64_t code = 0;
 };
 
 // The whole program as one side of a network match, on a booted machine: the connection, the

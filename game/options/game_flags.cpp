@@ -2,6 +2,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "game/options/invite_code.h"
 #include "game/options/net_address.h"
 #include "game/options/options.h"
 
@@ -64,21 +65,39 @@ bool set_host(Options& options, std::string_view value)
     return value.empty() || parse_port(value, options.net_port);
 }
 
+// A code begins with a plus, which no host name does.
 bool set_join(Options& options, std::string_view value)
 {
-    // Beside --host, given before or after, the host's name stays with the role HOST: the pair is
+    // Beside --host or --online, given before or after, the role stays theirs: the pair is
     // refused as a whole (options_conflict).
-    if (options.net_role != NetRole::HOST) {
+    if (options.net_role != NetRole::HOST && options.net_role != NetRole::ONLINE) {
         options.net_role = NetRole::JOIN;
     }
+    if (value.starts_with('+')) {
+        const std::optional<uint64_t> code = parse_invite_code(value);
+        options.net_by_code = code.has_value();
+        options.net_code = code.value_or(0);
+        return code.has_value();
+    }
     return parse_host_and_port(value, options.net_host, options.net_port);
+}
+
+bool set_server(Options& options, std::string_view value)
+{
+    return parse_host_and_port(value, options.net_server, options.net_server_port, DEFAULT_SERVER_PORT);
+}
+
+bool set_online(Options& options, std::string_view value)
+{
+    options.net_role = NetRole::ONLINE;
+    return value.empty() || set_server(options, value);
 }
 
 // The game's flags, in the order of --help and of the manual page's OPTIONS. A new flag is one row:
 // its name, its value's name (or ""), the line --help prints, what it sets, and the manual page's
 // text; then "cmake --build build --target options_text" writes the page's rows again (a test
 // holds the page to this table). Written out with its number: --help shows the rows as they are.
-static_assert(DEFAULT_PORT == 7450);
+static_assert(DEFAULT_PORT == 7450 && DEFAULT_SERVER_PORT == 7451);
 constexpr Flag<Options> GAME_FLAGS[] = {
     {"--here", "", "play in the current directory, as from the build tree, not in the player's data directory",
      [](Options& options, std::string_view) {
@@ -122,6 +141,19 @@ constexpr Flag<Options> GAME_FLAGS[] = {
     {"--join", "HOST[:PORT]", "play the right well against the player who hosts on HOST (port 7450)", set_join,
      "Play the right well against the player who hosts on HOST (port 7450 unless given). The match is played "
      "on the host's level and rating files; the guest's own files stay as they are."},
+    {"--online", "HOST[:PORT]",
+     "open a match on the relay server HOST (port 7451), show its invite code, and play the left well", set_online,
+     "Open a match on the relay server HOST (port 7451 unless given; pairfall.ini's server, or localhost, where "
+     "no HOST is given), show its invite code on the waiting screen, in the window's title and as a line "
+     "\"code: +K7Q2-XW4M\" on standard output, and play the left well against the player who joins by it: for "
+     "players who cannot reach each other directly, behind a home router or in a web browser. The code is good "
+     "for one match, and for ten minutes while nobody joins.",
+     true},
+    {"--join", "+CODE", "play the right well in the match of the invite code, through the relay server", set_join,
+     "Play the right well in the match of the invite code, through the relay server of --server (or of "
+     "pairfall.ini). Case and the dash do not matter."},
+    {"--server", "HOST[:PORT]", "the relay server of --join +CODE (pairfall.ini's server, or localhost)", set_server,
+     "The relay server of --online and --join +CODE (port 7451 unless given)."},
 };
 
 Options options_in_force;
@@ -147,8 +179,14 @@ std::string options_conflict(const Options& chosen)
     if (!chosen.replay_file.empty() && chosen.rated_against_computer) {
         return "--rated does not go with --replay: a recording plays with its own";
     }
-    if (chosen.net_role == NetRole::HOST && !chosen.net_host.empty()) {
+    if (chosen.net_role == NetRole::HOST && (!chosen.net_host.empty() || chosen.net_by_code)) {
         return "--host and --join do not go together: one machine hosts, the other joins";
+    }
+    if (chosen.net_role == NetRole::ONLINE && (!chosen.net_host.empty() || chosen.net_by_code)) {
+        return "--online and --join do not go together: one player opens the match, the other joins it";
+    }
+    if (!chosen.net_server.empty() && chosen.net_role != NetRole::ONLINE && !chosen.net_by_code) {
+        return "--server goes with --online or --join +CODE";
     }
     if (chosen.computer != ComputerSide::NONE && chosen.net_role != NetRole::NONE) {
         return "--computer plays on this machine alone: not with --host or --join";

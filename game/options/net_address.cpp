@@ -14,7 +14,7 @@ bool parse_port(std::string_view text, uint16_t& port)
     return true;
 }
 
-bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& port)
+bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& port, uint16_t default_port)
 {
     // An IPv6 address has colons of its own: bare, it is the whole name; with a port, it is in
     // brackets ("[::1]:7450").
@@ -24,7 +24,7 @@ bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& por
             return false;
         }
         const std::string_view rest = text.substr(close + 1);
-        uint16_t chosen = DEFAULT_PORT;
+        uint16_t chosen = default_port;
         if (!rest.empty() && (rest.front() != ':' || !parse_port(rest.substr(1), chosen))) {
             return false;
         }
@@ -34,7 +34,7 @@ bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& por
     }
     if (std::count(text.begin(), text.end(), ':') > 1) {
         host = std::string(text);
-        port = DEFAULT_PORT;
+        port = default_port;
         return true;
     }
     const size_t colon = text.rfind(':');
@@ -42,7 +42,7 @@ bool parse_host_and_port(std::string_view text, std::string& host, uint16_t& por
     if (name.empty()) {
         return false;
     }
-    uint16_t chosen = DEFAULT_PORT;
+    uint16_t chosen = default_port;
     if (colon != std::string_view::npos && !parse_port(text.substr(colon + 1), chosen)) {
         return false;
     }

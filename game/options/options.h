@@ -13,7 +13,9 @@ inline constexpr int WEAKEST_STRENGTH = 1;
 inline constexpr int STRONGEST_STRENGTH = 5;
 
 // One side of a match between two machines, or none.
-enum class NetRole : uint8_t { NONE, HOST, JOIN };
+// HOST and JOIN meet directly (HOST:PORT); ONLINE opens a match on a relay server and JOIN with a
+// code joins one there.
+enum class NetRole : uint8_t { NONE, HOST, JOIN, ONLINE };
 
 // What the player chose beyond the game as it always was: filled once at start from the command
 // line and pairfall.ini, then only read. Every default is the game as it always was.
@@ -34,6 +36,13 @@ struct Options {
     NetRole net_role = NetRole::NONE;
     std::string net_host;    // JOIN: the host's name or address
     uint16_t net_port = 0;   // HOST: the port to listen on; JOIN: the host's port
+    // ONLINE, and JOIN by an invite code (net_by_code): the relay server and the code.
+    bool net_by_code = false;
+    uint64_t net_code = 0;
+    std::string net_server;   // empty for the one of pairfall.ini, or DEFAULT_SERVER
+    uint16_t net_server_port = 0;
+    std::string ini_server;   // pairfall.ini's server line; empty where it has none
+    uint16_t ini_server_port = 0;
     // The options of pairfall.ini.
     bool remember_keys = false;
     bool key_names = false;

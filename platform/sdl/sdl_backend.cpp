@@ -80,6 +80,14 @@ uint64_t SdlBackend::real_ns() const
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
+void SdlBackend::set_title(const std::string& title)
+{
+    title_ = title;
+    if (display_ != nullptr) {
+        display_->set_title(title);
+    }
+}
+
 // The window opens with the program's first poll or wait, so that a program that ends at once
 // (a data file missing at start-up) only prints its message.
 void SdlBackend::open_display()

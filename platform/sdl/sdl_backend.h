@@ -40,6 +40,7 @@ public:
 
     void hold_picture() override;
     void attach(Machine& machine) override;
+    void set_title(const std::string& title) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
     bool real_time() const override { return pace_ == nullptr; }

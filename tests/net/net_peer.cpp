@@ -19,6 +19,7 @@
 #include "game/net/lockstep_backend.h"
 #include "game/net/messages.h"
 #include "game/net/net_session.h"
+#include "game/options/invite_code.h"
 #include "game/replay/state_hash.h"
 #include "game/rules/game_state.h"
 #include "platform/input/clock.h"
@@ -143,6 +144,13 @@ PeerResult run_peer(const PeerRun& run)
     play.host_name = run.host_address;
     play.bind_address = run.host_address;
     play.port = run.port;
+    if (run.server_port != 0) {
+        play.role = run.side == HOST_SIDE ? NetRole::ONLINE : NetRole::JOIN;
+        play.server_name = run.host_address;
+        play.server_port = run.server_port;
+        play.by_code = true;
+        play.code = run.code;
+    }
     play_network_game(backend, play, *gs, ms);
     result.finished = !alone;
     result.levels = static_cast<uint32_t>(ms.level_index);
@@ -198,6 +206,8 @@ pid_t start_peer(const PeerRun& run)
     if (pid == 0) {
         const int errors = open((run.directory / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(errors, 2);
+        const int output = open((run.directory / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, 1);
         // The guest's directory for the host's files within the test's, so that a side killed on
         // purpose leaves nothing behind once the test's directory is gone.
         setenv("TMPDIR", run.directory.parent_path().c_str(), 1);
@@ -224,8 +234,22 @@ std::string read_text(const fs::path& file)
 
 }  // namespace
 
-MatchRun run_match(const fs::path& directory, const fs::path& data_directory, uint16_t port, GuestFate fate,
-                   int timeout_s, uint32_t first_tick)
+// The code the host wrote on its standard output, waited for up to timeout_ms; 0 for none.
+uint64_t code_written(const fs::path& file, int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = read_text(file);
+        if (const size_t at = text.find("code: "); at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            return parse_invite_code(text.substr(at + 6, text.find('\n', at) - at - 6)).value_or(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory, uint16_t port, uint16_t server_port,
+                       GuestFate fate, int timeout_s, uint32_t first_tick)
 {
     MatchRun match;
     const fs::path host_dir = directory / "host", guest_dir = directory / "guest";
@@ -241,10 +265,15 @@ MatchRun run_match(const fs::path& directory, const fs::path& data_directory, ui
     guest_run.directory = guest_dir;
     guest_run.die_at_tick = fate.dies_at_tick;
     guest_run.corrupt_at_tick = fate.corrupt_at_tick;
+    host_run.server_port = guest_run.server_port = server_port;
     guest_run.file_size_limit = fate.file_size_limit;
     const pid_t host = start_peer(host_run);
-    // The host listens before the guest knocks; a guest that comes too early is told no answer.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (server_port != 0) {
+        guest_run.code = code_written(host_dir / "stdout.txt", 10'000);
+    } else {
+        // The host listens before the guest knocks; a guest that comes too early is told no answer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     const pid_t guest = start_peer(guest_run);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
     int running = 2;
@@ -271,4 +300,16 @@ MatchRun run_match(const fs::path& directory, const fs::path& data_directory, ui
     match.host_errors = read_text(host_dir / "stderr.txt");
     match.guest_errors = read_text(guest_dir / "stderr.txt");
     return match;
+}
+
+MatchRun run_match(const fs::path& directory, const fs::path& data_directory, uint16_t port, GuestFate fate,
+                   int timeout_s, uint32_t first_tick)
+{
+    return run_two_sides(directory, data_directory, port, 0, fate, timeout_s, first_tick);
+}
+
+MatchRun run_relay_match(const fs::path& directory, const fs::path& data_directory, uint16_t server_port,
+                         GuestFate fate, int timeout_s, uint32_t first_tick)
+{
+    return run_two_sides(directory, data_directory, 0, server_port, fate, timeout_s, first_tick);
 }

@@ -22,6 +22,10 @@ struct PeerRun {
     bool real_time = false;
     uint32_t first_tick = 4321;   // the host's clock at its start, which deals the pieces
     uint32_t file_size_limit = 0;   // GuestFate's
+    // Through a relay server on host_address at this port instead of directly: the host opens a
+    // match there, the guest joins it by code.
+    uint16_t server_port = 0;
+    uint64_t code = 0;
 };
 
 // What a side saw, written by the peer's process into its directory and read back by the test.
@@ -62,3 +66,7 @@ struct GuestFate {
 };
 MatchRun run_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory, uint16_t port,
                    GuestFate fate, int timeout_s, uint32_t first_tick = 4321);
+// The same through a relay server listening on 127.0.0.1 at server_port: the host opens a match,
+// and the guest joins by the code that the host writes on its standard output.
+MatchRun run_relay_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory,
+                         uint16_t server_port, GuestFate fate, int timeout_s, uint32_t first_tick = 4321);

@@ -3,11 +3,14 @@
 //   net_soak [MATCHES]       that many matches over ENet on 127.0.0.1, one after another, as fast as
 //                            the lockstep allows, each dealt other pieces: one line a match, then
 //                            the count of desyncs
-//   net_soak peer host|guest ADDRESS PORT DIRECTORY [real]
+//   net_soak peer host|guest ADDRESS PORT DIRECTORY [real] [relay] [+CODE]
 //                            one side of one match, in DIRECTORY (a play directory), the host
-//                            listening on ADDRESS; "real" holds the clock to real time. Writes
-//                            DIRECTORY/result.txt (for scripts/net-faults, which runs the two sides
-//                            in two network namespaces).
+//                            listening on ADDRESS; "real" holds the clock to real time. With
+//                            "relay", through the relay server at ADDRESS:PORT instead: the host
+//                            opens a match and writes its code on standard output, the guest joins
+//                            the +CODE given. Writes DIRECTORY/result.txt (for scripts/net-faults
+//                            and scripts/relay-bench, which run the two sides in network
+//                            namespaces).
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +18,7 @@
 
 #include "free_port.h"
 #include "game/net/lockstep.h"
+#include "game/options/invite_code.h"
 #include "net_peer.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,7 +27,7 @@ namespace {
 int one_side(int argc, char** argv)
 {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: net_soak peer host|guest ADDRESS PORT DIRECTORY [real]\n");
+        std::fprintf(stderr, "usage: net_soak peer host|guest ADDRESS PORT DIRECTORY [real] [relay] [+CODE]\n");
         return 2;
     }
     PeerRun run;
@@ -31,7 +35,16 @@ int one_side(int argc, char** argv)
     run.host_address = argv[3];
     run.port = static_cast<uint16_t>(std::atoi(argv[4]));
     run.directory = argv[5];
-    run.real_time = argc > 6 && std::string(argv[6]) == "real";
+    for (int i = 6; i < argc; ++i) {
+        const std::string word = argv[i];
+        run.real_time |= word == "real";
+        if (word == "relay") {
+            run.server_port = run.port;
+        }
+        if (word.starts_with('+')) {
+            run.code = parse_invite_code(word).value_or(0);
+        }
+    }
     run.first_tick = static_cast<uint32_t>(std::time(nullptr));
     const PeerResult result = run_peer(run);
     write_result(run.directory / "result.txt", result);

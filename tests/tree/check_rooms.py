@@ -12,7 +12,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(sys.argv[1])
-FOLDERS = ["platform", "common", "game", "editor"]
+FOLDERS = ["platform", "common", "game", "editor", "server"]
 # Each room with the rooms it may use: the platform at the bottom, what both programs share above
 # it, then the game's rooms and the editor.
 BELOW_GAME = {"platform", "common"}
@@ -43,7 +43,13 @@ ROOM_USES = {
     | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/simulated_player",
        "game/match", "game/replay", "game/computer", "game/net", "platform/headless", "platform/sdl"},
     "editor": BELOW_GAME,
+    # The relay server runs no machine: it may use no room, only the few files of the others that
+    # use nothing but each other (SERVER_SHARES).
+    "server": set(),
 }
+# The files pairfall-server shares with the game: the command-line table, the bounded byte fields,
+# the relay's messages and the invite codes.
+SERVER_SHARES = {"common/command_line", "common/byte_fields", "game/net/relay_messages", "game/options/invite_code"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # A function declared at the outer level of a header: a name, its parameters and the semicolon.
 DECLARATION = re.compile(r"^[A-Za-z_][\w:<>,&*\s]*?\b([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(?:noexcept\s*)?;", re.MULTILINE)
@@ -122,8 +128,15 @@ def main():
         room = room_of(unit)
         for other in sorted(others):
             other_room = room_of(other)
+            if room == "server" and other in SERVER_SHARES:
+                continue
             if other_room != room and other_room not in ROOM_USES.get(room, set()):
                 faults.append(f"{unit} uses {other}: {room} may not use {other_room}")
+    # What the server shares stays free of everything else.
+    for unit in sorted(SERVER_SHARES):
+        for other in sorted(needs.get(unit, ())):
+            if other not in SERVER_SHARES:
+                faults.append(f"{unit} uses {other}: what the server shares may use only itself")
     # Circles: a depth-first walk that finds a way back to a file on the current path.
     state = {}
     path = []

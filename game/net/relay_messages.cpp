@@ -1,0 +1,139 @@
+#include "game/net/relay_messages.h"
+
+#include "game/options/invite_code.h"
+#include "common/byte_fields.h"
+
+namespace {
+
+void write_body(ByteWriter& out, const RelayOpen& open)
+{
+    out.u32(RELAY_MAGIC);
+    out.u16(open.protocol);
+}
+void write_body(ByteWriter& out, const RelayJoin& join)
+{
+    out.u32(RELAY_MAGIC);
+    out.u16(join.protocol);
+    out.u64(join.code);
+}
+void write_body(ByteWriter& out, const RelayData& data) { out.bytes(data.packet); }
+void write_body(ByteWriter& out, const RelayPing& ping) { out.u32(ping.stamp); }
+void write_body(ByteWriter& out, const RelayPong& pong) { out.u32(pong.stamp); }
+void write_body(ByteWriter& out, const RelayOpened& opened) { out.u64(opened.code); }
+void write_body(ByteWriter&, const RelayPaired&) {}
+void write_body(ByteWriter& out, const RelayRefused& refused) { out.u8(static_cast<uint8_t>(refused.reason)); }
+void write_body(ByteWriter& out, const RelayPeerGone& gone) { out.u8(static_cast<uint8_t>(gone.how)); }
+void write_body(ByteWriter& out, const RelayPeerLink& link)
+{
+    out.u32(link.round_trip_ms);
+    out.u32(link.spread_ms);
+}
+
+constexpr RelayType type_of(const RelayMessage& message)
+{
+    constexpr RelayType TYPES[] = {RelayType::OPEN,   RelayType::JOIN,   RelayType::DATA,    RelayType::PING,
+                                   RelayType::PONG,   RelayType::OPENED, RelayType::PAIRED,  RelayType::REFUSED,
+                                   RelayType::PEER_GONE, RelayType::PEER_LINK};
+    static_assert(std::size(TYPES) == std::variant_size_v<RelayMessage>);
+    return TYPES[message.index()];
+}
+
+uint64_t read_code(ByteReader& in)
+{
+    const uint64_t code = in.u64();
+    if (code >= INVITE_CODE_LIMIT) {
+        in.fail();
+    }
+    return code;
+}
+
+bool read_greeting(ByteReader& in, uint16_t& protocol)
+{
+    if (in.u32() != RELAY_MAGIC) {
+        in.fail();
+    }
+    protocol = in.u16();
+    return !in.failed();
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_relay(const RelayMessage& message)
+{
+    ByteWriter out;
+    out.u8(static_cast<uint8_t>(type_of(message)));
+    std::visit([&out](const auto& body) { write_body(out, body); }, message);
+    return out.take();
+}
+
+std::vector<uint8_t> encode_relay_data(std::span<const uint8_t> packet) { return encode_relay(RelayData{packet}); }
+
+std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
+{
+    if (packet.empty()) {
+        return std::nullopt;
+    }
+    const auto type = static_cast<RelayType>(packet[0]);
+    if (type == RelayType::DATA) {
+        if (packet.size() < 2 || packet.size() > 1 + MAX_RELAYED_BYTES) {
+            return std::nullopt;
+        }
+        return RelayData{packet.subspan(1)};
+    }
+    if (packet.size() > MAX_CONTROL_BYTES) {
+        return std::nullopt;
+    }
+    ByteReader in(packet.subspan(1));
+    RelayMessage message;
+    switch (type) {
+    // Another version of the protocol may say more after its version; it is answered as such.
+    case RelayType::OPEN: {
+        RelayOpen open;
+        if (read_greeting(in, open.protocol) && open.protocol != RELAY_PROTOCOL_VERSION) {
+            return open;
+        }
+        message = open;
+        break;
+    }
+    case RelayType::JOIN: {
+        RelayJoin join;
+        if (read_greeting(in, join.protocol) && join.protocol != RELAY_PROTOCOL_VERSION) {
+            return join;
+        }
+        join.code = read_code(in);
+        message = join;
+        break;
+    }
+    case RelayType::PING:
+        message = RelayPing{in.u32()};
+        break;
+    case RelayType::PONG:
+        message = RelayPong{in.u32()};
+        break;
+    case RelayType::OPENED:
+        message = RelayOpened{read_code(in)};
+        break;
+    case RelayType::PAIRED:
+        message = RelayPaired{};
+        break;
+    case RelayType::REFUSED:
+        message = RelayRefused{static_cast<RelayRefusal>(in.u8_in(0, LAST_RELAY_REFUSAL))};
+        break;
+    case RelayType::PEER_GONE:
+        message = RelayPeerGone{static_cast<PeerGone>(in.u8_in(0, 1))};
+        break;
+    case RelayType::PEER_LINK: {
+        RelayPeerLink link;
+        link.round_trip_ms = in.u32();
+        link.spread_ms = in.u32();
+        message = link;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (!in.ok()) {
+        return std::nullopt;
+    }
+    return message;
+}

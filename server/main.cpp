@@ -1,0 +1,72 @@
+// pairfall-server: pairs two players by an invite code and relays their match, for players who
+// cannot reach each other directly (behind a home router, or in a browser).
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "server/enet_listener.h"
+#include "server/relay_server.h"
+#include "server/server_options.h"
+#include "server/websocket_listener.h"
+
+namespace {
+
+constexpr std::string_view PROGRAM = "pairfall-server";
+
+volatile std::sig_atomic_t stopping = 0;
+WebSocketListener* listener = nullptr;
+
+void stop(int)
+{
+    stopping = 1;
+    if (listener != nullptr) {
+        listener->wake();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ServerOptions chosen;
+    const CommandLineResult parsed =
+        parse_command_line<ServerOptions>(PROGRAM, "Pairs two players of pairfall by an invite code and relays their match.",
+                                          server_flags(), argc, argv, chosen);
+    if (parsed != CommandLineResult::RUN) {
+        return exit_status_of(parsed);
+    }
+    if (const std::string conflict = server_options_conflict(chosen); !conflict.empty()) {
+        print_argument_error(PROGRAM, conflict);
+        return 2;
+    }
+    RelayLimits limits;
+    limits.max_clients = chosen.max_clients;
+    limits.max_clients_per_address = chosen.max_per_address;
+    limits.messages_per_second = chosen.max_rate;
+    limits.message_burst = std::max<uint64_t>(limits.message_burst, 2 * chosen.max_rate);
+    // A match's messages are small but for the files at its start, which the burst holds.
+    limits.bytes_per_second = std::max<uint64_t>(limits.bytes_per_second, 512 * chosen.max_rate);
+    RelayServer relay(limits);
+    std::string error;
+    const std::unique_ptr<EnetListener> enet =
+        EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error);
+    if (enet == nullptr) {
+        print_argument_error(PROGRAM, error);
+        return 1;
+    }
+    const std::unique_ptr<WebSocketListener> websocket = WebSocketListener::open(chosen, relay, *enet, error);
+    if (websocket == nullptr) {
+        print_argument_error(PROGRAM, error);
+        return 1;
+    }
+    listener = websocket.get();
+    std::signal(SIGINT, stop);
+    std::signal(SIGTERM, stop);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::printf("%.*s: listening on port %u: UDP for the game, TCP for the page's WebSocket%s\n", int(PROGRAM.size()),
+                PROGRAM.data(), unsigned(chosen.port), chosen.certificate.empty() ? "" : " over TLS");
+    std::fflush(stdout);
+    websocket->run(stopping);
+    return 0;
+}

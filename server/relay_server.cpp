@@ -1,0 +1,304 @@
+#include "server/relay_server.h"
+
+#include <algorithm>
+
+#include "game/options/invite_code.h"
+
+namespace {
+
+// A round trip that moved by less than this is not worth telling.
+constexpr uint32_t ROUND_TRIP_NEWS_MS = 4;
+constexpr uint64_t ROUND_TRIP_REPEAT_MS = 5000;
+// Forgotten addresses: swept this often.
+constexpr uint64_t SWEEP_MS = 10'000;
+
+}  // namespace
+
+RelayServer::RelayServer(const RelayLimits& limits) : limits_(limits) {}
+
+RelayServer::Address& RelayServer::address_of(const std::string& address, uint64_t now_ms)
+{
+    auto found = addresses_.find(address);
+    if (found == addresses_.end()) {
+        const TokenBucket wrong_codes(limits_.wrong_code_burst, limits_.wrong_codes_per_minute, 60'000, now_ms);
+        found = addresses_.emplace(address, Address{0, wrong_codes}).first;
+    }
+    return found->second;
+}
+
+std::optional<RelayServer::ClientId> RelayServer::connected(RelayLink& link, const std::string& address, uint64_t now_ms)
+{
+    if (clients_.size() >= limits_.max_clients || addresses_.size() >= 4 * limits_.max_clients) {
+        return std::nullopt;
+    }
+    Address& from = address_of(address, now_ms);
+    if (from.clients >= limits_.max_clients_per_address) {
+        return std::nullopt;
+    }
+    ++from.clients;
+    const ClientId id = next_id_++;
+    Client client{&link,
+                  address,
+                  Stage::GREETING,
+                  0,
+                  0,
+                  now_ms,
+                  now_ms,
+                  now_ms,
+                  0,
+                  0,
+                  0,
+                  TokenBucket(limits_.message_burst, limits_.messages_per_second, 1000, now_ms),
+                  TokenBucket(limits_.byte_burst, limits_.bytes_per_second, 1000, now_ms)};
+    clients_.emplace(id, std::move(client));
+    return id;
+}
+
+void RelayServer::send(Client& client, const RelayMessage& message)
+{
+    client.link->send(encode_relay(message), true);
+}
+
+void RelayServer::received(ClientId id, std::span<const uint8_t> packet, bool reliable, uint64_t now_ms)
+{
+    const auto found = clients_.find(id);
+    if (found == clients_.end()) {
+        return;
+    }
+    Client& client = found->second;
+    client.heard_ms = now_ms;
+    // Too much or too fast: dropped, whatever it was.
+    if (!client.messages.take(1, now_ms) || !client.bytes.take(packet.size(), now_ms)) {
+        drop(id, PeerGone::LEFT);
+        return;
+    }
+    // The hot path: a packet of the match, carried on as it came, unread.
+    if (client.stage == Stage::PAIRED && packet.size() >= 2 && packet[0] == static_cast<uint8_t>(RelayType::DATA) &&
+        packet.size() <= 1 + MAX_RELAYED_BYTES) {
+        Client& other = clients_.at(client.other);
+        other.link->send(packet, reliable);
+        if (other.link->queued_bytes() > limits_.max_queued_bytes) {
+            drop(client.other, PeerGone::LEFT);
+        }
+        return;
+    }
+    const std::optional<RelayMessage> message = decode_relay(packet);
+    if (!message) {
+        refuse(id, RelayRefusal::BAD_MESSAGE);
+        return;
+    }
+    if (const auto* pong = std::get_if<RelayPong>(&*message)) {
+        const uint32_t sent = pong->stamp;
+        const auto now32 = static_cast<uint32_t>(now_ms);
+        if (now32 - sent < limits_.silence_ms) {
+            client.pinged_round_trip_ms = now32 - sent;
+        }
+        return;
+    }
+    if (client.stage == Stage::GREETING) {
+        greet(id, client, *message, now_ms);
+        return;
+    }
+    // Anything else now is out of its place: an opener that opens again, a DATA before the pair.
+    refuse(id, RelayRefusal::BAD_MESSAGE);
+}
+
+void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message, uint64_t now_ms)
+{
+    const auto* open = std::get_if<RelayOpen>(&message);
+    const auto* join = std::get_if<RelayJoin>(&message);
+    if (open == nullptr && join == nullptr) {
+        refuse(id, RelayRefusal::BAD_MESSAGE);
+        return;
+    }
+    if ((open != nullptr ? open->protocol : join->protocol) != RELAY_PROTOCOL_VERSION) {
+        refuse(id, RelayRefusal::OTHER_VERSION);
+        return;
+    }
+    if (open != nullptr) {
+        const std::optional<uint64_t> code = new_code();
+        if (!code) {
+            refuse(id, RelayRefusal::FULL);
+            return;
+        }
+        client.stage = Stage::WAITING;
+        client.code = *code;
+        client.connected_ms = now_ms;
+        waiting_.emplace(*code, id);
+        send(client, RelayOpened{*code});
+        return;
+    }
+    // An address that guessed wrong too often is told so, and its guesses are not even looked at
+    // until it has waited: codes cannot be tried one after another.
+    Address& from = address_of(client.address, now_ms);
+    if (from.wrong_codes.empty(now_ms)) {
+        refuse(id, RelayRefusal::TOO_MANY_TRIES);
+        return;
+    }
+    const auto host = waiting_.find(join->code);
+    if (host == waiting_.end()) {
+        from.wrong_codes.take(1, now_ms);
+        refuse(id, RelayRefusal::NO_SUCH_CODE);
+        return;
+    }
+    const ClientId host_id = host->second;
+    waiting_.erase(host);
+    pair(id, client, host_id, clients_.at(host_id));
+}
+
+void RelayServer::pair(ClientId guest_id, Client& guest, ClientId host_id, Client& host)
+{
+    guest.stage = host.stage = Stage::PAIRED;
+    guest.other = host_id;
+    host.other = guest_id;
+    paired_ += 2;
+    send(host, RelayPaired{});
+    send(guest, RelayPaired{});
+}
+
+std::optional<uint64_t> RelayServer::new_code()
+{
+    // A clash with a code that waits is as unlikely as guessing it, and drawn again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::optional<uint64_t> code;
+        if (test_codes_) {
+            code = (*test_codes_)() & (INVITE_CODE_LIMIT - 1);
+        } else {
+            code = random_invite_code();
+        }
+        if (!code) {
+            return std::nullopt;
+        }
+        if (!waiting_.contains(*code)) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+void RelayServer::refuse(ClientId id, RelayRefusal reason)
+{
+    const auto found = clients_.find(id);
+    if (found == clients_.end()) {
+        return;
+    }
+    send(found->second, RelayRefused{reason});
+    drop(id, PeerGone::LEFT);
+}
+
+void RelayServer::forget(ClientId id)
+{
+    const auto found = clients_.find(id);
+    if (found == clients_.end()) {
+        return;
+    }
+    Client& client = found->second;
+    if (client.stage == Stage::WAITING) {
+        waiting_.erase(client.code);
+    }
+    if (client.stage == Stage::PAIRED) {
+        --paired_;
+    }
+    if (const auto from = addresses_.find(client.address); from != addresses_.end()) {
+        --from->second.clients;
+    }
+    clients_.erase(found);
+}
+
+void RelayServer::drop(ClientId id, PeerGone how)
+{
+    const auto found = clients_.find(id);
+    if (found == clients_.end()) {
+        return;
+    }
+    RelayLink* link = found->second.link;
+    const bool paired = found->second.stage == Stage::PAIRED;
+    const ClientId other_id = found->second.other;
+    forget(id);
+    link->close();
+    if (paired) {
+        const auto other = clients_.find(other_id);
+        if (other != clients_.end()) {
+            send(other->second, RelayPeerGone{how});
+            RelayLink* other_link = other->second.link;
+            forget(other_id);
+            other_link->close();
+        }
+    }
+}
+
+void RelayServer::disconnected(ClientId id, bool timed_out)
+{
+    const auto found = clients_.find(id);
+    if (found == clients_.end()) {
+        return;
+    }
+    // The link is gone already: nothing more is said to it.
+    const bool paired = found->second.stage == Stage::PAIRED;
+    const ClientId other_id = found->second.other;
+    forget(id);
+    if (paired) {
+        const auto other = clients_.find(other_id);
+        if (other != clients_.end()) {
+            send(other->second, RelayPeerGone{timed_out ? PeerGone::TIMED_OUT : PeerGone::LEFT});
+            RelayLink* other_link = other->second.link;
+            forget(other_id);
+            other_link->close();
+        }
+    }
+}
+
+void RelayServer::tell_peer_link(Client& client, const Client& other, uint64_t now_ms)
+{
+    const uint32_t round_trip = other.link->round_trip_ms().value_or(other.pinged_round_trip_ms);
+    const uint32_t spread = other.link->round_trip_ms() ? other.link->round_trip_spread_ms() : 0;
+    const uint32_t change = round_trip > client.told_round_trip_ms ? round_trip - client.told_round_trip_ms
+                                                                   : client.told_round_trip_ms - round_trip;
+    if (client.told_link_ms != 0 && change < ROUND_TRIP_NEWS_MS && now_ms - client.told_link_ms < ROUND_TRIP_REPEAT_MS) {
+        return;
+    }
+    client.told_link_ms = now_ms;
+    client.told_round_trip_ms = round_trip;
+    send(client, RelayPeerLink{round_trip, spread});
+}
+
+void RelayServer::tick(uint64_t now_ms)
+{
+    std::vector<std::pair<ClientId, RelayRefusal>> refusals;
+    std::vector<ClientId> silent;
+    for (auto& [id, client] : clients_) {
+        if (client.stage == Stage::GREETING && now_ms - client.connected_ms >= limits_.greeting_ms) {
+            refusals.emplace_back(id, RelayRefusal::BAD_MESSAGE);
+        } else if (client.stage == Stage::WAITING && now_ms - client.connected_ms >= limits_.unjoined_ms) {
+            refusals.emplace_back(id, RelayRefusal::EXPIRED);
+        } else if (now_ms - client.heard_ms >= limits_.silence_ms) {
+            silent.push_back(id);
+        } else {
+            // A player quiet for a while is pinged, to know he is there; in a match, a link that
+            // measures no round trip of its own (a WebSocket) every second, to know its round trip.
+            const bool measures = client.link->round_trip_ms().has_value();
+            const bool quiet = now_ms - std::max(client.heard_ms, client.pinged_ms) >= limits_.ping_after_ms;
+            const bool to_measure = !measures && client.stage == Stage::PAIRED && now_ms - client.pinged_ms >= 1000;
+            if (quiet || to_measure) {
+                client.pinged_ms = now_ms;
+                send(client, RelayPing{static_cast<uint32_t>(now_ms)});
+            }
+            if (client.stage == Stage::PAIRED && now_ms - client.told_link_ms >= limits_.peer_link_every_ms) {
+                tell_peer_link(client, clients_.at(client.other), now_ms);
+            }
+        }
+    }
+    for (const auto& [id, reason] : refusals) {
+        refuse(id, reason);
+    }
+    for (const ClientId id : silent) {
+        drop(id, PeerGone::TIMED_OUT);
+    }
+    if (now_ms - last_sweep_ms_ >= SWEEP_MS) {
+        last_sweep_ms_ = now_ms;
+        for (auto entry = addresses_.begin(); entry != addresses_.end();) {
+            const bool idle = entry->second.clients == 0 && entry->second.wrong_codes.full(now_ms);
+            entry = idle ? addresses_.erase(entry) : std::next(entry);
+        }
+    }
+}

@@ -1,0 +1,126 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "game/net/relay_messages.h"
+#include "server/token_bucket.h"
+
+// One player's connection as its listener keeps it, over ENet or a WebSocket. The relay asks it
+// to send and to close; the listener tells the relay what arrives and when it is gone.
+class RelayLink {
+public:
+    virtual ~RelayLink() = default;
+    // Queues a packet; unreliable only where the link has such a thing (ENet), else it is reliable.
+    virtual void send(std::span<const uint8_t> packet, bool reliable) = 0;
+    // Closes after what is queued has gone, as far as the other end still reads. The relay says
+    // nothing more to the link and forgets it; the listener frees it once it is closed.
+    virtual void close() = 0;
+    // What waits to go out to a player that has not taken it yet.
+    virtual size_t queued_bytes() const = 0;
+    // The link's own measure of its round trip, where it has one (ENet); the relay pings the others.
+    virtual std::optional<uint32_t> round_trip_ms() const = 0;
+    virtual uint32_t round_trip_spread_ms() const = 0;
+};
+
+// Every bound the relay keeps. The defaults are the server's; the tests shorten the times.
+struct RelayLimits {
+    size_t max_clients = 12000;
+    size_t max_clients_per_address = 32;
+    // A connection must open or join a match this soon.
+    uint64_t greeting_ms = 10'000;
+    // An opened match waits this long for the other player; its code is then gone.
+    uint64_t unjoined_ms = 10 * 60 * 1000;
+    // A player from whom nothing came for this long is pinged, and dropped after silence_ms.
+    uint64_t ping_after_ms = 2000;
+    uint64_t silence_ms = 10'000;
+    // Wrong codes from one address: a burst, then one every few seconds.
+    uint64_t wrong_code_burst = 5;
+    uint64_t wrong_codes_per_minute = 10;
+    // What one player may send: messages and bytes, as a burst and as a steady rate. The start of
+    // a match carries a level file and a rating file of up to a megabyte each.
+    uint64_t message_burst = 400;
+    uint64_t messages_per_second = 120;
+    uint64_t byte_burst = 2 * (MAX_RELAYED_BYTES + 1) + 65536;
+    uint64_t bytes_per_second = 64 * 1024;
+    // A player that lets more than this wait for him is a slow reader, dropped.
+    size_t max_queued_bytes = 3 * 1024 * 1024;
+    // How often each side is told of the other's round trip.
+    uint64_t peer_link_every_ms = 1000;
+};
+
+// The relay: hands out invite codes, pairs an opener with the player who brings its code, and
+// from then on carries each side's DATA to the other as it came. It knows the match only as opaque
+// packets. Everything a player sends is checked; a player that breaks a bound is dropped alone
+// (and his match with him, whose other side is told). Times are milliseconds of a steady clock.
+class RelayServer {
+public:
+    using ClientId = uint64_t;
+
+    explicit RelayServer(const RelayLimits& limits = {});
+
+    // A new connection from address (without its port); nothing when the server is full or the
+    // address has too many, the link then closed by the caller.
+    std::optional<ClientId> connected(RelayLink& link, const std::string& address, uint64_t now_ms);
+    void received(ClientId id, std::span<const uint8_t> packet, bool reliable, uint64_t now_ms);
+    // The listener saw the client break its protocol (a text frame, a message past its bound):
+    // told so and dropped.
+    void misbehaved(ClientId id) { refuse(id, RelayRefusal::BAD_MESSAGE); }
+    // The link is gone (it closed, or stopped answering); for a client the relay already dropped,
+    // nothing.
+    void disconnected(ClientId id, bool timed_out);
+    // Time-outs, expiries, pings and the round trips passed on; call it every few hundred ms.
+    void tick(uint64_t now_ms);
+
+    size_t clients() const { return clients_.size(); }
+    size_t waiting_matches() const { return waiting_.size(); }
+    size_t paired_matches() const { return paired_ / 2; }
+    // A fixed sequence of codes instead of the system's random source, for the tests.
+    void use_code_seed(uint64_t seed) { test_codes_.emplace(seed); }
+
+private:
+    enum class Stage : uint8_t { GREETING, WAITING, PAIRED };
+    struct Client {
+        RelayLink* link = nullptr;
+        std::string address;
+        Stage stage = Stage::GREETING;
+        uint64_t code = 0;
+        ClientId other = 0;
+        uint64_t connected_ms = 0;
+        uint64_t heard_ms = 0;
+        uint64_t pinged_ms = 0;
+        uint64_t told_link_ms = 0;
+        uint32_t told_round_trip_ms = 0;
+        uint32_t pinged_round_trip_ms = 0;   // from our pings, for links without a measure of their own
+        TokenBucket messages;
+        TokenBucket bytes;
+    };
+    struct Address {
+        size_t clients = 0;
+        TokenBucket wrong_codes;
+    };
+
+    void greet(ClientId id, Client& client, const RelayMessage& message, uint64_t now_ms);
+    void pair(ClientId guest_id, Client& guest, ClientId host_id, Client& host);
+    void refuse(ClientId id, RelayRefusal reason);
+    // Drops a client and closes his link; his match's other side is told how and closed too.
+    void drop(ClientId id, PeerGone how);
+    void forget(ClientId id);
+    void send(Client& client, const RelayMessage& message);
+    void tell_peer_link(Client& client, const Client& other, uint64_t now_ms);
+    std::optional<uint64_t> new_code();
+    Address& address_of(const std::string& address, uint64_t now_ms);
+
+    RelayLimits limits_;
+    std::unordered_map<ClientId, Client> clients_;
+    std::unordered_map<uint64_t, ClientId> waiting_;   // code -> the opener
+    std::unordered_map<std::string, Address> addresses_;
+    ClientId next_id_ = 1;
+    size_t paired_ = 0;
+    uint64_t last_sweep_ms_ = 0;
+    std::optional<std::mt19937_64> test_codes_;
+};

@@ -1,0 +1,86 @@
+#include "server/server_options.h"
+
+#include <charconv>
+
+namespace {
+
+bool parse_number(std::string_view text, uint64_t low, uint64_t high, uint64_t& value)
+{
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return fault == std::errc{} && end == text.data() + text.size() && value >= low && value <= high;
+}
+
+bool set_port(ServerOptions& options, std::string_view value)
+{
+    uint64_t port = 0;
+    if (!parse_number(value, 1, 65535, port)) {
+        return false;
+    }
+    options.port = static_cast<uint16_t>(port);
+    return true;
+}
+
+bool set_bind(ServerOptions& options, std::string_view value)
+{
+    options.bind_address = std::string(value);
+    return !value.empty();
+}
+
+bool set_certificate(ServerOptions& options, std::string_view value)
+{
+    options.certificate = std::string(value);
+    return !value.empty();
+}
+
+bool set_key(ServerOptions& options, std::string_view value)
+{
+    options.key = std::string(value);
+    return !value.empty();
+}
+
+bool set_max_clients(ServerOptions& options, std::string_view value)
+{
+    uint64_t count = 0;
+    if (!parse_number(value, 2, 100'000, count)) {
+        return false;
+    }
+    options.max_clients = count;
+    return true;
+}
+
+bool set_max_per_address(ServerOptions& options, std::string_view value)
+{
+    uint64_t count = 0;
+    if (!parse_number(value, 1, 100'000, count)) {
+        return false;
+    }
+    options.max_per_address = count;
+    return true;
+}
+
+bool set_max_rate(ServerOptions& options, std::string_view value)
+{
+    return parse_number(value, 20, 1'000'000, options.max_rate);
+}
+
+constexpr Flag<ServerOptions> FLAGS[] = {
+    {"--port", "PORT", "listen on PORT (7451): UDP for the game's window, TCP for the page's WebSocket", set_port},
+    {"--bind", "ADDRESS", "listen on this address of the machine only (every address unless given)", set_bind},
+    {"--certificate", "FILE", "the page's WebSocket over TLS with this certificate (PEM), with --key", set_certificate},
+    {"--key", "FILE", "the private key (PEM) of --certificate", set_key},
+    {"--max-players", "N", "players connected at once (12000), two a match", set_max_clients},
+    {"--max-per-address", "N", "players connected at once from one address (32)", set_max_per_address},
+    {"--max-rate", "N", "messages a second that one player may send (120; a match sends about 40)", set_max_rate},
+};
+
+}  // namespace
+
+std::span<const Flag<ServerOptions>> server_flags() { return FLAGS; }
+
+std::string server_options_conflict(const ServerOptions& chosen)
+{
+    if (chosen.certificate.empty() != chosen.key.empty()) {
+        return "--certificate and --key go together";
+    }
+    return {};
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/command_line.h"
+#include "game/net/relay_messages.h"
+
+// What pairfall-server was asked for on its command line.
+struct ServerOptions {
+    uint16_t port = RELAY_PORT;   // UDP for the window, TCP for the page
+    std::string bind_address;     // empty for every address of the machine
+    std::string certificate;      // with key: the page's WebSocket over TLS
+    std::string key;
+    size_t max_clients = 12000;
+    size_t max_per_address = 32;
+    uint64_t max_rate = 120;      // messages a second from one player
+};
+
+std::span<const Flag<ServerOptions>> server_flags();
+// Flags that only go together (--certificate without --key): one line on why, or empty.
+std::string server_options_conflict(const ServerOptions& chosen);

@@ -46,10 +46,17 @@ ROOM_USES = {
     # The relay server runs no machine: it may use no room, only the few files of the others that
     # use nothing but each other (SERVER_SHARES).
     "server": set(),
+    # The check of a rated match replays it with the game's own code on the headless machine.
+    "server/check": BELOW_GAME
+    | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/simulated_player",
+       "game/match", "game/replay", "game/computer", "platform/headless"},
+    # The rating list's store: the rating rule and nothing else of the game.
+    "server/store": set(),
 }
 # The files pairfall-server shares with the game: the command-line table, the bounded packet reader
 # and writer, the relay's messages and the invite codes.
-SERVER_SHARES = {"common/command_line", "game/net/packet", "game/net/relay_messages", "game/options/invite_code"}
+SERVER_SHARES = {"common/command_line", "game/net/packet", "game/net/relay_messages", "game/options/invite_code",
+                 "game/ratings/rating_rule"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # A function declared at the outer level of a header: a name, its parameters and the semicolon.
 DECLARATION = re.compile(r"^[A-Za-z_][\w:<>,&*\s]*?\b([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(?:noexcept\s*)?;", re.MULTILINE)
@@ -128,7 +135,7 @@ def main():
         room = room_of(unit)
         for other in sorted(others):
             other_room = room_of(other)
-            if room == "server" and other in SERVER_SHARES:
+            if room.startswith("server") and other in SERVER_SHARES:
                 continue
             if other_room != room and other_room not in ROOM_USES.get(room, set()):
                 faults.append(f"{unit} uses {other}: {room} may not use {other_room}")

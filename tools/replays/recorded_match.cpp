@@ -1,6 +1,7 @@
 #include "recorded_match.h"
 
 #include <memory>
+#include <span>
 
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
@@ -15,6 +16,10 @@ namespace {
 // rotate w, right d, drop s; the right player's arrows; pause p.
 constexpr uint16_t MENU_AND_KEYS[] = {0x51, 0x51, 0x28, 0x52, 0x52, 0x28, 0x14, 0x04, 0x1A,
                                       0x07, 0x16, 0x50, 0x52, 0x4F, 0x51, 0x13};
+// A rated match: START GAME, F1 and "ada" for the left player, F1 and "bob" for the right one, yes,
+// then the same ten keys.
+constexpr uint16_t RATED_MENU_AND_KEYS[] = {0x28, 0x3A, 0x04, 0x07, 0x04, 0x28, 0x3A, 0x05, 0x12, 0x05, 0x28, 0x1C,
+                                            0x14, 0x04, 0x1A, 0x07, 0x16, 0x50, 0x52, 0x4F, 0x51, 0x13};
 // Each player's left, rotate, right and drop.
 constexpr uint16_t PLAYER_KEYS[2][4] = {{0x04, 0x1A, 0x07, 0x16}, {0x50, 0x52, 0x4F, 0x51}};
 
@@ -35,7 +40,9 @@ bool record_match(const MatchPattern& pattern, const std::string& file)
         return false;
     }
     uint32_t tick = 2;
-    for (uint16_t key : MENU_AND_KEYS) {
+    const std::span<const uint16_t> keys = pattern.rated ? std::span<const uint16_t>(RATED_MENU_AND_KEYS)
+                                                         : std::span<const uint16_t>(MENU_AND_KEYS);
+    for (uint16_t key : keys) {
         backend.key_tap(tick, key);
         tick += 2;
     }
@@ -57,6 +64,12 @@ bool record_match(const MatchPattern& pattern, const std::string& file)
             ending = true;
             b.bios_key(now + 1, 0x1C0D);   // past the end picture
             b.bios_key(now + 3, 0x011B);   // and out of the menu
+            next_key_tick = now + 40;
+        }
+        // A rated match shows the list after the ratings moved: Esc leaves it, then the menu.
+        if (ending && pattern.rated && now >= next_key_tick) {
+            b.bios_key(now + 1, 0x011B);
+            next_key_tick = now + 40;
         }
     });
     int status = 0;

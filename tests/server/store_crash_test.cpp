@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "postgres_server.h"
+#include "server/store/rating_store.h"
+#include "tests/support/crash_runs.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Every player's rating is the one his latest match left him; this many are not.
+constexpr const char* NOT_AS_LAST_MATCH =
+    "SELECT count(*) FROM players p WHERE p.rating <> (SELECT CASE WHEN m.left_name = p.name THEN m.left_after"
+    " ELSE m.right_after END FROM matches m WHERE m.left_name = p.name OR m.right_name = p.name"
+    " ORDER BY m.id DESC LIMIT 1)";
+
+// The writer killed at a random moment after its first rated match.
+void kill_writer_midway(const std::string& where, std::mt19937& random)
+{
+    int pipe_ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        ::execl(STORE_WRITER, STORE_WRITER, where.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    char byte = 0;
+    const bool began = ::read(pipe_ends[0], &byte, 1) == 1;
+    ::close(pipe_ends[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40'000)(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(began) << "the writer rated nothing";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
+}
+
+// What the store holds after the kill: one list that adds up, each rating that of its latest match.
+void expect_whole(const std::string& where, size_t players)
+{
+    std::string error;
+    auto store = open_rating_store(where, error);
+    ASSERT_NE(store, nullptr) << error;
+    const std::vector<ListEntry> list = store->list(100);
+    ASSERT_EQ(list.size(), players);
+    int sum = 0;
+    for (const ListEntry& entry : list) {
+        sum += entry.rating;
+    }
+    EXPECT_EQ(sum, static_cast<int>(players) * 2027);
+}
+
+TEST(RatingStoreCrash, AWriterKilledAtAnyMomentLeavesTheSqliteFileWhole)
+{
+    TempDir dir;
+    const std::string file = (dir.path() / "ratings.sqlite").string();
+    std::mt19937 random(std::random_device{}());
+    for (int run = 0; run < crash_runs(8); ++run) {
+        kill_writer_midway(file, random);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        auto answer = [&](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            std::string text = "no answer";
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+                text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            }
+            sqlite3_finalize(statement);
+            return text;
+        };
+        EXPECT_EQ(answer("PRAGMA integrity_check"), "ok") << "run " << run;
+        EXPECT_EQ(answer(NOT_AS_LAST_MATCH), "0") << "run " << run;
+        sqlite3_close(db);
+        expect_whole(file, 6);
+    }
+}
+
+TEST(RatingStoreCrash, AWriterOrTheDatabaseServerKilledLeavesPostgresqlWhole)
+{
+    PostgresServer server;
+    if (!server.missing().empty()) {
+        GTEST_SKIP() << server.missing();
+    }
+    std::mt19937 random(std::random_device{}());
+    auto answer = [&](const char* sql) {
+        const std::string command = "psql -qAt '" + server.url() + "' -c \"" + sql + "\" 2>&1";
+        std::string text;
+        if (std::FILE* out = ::popen(command.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, out) != nullptr) {
+                text += line;
+            }
+            ::pclose(out);
+        }
+        return text;
+    };
+    for (int run = 0; run < crash_runs(4); ++run) {
+        kill_writer_midway(server.url(), random);
+        if (run % 2 == 1) {
+            // The database server itself stopped as a crash stops it, and started again.
+            ASSERT_TRUE(server.restart());
+        }
+        EXPECT_EQ(answer(NOT_AS_LAST_MATCH), "0\n") << "run " << run;
+        expect_whole(server.url(), 6);
+    }
+}
+
+}  // namespace

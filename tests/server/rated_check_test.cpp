@@ -9,9 +9,8 @@
 
 #include "game/ratings/rating_rule.h"
 #include "game/replay/recording_file.h"
-#include "recorded_match.h"
+#include "rated_recording.h"
 #include "server/check/rated_check.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -28,14 +27,6 @@ std::string name_of(const std::array<uint8_t, RATED_NAME_BYTES>& name)
     return {name.begin(), std::find(name.begin(), name.end(), uint8_t{0})};
 }
 
-// One rated match of two new players, "ada" and "bob", recorded once on the headless machine in a
-// play directory of the bundled files, with the rating file it wrote.
-struct RatedMatch {
-    Recording recording;
-    std::vector<uint8_t> levels;
-    std::vector<uint8_t> written;   // ratings.dat
-};
-
 // An entry of ratings.dat: 13 name bytes, then the rating, big-endian, and three reserved fields.
 constexpr size_t ENTRY_BYTES = 21;
 std::string entry_name(const std::vector<uint8_t>& file, size_t entry)
@@ -49,28 +40,7 @@ int16_t entry_rating(const std::vector<uint8_t>& file, size_t entry)
     return static_cast<int16_t>(file[at] << 8 | file[at + 1]);
 }
 
-const RatedMatch& rated_match()
-{
-    static const RatedMatch match = [] {
-        TempDir play;
-        for (const char* file : RECORDED_FILES) {
-            if (fs::exists(fs::path(PAIRFALL_DATA_DIR) / file)) {
-                fs::copy_file(fs::path(PAIRFALL_DATA_DIR) / file, play.path() / file);
-            }
-        }
-        MatchPattern pattern;
-        pattern.rated = true;
-        RatedMatch made;
-        EXPECT_TRUE(record_match(pattern, "match.pfr"));
-        auto read = read_recording(contents("match.pfr"));
-        EXPECT_TRUE(std::holds_alternative<Recording>(read)) << std::get<std::string>(read);
-        made.recording = std::get<Recording>(read);
-        made.levels = contents("level.dat");
-        made.written = contents("ratings.dat");
-        return made;
-    }();
-    return match;
-}
+const RatedRecording& rated_match() { return rated_recording(); }
 
 class RatedCheckTest : public ::testing::Test {
 protected:

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/replay/recording_file.h"
 #include "recorded_match.h"
 #include "server/check/rated_check.h"
+#include "server/rating/rating_desk.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,38 @@ int main(int argc, char** argv)
     std::printf("check of one match: best %.2f ms, mean %.2f ms of %d (%.0f times real time)\n", best_s * 1e3,
                 mean_s * 1e3, RUNS, game_s / mean_s);
     std::printf("rated matches one core checks in an hour: %.0f\n", 3600.0 / mean_s);
+
+    // As the server rates one: pairfall-check started for the match, then the SQLite store.
+    std::string error;
+    const std::unique_ptr<RatingStore> store = open_rating_store((work / "ratings.sqlite").string(), error);
+    if (!store) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+    DeskLimits limits;
+    limits.rated_burst = RUNS;
+    RatingDesk desk(*store, PAIRFALL_CHECK, data, work / "kept", limits);
+    const std::string secret = "a secret of thirty-two bytes....";
+    MatchReport report;
+    report.recording = contents("match.pfr");
+    report.levels = levels;
+    for (SideReport& side : report.sides) {
+        side = {"127.0.0.1", std::vector<uint8_t>(secret.begin(), secret.end()), end};
+    }
+    report.sides[1].secret[0] ^= 1;
+    report.start_rating = 2027;
+    double desk_s = 0;
+    for (int run = 0; run < RUNS; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const DeskAnswer answer = desk.rate(report, 0);
+        desk_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!answer.rated) {
+            std::printf("%s\n", answer.reason.c_str());
+            return 1;
+        }
+    }
+    std::printf("rated by the server (checker process and store): mean %.2f ms, %.0f an hour on one core\n",
+                desk_s / RUNS * 1e3, 3600.0 / (desk_s / RUNS));
     fs::current_path(data);
     fs::remove_all(work);
     return 0;

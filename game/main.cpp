@@ -44,8 +44,16 @@ int play()
         play.port = options().net_port;
         play.by_code = options().net_by_code;
         play.code = options().net_code;
-        play.server_name = options().net_server.empty() ? std::string(DEFAULT_SERVER) : options().net_server;
-        play.server_port = options().net_server.empty() ? DEFAULT_SERVER_PORT : options().net_server_port;
+        // The command line's server, else pairfall.ini's, else the default.
+        play.server_name = std::string(DEFAULT_SERVER);
+        play.server_port = DEFAULT_SERVER_PORT;
+        if (!options().net_server.empty()) {
+            play.server_name = options().net_server;
+            play.server_port = options().net_server_port;
+        } else if (!options().ini_server.empty()) {
+            play.server_name = options().ini_server;
+            play.server_port = options().ini_server_port;
+        }
         play.record_file = options().record_file;
         return play_network_game(*backend, play);
 #endif

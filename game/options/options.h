@@ -41,6 +41,8 @@ struct Options {
     uint64_t net_code = 0;
     std::string net_server;   // empty for the one of pairfall.ini, or DEFAULT_SERVER
     uint16_t net_server_port = 0;
+    std::string ini_server;   // pairfall.ini's server line; empty where it has none
+    uint16_t ini_server_port = 0;
     // The options of pairfall.ini.
     bool remember_keys = false;
     bool key_names = false;

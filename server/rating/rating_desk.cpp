@@ -165,7 +165,12 @@ CheckVerdict RatingDesk::check(const CheckRequest& request) const
         const rlimit cpu{limits_.check_cpu_s, limits_.check_cpu_s};
         const rlimit memory{limits_.check_memory_bytes, limits_.check_memory_bytes};
         ::setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+        // A checker built with the address sanitizer reserves terabytes it never uses.
         ::setrlimit(RLIMIT_AS, &memory);
+#else
+        (void)memory;
+#endif
         ::dup2(ends[1], STDIN_FILENO);
         ::dup2(ends[1], STDOUT_FILENO);
         ::execl(checker.c_str(), checker.c_str(), data.c_str(), static_cast<char*>(nullptr));

@@ -35,6 +35,15 @@ class RatedWatch : public ReplayCheck {
 public:
     using ReplayCheck::ReplayCheck;
 
+    // A run's recording holds every match since the program started; the one rated is the last,
+    // and its end is counted from its own start.
+    void match_begun() override
+    {
+        ReplayCheck::match_begun();
+        end_ = {};
+        rated_ = false;
+        over_ = false;
+    }
     void level_ended(const GameState& gs, const MatchState& ms) override
     {
         ReplayCheck::level_ended(gs, ms);
@@ -46,10 +55,11 @@ public:
     }
     void match_over() override
     {
-        ++matches_;
+        ReplayCheck::match_over();
+        over_ = true;
         // The rule's own test of a rated match: SIGHT off, and a sitting that rates.
-        if (ms_ != nullptr && !ms_->sight_on && seats().rated) {
-            ++rated_;
+        rated_ = ms_ != nullptr && !ms_->sight_on && seats().rated;
+        if (rated_) {
             end_.score = ms_->score;
             for (int player = 0; player < 2; ++player) {
                 std::copy_n(reinterpret_cast<const uint8_t*>(gs_->players[player].name), RATED_NAME_BYTES,
@@ -63,8 +73,8 @@ public:
     const MatchState* ms_ = nullptr;
     ReportedEnd end_;
     RatedResult result_;
-    int matches_ = 0;
-    int rated_ = 0;
+    bool rated_ = false;   // the last match that began was rated and is over
+    bool over_ = false;
 };
 
 uint64_t last_moment_ns(const Recording& recording)
@@ -184,8 +194,8 @@ CheckVerdict check_rated_match(const Recording& recording, std::span<const uint8
         verdict.replayed = watch->end_;
         if (status != 0) {
             verdict.reason = "the replay differs from the recording: " + line;
-        } else if (watch->rated_ != 1 || watch->matches_ != 1) {
-            verdict.reason = "the recording holds no one rated match";
+        } else if (!watch->over_ || !watch->rated_) {
+            verdict.reason = "the recording ends with no rated match";
         } else {
             verdict.result = watch->result_;
         }

@@ -154,7 +154,24 @@ TEST_F(RatedCheckTest, WhatIsNoRatedMatchOrPastTheLimitsIsRefusedBeforeItIsPlaye
     const auto read = read_recording(contents(fs::path(REPLAYS_DIR) / "drops.pfr"));
     const Recording& unrated = std::get<Recording>(read);
     const ReportedEnd unrated_end{16, unrated.checks.back().state_hash, {}};
-    EXPECT_EQ(check(unrated, {unrated_end, unrated_end}).reason, "the recording holds no one rated match");
+    EXPECT_EQ(check(unrated, {unrated_end, unrated_end}).reason, "the recording ends with no rated match");
+}
+
+// A run's recording holds every match since the program started: the last one is rated, with the
+// level ends of that match alone.
+TEST_F(RatedCheckTest, InARunOfTwoMatchesTheLastIsTheOneRated)
+{
+    const Recording& recording = rated_recording(true).recording;
+    ASSERT_EQ(recording.checks.size(), 32u);
+    const std::vector<uint8_t>& levels = rated_recording(true).levels;
+    const CheckVerdict probe = check_rated_match(recording, levels, PAIRFALL_DATA_DIR, {});
+    EXPECT_EQ(probe.replayed.levels, 16);
+    const ReportedEnd end{16, recording.checks.back().state_hash, probe.replayed.score};
+    const CheckVerdict verdict = check_rated_match(recording, levels, PAIRFALL_DATA_DIR, {end, end});
+    ASSERT_TRUE(verdict.agrees) << verdict.reason;
+    EXPECT_EQ(name_of(verdict.result.names[0]), "ada");
+    EXPECT_EQ(name_of(verdict.result.names[1]), "bob");
+    ASSERT_EQ(rated_recording(true).written.size(), 2 * ENTRY_BYTES);
 }
 
 TEST_F(RatedCheckTest, TheCheckLeavesTheCurrentDirectoryAsItWas)

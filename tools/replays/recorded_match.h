@@ -11,5 +11,6 @@ struct MatchPattern {
     uint32_t seed = 1;            // which moves the players make
     uint32_t ticks_a_key = 6;     // how often a player presses a key
     bool rated = false;           // a rated match of two new players, "ada" left and "bob" right
+    bool unrated_first = false;   // with rated: after an unrated match in the same run
 };
 bool record_match(const MatchPattern& pattern, const std::string& file);

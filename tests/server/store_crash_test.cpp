@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -6,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -63,6 +65,77 @@ void expect_whole(const std::string& where, size_t players)
     EXPECT_EQ(sum, static_cast<int>(players) * 2027);
 }
 
+// Two processes that rate at once on one store: every match of both in the one list.
+void two_writers_at_once(const std::string& where, const std::function<std::string(const char*)>& answer)
+{
+    constexpr int MATCHES = 150;
+    pid_t pids[2];
+    for (pid_t& pid : pids) {
+        pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::execl(STORE_WRITER, STORE_WRITER, where.c_str(), std::to_string(MATCHES).c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    for (pid_t pid : pids) {
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(answer("SELECT count(*) FROM matches"), std::to_string(2 * MATCHES));
+    EXPECT_EQ(answer(NOT_AS_LAST_MATCH), "0");
+    expect_whole(where, 6);
+}
+
+std::string sqlite_answer(const std::string& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    std::string text = "no answer";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+        text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return text;
+}
+
+std::string psql_answer(const std::string& url, const char* sql)
+{
+    const std::string command = "psql -qAt '" + url + "' -c \"" + sql + "\" 2>&1";
+    std::string text;
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, out) != nullptr) {
+            text += line;
+        }
+        ::pclose(out);
+    }
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST(RatingStoreShared, TwoProcessesRatingAtOnceKeepOneListOnSqlite)
+{
+    TempDir dir;
+    const std::string file = (dir.path() / "ratings.sqlite").string();
+    two_writers_at_once(file, [&](const char* sql) { return sqlite_answer(file, sql); });
+}
+
+TEST(RatingStoreShared, TwoProcessesRatingAtOnceKeepOneListOnPostgresql)
+{
+    PostgresServer server;
+    if (!server.missing().empty()) {
+        GTEST_SKIP() << server.missing();
+    }
+    two_writers_at_once(server.url(), [&](const char* sql) { return psql_answer(server.url(), sql); });
+}
+
 TEST(RatingStoreCrash, AWriterKilledAtAnyMomentLeavesTheSqliteFileWhole)
 {
     TempDir dir;
@@ -70,20 +143,8 @@ TEST(RatingStoreCrash, AWriterKilledAtAnyMomentLeavesTheSqliteFileWhole)
     std::mt19937 random(std::random_device{}());
     for (int run = 0; run < crash_runs(8); ++run) {
         kill_writer_midway(file, random);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        auto answer = [&](const char* sql) {
-            sqlite3_stmt* statement = nullptr;
-            std::string text = "no answer";
-            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
-                text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            }
-            sqlite3_finalize(statement);
-            return text;
-        };
-        EXPECT_EQ(answer("PRAGMA integrity_check"), "ok") << "run " << run;
-        EXPECT_EQ(answer(NOT_AS_LAST_MATCH), "0") << "run " << run;
-        sqlite3_close(db);
+        EXPECT_EQ(sqlite_answer(file, "PRAGMA integrity_check"), "ok") << "run " << run;
+        EXPECT_EQ(sqlite_answer(file, NOT_AS_LAST_MATCH), "0") << "run " << run;
         expect_whole(file, 6);
     }
 }
@@ -95,25 +156,13 @@ TEST(RatingStoreCrash, AWriterOrTheDatabaseServerKilledLeavesPostgresqlWhole)
         GTEST_SKIP() << server.missing();
     }
     std::mt19937 random(std::random_device{}());
-    auto answer = [&](const char* sql) {
-        const std::string command = "psql -qAt '" + server.url() + "' -c \"" + sql + "\" 2>&1";
-        std::string text;
-        if (std::FILE* out = ::popen(command.c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, out) != nullptr) {
-                text += line;
-            }
-            ::pclose(out);
-        }
-        return text;
-    };
     for (int run = 0; run < crash_runs(4); ++run) {
         kill_writer_midway(server.url(), random);
         if (run % 2 == 1) {
             // The database server itself stopped as a crash stops it, and started again.
             ASSERT_TRUE(server.restart());
         }
-        EXPECT_EQ(answer(NOT_AS_LAST_MATCH), "0\n") << "run " << run;
+        EXPECT_EQ(psql_answer(server.url(), NOT_AS_LAST_MATCH), "0") << "run " << run;
         expect_whole(server.url(), 6);
     }
 }

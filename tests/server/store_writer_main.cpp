@@ -1,9 +1,12 @@
 // Rates one match after another in the store named, among six players, until killed (or after a
-// bounded number, so that it always ends): the crash test's writer. A byte on standard output
-// after the first match is rated.
+// bounded number, so that it always ends; a second argument gives the number): the crash test's
+// writer, and each of two server processes on one store. A byte on standard output after the
+// first match is rated.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,7 +14,7 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc != 2 && argc != 3) {
         return 2;
     }
     std::string error;
@@ -22,8 +25,8 @@ int main(int argc, char** argv)
     }
     const char* players[] = {"ada", "bob", "cid", "dee", "eve", "fay"};
     uint32_t random = static_cast<uint32_t>(::getpid());
-    constexpr int MOST_MATCHES = 20'000;
-    for (int i = 0; i < MOST_MATCHES; ++i) {
+    const int matches = argc == 3 ? std::clamp(std::atoi(argv[2]), 1, 20'000) : 20'000;
+    for (int i = 0; i < matches; ++i) {
         MatchToRate match;
         random = random * 1103515245 + 12345;
         const int left = static_cast<int>((random >> 16) % 6);

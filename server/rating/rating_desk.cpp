@@ -173,6 +173,8 @@ CheckVerdict RatingDesk::check(const CheckRequest& request) const
 #endif
         ::dup2(ends[1], STDIN_FILENO);
         ::dup2(ends[1], STDOUT_FILENO);
+        // Nothing of the server's (its sockets, its database) reaches the checker.
+        ::close_range(STDERR_FILENO + 1, ~0u, 0);
         ::execl(checker.c_str(), checker.c_str(), data.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

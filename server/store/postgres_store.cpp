@@ -53,7 +53,7 @@ public:
 
     std::variant<RatingChange, std::string> rate(const MatchToRate& match) override
     {
-        if (!command("BEGIN")) {
+        if (!command("BEGIN") && !(reconnected() && command("BEGIN"))) {
             return failure();
         }
         std::variant<RatingChange, std::string> result = rate_within(match);
@@ -70,8 +70,11 @@ public:
     {
         std::vector<ListEntry> entries;
         const std::string limit = std::to_string(std::min<size_t>(most, INT32_MAX));
-        Result result = query("SELECT encode(name, 'hex'), rating FROM players ORDER BY rating DESC, name LIMIT $1",
-                              {limit});
+        constexpr const char* SELECT = "SELECT encode(name, 'hex'), rating FROM players ORDER BY rating DESC, name LIMIT $1";
+        Result result = query(SELECT, {limit});
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK && reconnected()) {
+            result = query(SELECT, {limit});
+        }
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
             return entries;
         }
@@ -84,6 +87,16 @@ public:
 
 private:
     std::string failure() const { return std::string("the rating list: ") + PQerrorMessage(connection_); }
+
+    // A connection the database server dropped (it restarted) is made again, once a call.
+    bool reconnected()
+    {
+        if (PQstatus(connection_) != CONNECTION_BAD) {
+            return false;
+        }
+        PQreset(connection_);
+        return PQstatus(connection_) == CONNECTION_OK;
+    }
 
     bool command(const char* sql)
     {

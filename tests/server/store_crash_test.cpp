@@ -155,6 +155,10 @@ TEST(RatingStoreCrash, AWriterOrTheDatabaseServerKilledLeavesPostgresqlWhole)
     if (!server.missing().empty()) {
         GTEST_SKIP() << server.missing();
     }
+    std::string error;
+    // A server process whose connection outlives the database server's crash.
+    const std::unique_ptr<RatingStore> kept_open = open_rating_store(server.url(), error);
+    ASSERT_NE(kept_open, nullptr) << error;
     std::mt19937 random(std::random_device{}());
     for (int run = 0; run < crash_runs(4); ++run) {
         kill_writer_midway(server.url(), random);
@@ -164,6 +168,7 @@ TEST(RatingStoreCrash, AWriterOrTheDatabaseServerKilledLeavesPostgresqlWhole)
         }
         EXPECT_EQ(psql_answer(server.url(), NOT_AS_LAST_MATCH), "0") << "run " << run;
         expect_whole(server.url(), 6);
+        EXPECT_EQ(kept_open->list(100).size(), 6u) << "run " << run;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "game/ratings/rating_list.h"
+#include "game/ratings/rating_print.h"
 #include "game/ratings/server_list.h"
 #include "server/store/list_file.h"
 #include "tests/ratings/ratings_fixture.h"
@@ -66,6 +67,29 @@ TEST_F(ServerListTest, TheServersListIsTheGamesOwnListScreenWithTheServersEntrie
     EXPECT_EQ(row_text(0, 31, 17), LIST_TITLE);
     ASSERT_GE(from_server.size(), 2u) << "both pages";
     EXPECT_EQ(from_server, shown);
+}
+
+// Printed as the game prints its own list from the choosing screen (F2): the same sheets.
+TEST_F(ServerListTest, TheServersListPrintsAsTheGamesOwn)
+{
+    std::vector<ListEntry> entries = {listed("\x80\xA4\xA0", 2040)};
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back(listed(("p" + std::to_string(i)).c_str(), static_cast<int16_t>(2000 - 3 * i)));
+    }
+    const std::vector<uint8_t> sent = list_file_of(entries);
+    std::string printed;
+    machine().printer.on_send = [&](uint8_t byte) { printed += static_cast<char>(byte); };
+    keys({KEY_ENTER}, backend.ticks() + 1, 10);
+    print_rating_list(*server_rating_list(sent, 2027), LIST_TITLE);
+    const std::string from_server = printed;
+
+    write_ratings(sent);
+    printed.clear();
+    keys({KEY_F2, KEY_ENTER, KEY_ESC}, backend.ticks() + 1, 10);
+    PlayerRecord record;
+    ASSERT_EQ(choose(record, LIST_TITLE), RATINGS_LEFT);
+    EXPECT_NE(from_server.find("p39"), std::string::npos);
+    EXPECT_EQ(from_server, printed);
 }
 
 TEST_F(ServerListTest, BytesThatAreNoListAreRefused)

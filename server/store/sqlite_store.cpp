@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <ctime>
 
 #include "game/ratings/rating_rule.h"
@@ -19,6 +21,7 @@ constexpr const char* SCHEMA =
     " right_name BLOB NOT NULL, left_score INTEGER NOT NULL, right_score INTEGER NOT NULL,"
     " left_after INTEGER NOT NULL, right_after INTEGER NOT NULL, change INTEGER NOT NULL);";
 constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr int SCHEMA_RETRY_MS = 10;
 
 class Statement {
 public:
@@ -157,8 +160,20 @@ std::unique_ptr<RatingStore> open_sqlite_store(const std::string& file, std::str
         return nullptr;
     }
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // Two servers that start at once on a new file: the change to the write-ahead log takes the
+    // file for itself without waiting, so the one that finds it taken tries again.
     char* message = nullptr;
-    if (sqlite3_exec(db, SCHEMA, nullptr, nullptr, &message) != SQLITE_OK) {
+    int made = SQLITE_BUSY;
+    for (int waited_ms = 0; waited_ms <= BUSY_TIMEOUT_MS; waited_ms += SCHEMA_RETRY_MS) {
+        sqlite3_free(message);
+        message = nullptr;
+        made = sqlite3_exec(db, SCHEMA, nullptr, nullptr, &message);
+        if (made != SQLITE_BUSY && made != SQLITE_LOCKED) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(SCHEMA_RETRY_MS));
+    }
+    if (made != SQLITE_OK) {
         error = file + ": " + (message != nullptr ? message : "no rating list");
         sqlite3_free(message);
         sqlite3_close(db);

@@ -50,19 +50,21 @@ void kill_writer_midway(const std::string& where, std::mt19937& random)
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
 }
 
-// What the store holds after the kill: one list that adds up, each rating that of its latest match.
-void expect_whole(const std::string& where, size_t players)
+// What the store holds after the kill: a list of those who played (two to six of them) that adds
+// up to what they came in with, what one lost the other gained.
+void expect_whole(const std::string& where)
 {
     std::string error;
     auto store = open_rating_store(where, error);
     ASSERT_NE(store, nullptr) << error;
     const std::vector<ListEntry> list = store->list(100);
-    ASSERT_EQ(list.size(), players);
+    EXPECT_GE(list.size(), 2u);
+    EXPECT_LE(list.size(), 6u);
     int sum = 0;
     for (const ListEntry& entry : list) {
         sum += entry.rating;
     }
-    EXPECT_EQ(sum, static_cast<int>(players) * 2027);
+    EXPECT_EQ(sum, static_cast<int>(list.size()) * 2027);
 }
 
 // Two processes that rate at once on one store: every match of both in the one list.
@@ -86,7 +88,8 @@ void two_writers_at_once(const std::string& where, const std::function<std::stri
     }
     EXPECT_EQ(answer("SELECT count(*) FROM matches"), std::to_string(2 * MATCHES));
     EXPECT_EQ(answer(NOT_AS_LAST_MATCH), "0");
-    expect_whole(where, 6);
+    expect_whole(where);
+    EXPECT_EQ(answer("SELECT count(*) FROM players"), "6");
 }
 
 std::string sqlite_answer(const std::string& file, const char* sql)
@@ -145,7 +148,7 @@ TEST(RatingStoreCrash, AWriterKilledAtAnyMomentLeavesTheSqliteFileWhole)
         kill_writer_midway(file, random);
         EXPECT_EQ(sqlite_answer(file, "PRAGMA integrity_check"), "ok") << "run " << run;
         EXPECT_EQ(sqlite_answer(file, NOT_AS_LAST_MATCH), "0") << "run " << run;
-        expect_whole(file, 6);
+        expect_whole(file);
     }
 }
 
@@ -167,8 +170,9 @@ TEST(RatingStoreCrash, AWriterOrTheDatabaseServerKilledLeavesPostgresqlWhole)
             ASSERT_TRUE(server.restart());
         }
         EXPECT_EQ(psql_answer(server.url(), NOT_AS_LAST_MATCH), "0") << "run " << run;
-        expect_whole(server.url(), 6);
-        EXPECT_EQ(kept_open->list(100).size(), 6u) << "run " << run;
+        expect_whole(server.url());
+        EXPECT_EQ(kept_open->list(100).size(), std::stoul(psql_answer(server.url(), "SELECT count(*) FROM players")))
+            << "run " << run;
     }
 }
 

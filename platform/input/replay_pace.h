@@ -1,28 +1,44 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The pace of a recording played back in the window: the machine's clock held to real time, or to
 // a multiple of it, stopped, or let on a tick at a time. The window's keys steer it (the program
 // gets its keys from the recording): Space stops and goes on, Right lets one tick pass while
-// stopped, Up and Down double and halve the speed, Escape ends the replay.
+// stopped, Up and Down double and halve the speed, Escape ends the replay. The run is over at the
+// end the recording gives it; the window then holds its last picture until Escape or a close.
 class ReplayPace {
 public:
     static constexpr uint64_t NEVER = UINT64_MAX;
     static constexpr int MAX_SPEED = 1024;
 
-    explicit ReplayPace(int speed) : speed_(speed) {}
-    // When real time lets the machine's clock reach machine_ns: NEVER while stopped.
+    explicit ReplayPace(int speed, uint64_t end_ns = NEVER) : speed_(speed), end_ns_(end_ns) {}
+    // When real time lets the machine's clock reach machine_ns: NEVER while stopped or held.
     uint64_t real_for(uint64_t machine_ns) const;
     // A key of the window pressed (a USB HID usage id); false for Escape, which ends the replay.
     bool key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns);
     int speed() const { return speed_; }
+
+    // Whether the machine's clock has reached the end of the recording's run.
+    bool run_over(uint64_t machine_ns) const { return machine_ns >= end_ns_; }
+    // The user ended the replay (Escape, or the window closed).
+    void leave() { left_ = true; }
+    bool left() const { return left_; }
+    // The run is over and its last picture stays: the keys but Escape do nothing.
+    void hold() { held_ = true; }
+    // The window's title: the program's name, and what the replay does.
+    std::string title(std::string_view program) const;
 
 private:
     // From this pair of moments on, the machine's clock runs speed_ times as fast as real time.
     void start_from(uint64_t real_ns, uint64_t machine_ns);
 
     int speed_;
+    uint64_t end_ns_;
     bool stopped_ = false;
+    bool held_ = false;
+    bool left_ = false;
     uint64_t step_until_ns_ = 0;   // while stopped: the clock may run on to here
     uint64_t origin_real_ns_ = 0;
     uint64_t origin_machine_ns_ = 0;

@@ -188,9 +188,9 @@ CheckVerdict check_rated_match(const Recording& recording, std::span<const uint8
         const std::unique_ptr<Backend> backend =
             headless_check_machine(recording.start.first_tick, recording.start.date, end_tick, recorded);
         boot_machine(*backend);
-        run_program();
+        const int ended_with = run_program();
         std::string line;
-        status = watch->verdict(machine().input.now_ns(), line);
+        status = watch->verdict(machine().input.now_ns(), ended_with, line);
         verdict.replayed = watch->end_;
         if (status != 0) {
             verdict.reason = "the replay differs from the recording: " + line;

@@ -33,7 +33,12 @@ static_assert(RATED_NAME_BYTES < sizeof(PlayerRecord::name));
 // The replay's own check of every level end, and what the rated match came to.
 class RatedWatch : public ReplayCheck {
 public:
-    using ReplayCheck::ReplayCheck;
+    // A recording without level ends (as a server would make one from the inputs it relayed) is
+    // checked by the end both sides report alone.
+    explicit RatedWatch(const Recording& recording)
+        : ReplayCheck(recording), meets_levels_(!recording.checks.empty())
+    {
+    }
 
     // A run's recording holds every match since the program started; the one rated is the last,
     // and its end is counted from its own start.
@@ -46,7 +51,9 @@ public:
     }
     void level_ended(const GameState& gs, const MatchState& ms) override
     {
-        ReplayCheck::level_ended(gs, ms);
+        if (meets_levels_) {
+            ReplayCheck::level_ended(gs, ms);
+        }
         // The match's records last until its end, past its last level.
         gs_ = &gs;
         ms_ = &ms;
@@ -75,6 +82,9 @@ public:
     RatedResult result_;
     bool rated_ = false;   // the last match that began was rated and is over
     bool over_ = false;
+
+private:
+    bool meets_levels_;
 };
 
 uint64_t last_moment_ns(const Recording& recording)

@@ -133,6 +133,31 @@ TEST_F(RatedCheckTest, AnEndTheReplayDoesNotReachRatesNothing)
     EXPECT_EQ(verdict.reason.rfind("the replay differs from the recording: level ", 0), 0u) << verdict.reason;
 }
 
+// The inputs alone, as the relay sees them: no level end to meet, the ends both sides report the
+// only check, and still a forged end or forged inputs rate nothing.
+TEST_F(RatedCheckTest, ARecordingOfInputsAloneIsCheckedByTheEndsBothSidesReport)
+{
+    Recording inputs_only = rated_match().recording;
+    inputs_only.checks.clear();
+    const ReportedEnd good = end_with(replayed_scores());
+    const CheckVerdict verdict = check(inputs_only, {good, good});
+    ASSERT_TRUE(verdict.agrees) << verdict.reason;
+    EXPECT_EQ(name_of(verdict.result.names[1]), "bob");
+
+    ReportedEnd forged = good;
+    forged.score[1] += 100;
+    EXPECT_EQ(check(inputs_only, {good, forged}).reason, "the right side reports an end the replay does not reach");
+
+    for (InputEvent& event : inputs_only.events) {
+        if ((event.kind == InputKind::KEY_DOWN || event.kind == InputKind::KEY_UP) && event.a == 0x16) {
+            event.a = 0x04;
+        }
+    }
+    const CheckVerdict other_inputs = check(inputs_only, {good, good});
+    EXPECT_FALSE(other_inputs.agrees);
+    EXPECT_NE(other_inputs.replayed, good);
+}
+
 TEST_F(RatedCheckTest, WhatIsNoRatedMatchOrPastTheLimitsIsRefusedBeforeItIsPlayed)
 {
     const ReportedEnd good = end_with(replayed_scores());

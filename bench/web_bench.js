@@ -1,9 +1,11 @@
 // Measures the web pages in the same headless Chromium as the browser tests (bench/web_bench.sh):
 // what a static host sends for each page, compressed; the share of one core the game's page takes
-// at its menu and with pieces falling; the time from a key event to the canvas frame that shows
-// it; and how long a recording takes to play back in the page.
+// at its menu and with pieces falling, each beside what a bare page of the same browser takes for
+// the same wakes; the time from a key event to the canvas frame that shows it; and how long a
+// recording takes to play back in the page.
 'use strict';
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('../tests/web/harness.js');
@@ -26,6 +28,11 @@ function transfer(files) {
 // The processor time of the page's main thread (the program, its JavaScript, the drawing) and of
 // every process of the browser, each as a share of one core over the same seconds.
 async function coreShare(browser, page, seconds) {
+  const share = await measureShare(browser, page, seconds);
+  return `main thread ${share.main.toFixed(2)}%, all browser processes ${share.all.toFixed(1)}%`;
+}
+
+async function measureShare(browser, page, seconds) {
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
   const task = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
@@ -54,7 +61,48 @@ async function coreShare(browser, page, seconds) {
   await h.sleep(seconds * 1000);
   const task1 = await task(), ticks1 = processTicks(), wall = (Date.now() - start) / 1000;
   const hz = 100;
-  return `main thread ${(100 * (task1 - task0) / wall).toFixed(2)}%, all browser processes ${(100 * (ticks1 - ticks0) / hz / wall).toFixed(1)}%`;
+  await session.detach();
+  return {main: 100 * (task1 - task0) / wall, all: 100 * (ticks1 - ticks0) / hz / wall};
+}
+
+// Two floors of this browser on this machine, which say what any page pays for waking as the game
+// does: a page whose script wakes once a tick (55 ms) and does nothing, and one that also changes
+// a falling piece's rectangle in each well of a 640 x 350 canvas a tick, in turn red and blue, the
+// canvas shown at its own size.
+const TICK_MS = 54.9;
+const FLOORS = {
+  'wake.html': `<!DOCTYPE html><title>wake</title><script>
+    (function tick() { setTimeout(tick, ${TICK_MS}); })();
+    window.programPage = {frames: 1};
+  </script>`,
+  'draw.html': `<!DOCTYPE html><title>draw</title><body style="margin:0;background:#000">
+    <canvas id="c" width="640" height="350"></canvas><script>
+    var context = document.getElementById('c').getContext('2d');
+    var red = false;
+    (function tick() {
+      red = !red;
+      context.fillStyle = red ? '#f00' : '#00f';
+      context.fillRect(80, 55, 32, 42);
+      context.fillRect(528, 55, 32, 42);
+      setTimeout(tick, ${TICK_MS});
+    })();
+    window.programPage = {frames: 1};
+  </script>`,
+};
+
+async function floorShare(browser, url, seconds) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  await page.goto(url);
+  await h.sleep(1000);
+  const share = await measureShare(browser, page, seconds);
+  await page.close();
+  return share;
+}
+
+function beside(share, floor) {
+  return `main thread ${share.main.toFixed(2)}% (floor ${floor.main.toFixed(2)}%), ` +
+    `all browser processes ${share.all.toFixed(1)}% (floor ${floor.all.toFixed(1)}%, ${(share.all / floor.all).toFixed(1)} times it)`;
 }
 
 // From the keydown event to the display frame after the canvas got the new picture: each Down
@@ -126,15 +174,23 @@ async function replays(browser, url) {
   console.log('game page:   ' + transfer(['index.html', 'page.js', 'page.css', 'pairfall.js', 'pairfall.wasm', ...data]));
   console.log('editor page: ' + transfer(['editor.html', 'page.js', 'page.css', 'leveledit.js', 'leveledit.wasm', 'data/level.dat', 'data/font.dat']));
   const site = await h.serve(BUILD, BUILD);
+  const floorDir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-floor-'));
+  for (const [name, text] of Object.entries(FLOORS)) fs.writeFileSync(path.join(floorDir, name), text);
+  const floorSite = await h.serve(floorDir, floorDir);
   const browser = await h.launch(h.profile());
   try {
+    console.log(`== The share of one core (${SECONDS} s each)`);
+    const wake = await floorShare(browser, floorSite.url + 'wake.html', SECONDS);
+    console.log('floor: a bare page waking once a tick:             ' + `main thread ${wake.main.toFixed(2)}%, all browser processes ${wake.all.toFixed(1)}%`);
+    const draw = await floorShare(browser, floorSite.url + 'draw.html', SECONDS);
+    console.log('floor: a bare page changing two rectangles a tick: ' + `main thread ${draw.main.toFixed(2)}%, all browser processes ${draw.all.toFixed(1)}%`);
     const page = await browser.newPage();
+    await page.setViewport({width: 1280, height: 800});
     await page.evaluateOnNewDocument(recordLatencies);
     await page.goto(site.url);
     await page.waitForFunction(() => window.programPage && window.programPage.frames > 0);
     await h.sleep(1000);
-    console.log(`== The share of one core (${SECONDS} s each)`);
-    console.log('at the menu:          ' + await coreShare(browser, page, SECONDS));
+    console.log('at the menu:          ' + beside(await measureShare(browser, page, SECONDS), wake));
     console.log('== Key to frame, at the menu');
     console.log(await keyToFrame(page, 20));
     // Round to START GAME with SIGHT on: an unrated match, whose pieces fall unplayed.
@@ -143,7 +199,7 @@ async function replays(browser, url) {
     await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
     await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
     await h.waitForFirstPieces(page);
-    console.log('with pieces falling:  ' + await coreShare(browser, page, SECONDS));
+    console.log('with pieces falling:  ' + beside(await measureShare(browser, page, SECONDS), draw));
     const editor = await h.open(browser, site.url + 'editor.html');
     await page.close();
     await h.press(editor, ['Enter', 'Enter'], 150);
@@ -156,6 +212,8 @@ async function replays(browser, url) {
   } finally {
     await browser.close();
     await site.close();
+    await floorSite.close();
+    fs.rmSync(floorDir, {recursive: true, force: true});
   }
 })().catch((error) => {
   console.error(error);

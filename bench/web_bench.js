@@ -1,15 +1,17 @@
 // Measures the web pages in the same headless Chromium as the browser tests (bench/web_bench.sh):
 // what a static host sends for each page, compressed; the share of one core the game's page takes
-// at its menu and with pieces falling; the time from a key event to the canvas frame that shows
-// it; and how long a recording takes to play back in the page.
+// at its menu and with pieces falling, each beside what a bare page of the same browser takes for
+// the same wakes; the time from a key event to the canvas frame that shows it; and how long a
+// recording takes to play back in the page.
 'use strict';
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('../tests/web/harness.js');
 
 const BUILD = process.env.WEB_BUILD;
-const SECONDS = Number(process.env.WEB_BENCH_SECONDS || 10);
+const SECONDS = Number(process.env.WEB_BENCH_SECONDS || 5);
 
 function transfer(files) {
   let raw = 0, gzip = 0, brotli = 0;
@@ -26,35 +28,112 @@ function transfer(files) {
 // The processor time of the page's main thread (the program, its JavaScript, the drawing) and of
 // every process of the browser, each as a share of one core over the same seconds.
 async function coreShare(browser, page, seconds) {
+  return shareLine(await measureShare(browser, page, seconds));
+}
+
+function shareLine(share) {
+  return `main thread ${share.main.toFixed(2)}%, all browser processes ${share.all.toFixed(2)}%, ${share.pictures.toFixed(1)} pictures a second`;
+}
+
+// The time on a processor of every thread of the browser and its children (the renderers, the GPU
+// and utility processes), in nanoseconds by thread: finer than the processes' clock ticks, each of
+// which would be a tenth of a percent of ten seconds.
+function threadTimes(root) {
+  // Process numbers wrap around on a busy machine: a child may have a smaller one than its parent.
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(entry);
+    } catch (e) {
+      // A process that ended meanwhile.
+    }
+  }
+  const times = new Map();
+  for (const pids = [String(root)]; pids.length > 0;) {
+    const pid = pids.pop();
+    pids.push(...(children.get(pid) || []));
+    try {
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        times.set(tid, Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]));
+      }
+    } catch (e) {
+      // A process or thread that ended meanwhile.
+    }
+  }
+  return times;
+}
+
+// The median of three spans of the given seconds each, for the main thread and for all processes
+// apart, since the machine's other work comes in bursts.
+async function measureShare(browser, page, seconds) {
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
   const task = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-  const pids = [browser.process().pid];
-  const processTicks = () => {
-    // The browser and all its children: the renderer, the GPU and utility processes.
-    let total = 0;
-    for (const entry of fs.readdirSync('/proc')) {
-      if (!/^\d+$/.test(entry)) continue;
-      try {
-        const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        const ppid = Number(fields[1]);
-        if (pids.includes(Number(entry)) || pids.includes(ppid)) {
-          if (!pids.includes(Number(entry))) pids.push(Number(entry));
-          total += Number(fields[11]) + Number(fields[12]);
-        }
-      } catch (e) {
-        // A process that ended meanwhile.
-      }
-    }
-    return total;
-  };
-  processTicks();
-  const task0 = await task(), ticks0 = processTicks(), start = Date.now();
-  await h.sleep(seconds * 1000);
-  const task1 = await task(), ticks1 = processTicks(), wall = (Date.now() - start) / 1000;
-  const hz = 100;
-  return `main thread ${(100 * (task1 - task0) / wall).toFixed(2)}%, all browser processes ${(100 * (ticks1 - ticks0) / hz / wall).toFixed(1)}%`;
+  const root = browser.process().pid;
+  const main = [], all = [];
+  const frames = () => page.evaluate(() => window.programPage.frames);
+  const frames0 = await frames(), begin = Date.now();
+  threadTimes(root);
+  for (let i = 0; i < 3; ++i) {
+    const task0 = await task(), times0 = threadTimes(root), start = Date.now();
+    await h.sleep(seconds * 1000);
+    const task1 = await task(), times1 = threadTimes(root), wall = (Date.now() - start) / 1000;
+    let ns = 0;
+    for (const [tid, time] of times1) ns += time - (times0.get(tid) || 0);
+    main.push(100 * (task1 - task0) / wall);
+    all.push(100 * ns / 1e9 / wall);
+  }
+  const pictures = (await frames() - frames0) / ((Date.now() - begin) / 1000);
+  await session.detach();
+  const median = (v) => v.sort((a, b) => a - b)[1];
+  return {main: median(main), all: median(all), pictures};
+}
+
+// Two floors of this browser on this machine, which say what any page pays for waking as the game
+// does: a page whose script wakes once a tick (55 ms) and does nothing, and one that also changes
+// a falling piece's rectangle in each well of a 640 x 350 canvas a tick, in turn red and blue, the
+// canvas shown at its own size.
+const TICK_MS = 54.9;
+const FLOORS = {
+  'wake.html': `<!DOCTYPE html><title>wake</title><script>
+    (function tick() { setTimeout(tick, ${TICK_MS}); })();
+    window.programPage = {frames: 1};
+  </script>`,
+  'draw.html': `<!DOCTYPE html><title>draw</title><body style="margin:0;background:#000">
+    <canvas id="c" width="640" height="350"></canvas><script>
+    window.programPage = {frames: 0};
+    var context = document.getElementById('c').getContext('2d');
+    var red = false;
+    (function tick() {
+      red = !red;
+      context.fillStyle = red ? '#f00' : '#00f';
+      context.fillRect(80, 55, 32, 42);
+      context.fillRect(528, 55, 32, 42);
+      ++window.programPage.frames;
+      setTimeout(tick, ${TICK_MS});
+    })();
+  </script>`,
+};
+
+async function floorShare(browser, url, seconds) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  await page.goto(url);
+  await h.sleep(3000);
+  const share = await measureShare(browser, page, seconds);
+  await page.close();
+  return share;
+}
+
+// A share of the game's beside the floor's: the pictures a second say how much drawing each did.
+function beside(share, floor) {
+  return `main thread ${share.main.toFixed(2)}% (floor ${floor.main.toFixed(2)}%), ` +
+    `all browser processes ${share.all.toFixed(2)}% (floor ${floor.all.toFixed(2)}%, ${(share.all / floor.all).toFixed(1)} times it), ` +
+    `${share.pictures.toFixed(1)} pictures a second (floor ${floor.pictures.toFixed(1)})`;
 }
 
 // From the keydown event to the display frame after the canvas got the new picture: each Down
@@ -126,15 +205,24 @@ async function replays(browser, url) {
   console.log('game page:   ' + transfer(['index.html', 'page.js', 'page.css', 'pairfall.js', 'pairfall.wasm', ...data]));
   console.log('editor page: ' + transfer(['editor.html', 'page.js', 'page.css', 'leveledit.js', 'leveledit.wasm', 'data/level.dat', 'data/font.dat']));
   const site = await h.serve(BUILD, BUILD);
+  const floorDir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-floor-'));
+  for (const [name, text] of Object.entries(FLOORS)) fs.writeFileSync(path.join(floorDir, name), text);
+  const floorSite = await h.serve(floorDir, floorDir);
   const browser = await h.launch(h.profile());
   try {
+    console.log(`== The share of one core (the median of three spans of ${SECONDS} s)`);
+    const wake = await floorShare(browser, floorSite.url + 'wake.html', SECONDS);
+    console.log('floor: a bare page waking once a tick:             ' + shareLine(wake));
+    const draw = await floorShare(browser, floorSite.url + 'draw.html', SECONDS);
+    console.log('floor: a bare page changing two rectangles a tick: ' + shareLine(draw));
     const page = await browser.newPage();
+    await page.setViewport({width: 1280, height: 800});
     await page.evaluateOnNewDocument(recordLatencies);
     await page.goto(site.url);
     await page.waitForFunction(() => window.programPage && window.programPage.frames > 0);
-    await h.sleep(1000);
-    console.log(`== The share of one core (${SECONDS} s each)`);
-    console.log('at the menu:          ' + await coreShare(browser, page, SECONDS));
+    // Past the service worker's first copying of the site.
+    await h.sleep(3000);
+    console.log('at the menu:          ' + beside(await measureShare(browser, page, SECONDS), wake));
     console.log('== Key to frame, at the menu');
     console.log(await keyToFrame(page, 20));
     // Round to START GAME with SIGHT on: an unrated match, whose pieces fall unplayed.
@@ -143,7 +231,7 @@ async function replays(browser, url) {
     await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
     await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
     await h.waitForFirstPieces(page);
-    console.log('with pieces falling:  ' + await coreShare(browser, page, SECONDS));
+    console.log('with pieces falling:  ' + beside(await measureShare(browser, page, SECONDS), draw));
     const editor = await h.open(browser, site.url + 'editor.html');
     await page.close();
     await h.press(editor, ['Enter', 'Enter'], 150);
@@ -156,6 +244,8 @@ async function replays(browser, url) {
   } finally {
     await browser.close();
     await site.close();
+    await floorSite.close();
+    fs.rmSync(floorDir, {recursive: true, force: true});
   }
 })().catch((error) => {
   console.error(error);

@@ -48,8 +48,14 @@ ROOM_USES = {
     "server": set(),
 }
 # The files pairfall-server shares with the game: the command-line table, the bounded packet reader
-# and writer, the relay's messages and the invite codes.
-SERVER_SHARES = {"common/command_line", "game/net/packet", "game/net/relay_messages", "game/options/invite_code"}
+# and writer, the relay's messages, the match's type byte and the invite codes.
+SERVER_SHARES = {
+    "common/command_line",
+    "game/net/packet",
+    "game/net/relay_messages",
+    "game/net/message_type",
+    "game/options/invite_code",
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # A function declared at the outer level of a header: a name, its parameters and the semicolon.
 DECLARATION = re.compile(r"^[A-Za-z_][\w:<>,&*\s]*?\b([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(?:noexcept\s*)?;", re.MULTILINE)

@@ -13,6 +13,8 @@
 #include "game/match/program_run.h"
 #ifndef PAIRFALL_NO_NETWORK
 #include "game/net/net_session.h"
+#include "game/net/watch_feed.h"
+#include "game/net/watch_session.h"
 #endif
 #include "game/options/net_address.h"
 #include "game/options/options.h"
@@ -66,6 +68,29 @@ int play()
     recorder.finish(status);
     return status;
 }
+
+#ifndef PAIRFALL_NO_NETWORK
+// A match of others followed through the relay server, in the window, at the replay's pace.
+int watch()
+{
+    WatchPlay play;
+    play.server_name = options().net_server.empty() ? std::string(DEFAULT_SERVER) : options().net_server;
+    play.server_port = options().net_server.empty() ? DEFAULT_SERVER_PORT : options().net_server_port;
+    play.code = options().net_code;
+    play.delay_s = options().watch_delay_s;
+    play.record_file = options().record_file;
+    return watch_network_game(play, [](WatchFeed& feed, ReplayPace& pace) {
+        std::unique_ptr<Backend> backend = program_backend("pairfall");
+        return backend->play_back(&feed, &pace) ? std::move(backend) : nullptr;
+    });
+}
+#else
+int watch()
+{
+    std::fprintf(stderr, "pairfall: this build plays on one machine: no --watch\n");
+    return 2;
+}
+#endif
 
 int replay()
 {
@@ -135,7 +160,7 @@ int main(int argc, char** argv)
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    const int status = chosen.replay_file.empty() ? play() : replay();
+    const int status = chosen.net_role == NetRole::WATCH ? watch() : chosen.replay_file.empty() ? play() : replay();
     if (!cannot_open_line().empty()) {
         show_start_failure("pairfall", cannot_open_line());
     }

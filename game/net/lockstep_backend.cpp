@@ -1,6 +1,7 @@
 #include "game/net/lockstep_backend.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/input/clock.h"
 
@@ -105,4 +106,9 @@ void LockstepBackend::follow_link()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
     const Transport& link = lockstep_.link();
     lockstep_.set_delay_ticks(delay_.update(now_ms, link.round_trip_ms(), link.round_trip_spread_ms()));
+    // The players see in the window's title how many watch them.
+    if (const uint32_t watchers = link.watchers(); watchers != shown_watchers_) {
+        shown_watchers_ = watchers;
+        inner_.set_title(watchers == 0 ? "pairfall" : "pairfall: " + std::to_string(watchers) + " watching");
+    }
 }

@@ -46,4 +46,5 @@ private:
     InputDelay delay_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     uint64_t longest_stall_ns_ = 0;
+    uint32_t shown_watchers_ = 0;
 };

@@ -19,6 +19,7 @@
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
+#include "game/net/guest_directory.h"
 #include "game/net/lockstep_backend.h"
 #include "game/devices/keyboard_capture.h"
 #include "game/net/relay_transport.h"
@@ -36,11 +37,9 @@ constexpr uint8_t LINE_ATTRIBUTE = 0x07;
 constexpr int LINE_ROW = 12;
 constexpr int FAULT_SECONDS = 3;
 
-// The files the guest plays with: the host's, that both play the same levels and rate the same
-// players, and its own pictures and font.
+// The host's files, which the guest plays with.
 constexpr const char* LEVEL_FILE = "level.dat";
 constexpr const char* RATING_FILE = "ratings.dat";
-constexpr const char* GUEST_OWN_FILES[] = {"prim.pic", "fone.dat", "font.dat"};
 
 namespace fs = std::filesystem;
 
@@ -173,49 +172,6 @@ NetFault meet_host(Transport& link, Settings& settings, std::vector<FileMessage>
     }
     return refuse(link, fault);
 }
-
-// A directory of the guest's own for the match, holding the host's files beside links to its own
-// pictures and font, so that whatever the match writes (a rated match's ratings) never replaces a
-// file of the guest's. Gone, with the working directory back, when the match ends; the match's
-// recording is kept in the guest's own play directory.
-class GuestDirectory {
-public:
-    explicit GuestDirectory(const std::vector<FileMessage>& files) : own_(fs::current_path())
-    {
-        std::string pattern = (fs::temp_directory_path() / "pairfall-guest-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        path_ = pattern;
-        for (const FileMessage& file : files) {
-            std::ofstream out(path_ / (file.kind == FileKind::LEVELS ? LEVEL_FILE : RATING_FILE), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
-        }
-        for (const char* name : GUEST_OWN_FILES) {
-            std::error_code ignored;
-            fs::create_symlink(own_ / name, path_ / name, ignored);
-        }
-        ready_ = chdir(path_.c_str()) == 0;
-    }
-    ~GuestDirectory()
-    {
-        if (path_.empty() || chdir(own_.c_str()) != 0) {
-            return;
-        }
-        std::error_code ignored;
-        if (fs::exists(path_ / Recorder::LAST_MATCH_FILE)) {
-            fs::copy_file(path_ / Recorder::LAST_MATCH_FILE, own_ / Recorder::LAST_MATCH_FILE,
-                          fs::copy_options::overwrite_existing, ignored);
-        }
-        fs::remove_all(path_, ignored);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    fs::path own_;
-    fs::path path_;
-    bool ready_ = false;
-};
 
 // Both machines must play by the same rules, and the guest's pairfall.ini is not the host's: while
 // they play in lockstep, none of its options that change play is on, on either side.
@@ -407,7 +363,7 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         std::vector<FileMessage> files;
         fault = meet_host(*link, settings, files);
         if (fault == NetFault::NONE) {
-            GuestDirectory directory(files);
+            GuestDirectory directory(files, Recorder::LAST_MATCH_FILE);
             fault = directory.ready()
                         ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.record_file, gs, ms)
                         : refuse(*link, NetFault::BAD_FILE);

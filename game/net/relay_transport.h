@@ -33,7 +33,7 @@ public:
     void close() override;
 
     // How many watch the match, as the server last said.
-    uint32_t watchers() const { return watchers_; }
+    uint32_t watchers() const override { return watchers_; }
 
     static constexpr uint32_t ANSWER_MS = 5000;
 

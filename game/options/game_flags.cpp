@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -93,6 +94,27 @@ bool set_online(Options& options, std::string_view value)
     return value.empty() || set_server(options, value);
 }
 
+bool set_watch(Options& options, std::string_view value)
+{
+    options.watch_given = true;
+    if (options.net_role == NetRole::NONE) {
+        options.net_role = NetRole::WATCH;
+    }
+    const std::optional<uint64_t> code = parse_invite_code(value);
+    options.net_by_code = code.has_value();
+    options.net_code = code.value_or(0);
+    return code.has_value();
+}
+
+bool set_watch_delay(Options& options, std::string_view value)
+{
+    unsigned seconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    options.watch_delay_s = static_cast<uint16_t>(std::min(seconds, 65535u));
+    options.watch_delay_given = true;
+    return error == std::errc{} && end == value.data() + value.size() && seconds <= MAX_WATCH_DELAY_SECONDS;
+}
+
 // Written out with its number: --help shows the rows as they are.
 static_assert(DEFAULT_PORT == 7450 && DEFAULT_SERVER_PORT == 7451);
 constexpr Flag<Options> GAME_FLAGS[] = {
@@ -121,6 +143,10 @@ constexpr Flag<Options> GAME_FLAGS[] = {
      true},
     {"--join", "+CODE", "play the right well in the match of the invite code, through the relay server", set_join},
     {"--server", "HOST[:PORT]", "the relay server of --join +CODE (pairfall.ini's server, or localhost)", set_server},
+    {"--watch", "+CODE", "watch the match of the invite code through the relay server, from its start, a few seconds behind",
+     set_watch},
+    {"--watch-delay", "SECONDS", "with --watch: how far behind the players (5, or the server's least; at most 600)",
+     set_watch_delay},
 };
 
 Options options_in_force;
@@ -152,8 +178,14 @@ std::string options_conflict(const Options& chosen)
     if (chosen.net_role == NetRole::ONLINE && (!chosen.net_host.empty() || chosen.net_by_code)) {
         return "--online and --join do not go together: one player opens the match, the other joins it";
     }
+    if (chosen.watch_given && (chosen.net_role != NetRole::WATCH || !chosen.net_host.empty() || chosen.net_port != 0)) {
+        return "--watch only watches: not with --host, --online or --join";
+    }
+    if (chosen.watch_delay_given && chosen.net_role != NetRole::WATCH) {
+        return "--watch-delay goes with --watch";
+    }
     if (!chosen.net_server.empty() && chosen.net_role != NetRole::ONLINE && !chosen.net_by_code) {
-        return "--server goes with --online or --join +CODE";
+        return "--server goes with --online, --join +CODE or --watch";
     }
     if (chosen.computer != ComputerSide::NONE && chosen.net_role != NetRole::NONE) {
         return "--computer plays on this machine alone: not with --host or --join";

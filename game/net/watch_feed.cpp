@@ -15,13 +15,13 @@ constexpr uint32_t ANSWER_MS = 5000;
 constexpr uint32_t LOOK_MS = 5;
 // While the match waits for its second player, the watcher waits with it.
 constexpr uint32_t START_LOOK_MS = 50;
-// A connection lost is made again this many times in a row, a second apart.
+// A connection lost is made again this many times in a row.
 constexpr int MOST_RECONNECTS = 5;
 
 }  // namespace
 
-WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s)
-    : connect_(std::move(connect)), code_(code), delay_s_(delay_s)
+WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms)
+    : connect_(std::move(connect)), code_(code), delay_s_(delay_s), pause_ms_(pause_ms)
 {
 }
 
@@ -89,13 +89,13 @@ void WatchFeed::take_in(uint32_t wait_ms)
         take(*message);
     }
     if (!ended_ && link_->state() != LinkState::OPEN) {
-        // Lost: made again, a second later, and the match taken up where it was.
+        // Lost: made again a moment later, and the match taken up where it was.
         link_->close();
         if (++reconnects_ > MOST_RECONNECTS) {
             end("the connection to the server is lost");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms_));
         watch();
     }
 }

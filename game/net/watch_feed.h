@@ -30,7 +30,8 @@ public:
     // The whole match has come, or the watch ended otherwise: the program ends here.
     static constexpr int ENDED_STATUS = 0;
 
-    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s);
+    // A connection lost is made again after pause_ms.
+    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms = 1000);
 
     // Connects, asks for the match and waits for its start (the host's files and settings); false
     // with the line that says why.
@@ -58,6 +59,7 @@ private:
     Connect connect_;
     uint64_t code_;
     uint16_t delay_s_;
+    uint32_t pause_ms_;
     std::unique_ptr<Transport> link_;
     uint32_t delay_ms_ = 0;
     bool watching_ = false;   // the server said WATCHING on this connection

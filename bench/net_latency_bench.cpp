@@ -3,7 +3,7 @@
 // a key every few ticks; the moment (real time) each press enters the guest's input stream is set
 // against the moment the host's machine receives it. In play on one machine a key is received at
 // the poll that takes it, so the difference is all the network match adds. Two processes, one a
-// side, over ENet on 127.0.0.1.
+// side, over ENet on 127.0.0.1: directly, and through pairfall-server on 127.0.0.1.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_session.h"
 #include "game/rules/game_state.h"
+#include "game/options/invite_code.h"
 #include "net_peer.h"
+#include "server_process.h"
 #include "platform/input/clock.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/support/temp_dir.h"
@@ -42,7 +45,7 @@ uint64_t real_ns()
 
 // One side at the menu, its clock held to real time; the guest taps, the host notes what arrives,
 // and leaves through EXIT once the last tap is in.
-void side(int which, uint16_t port, const std::filesystem::path& directory)
+void side(int which, uint16_t port, const std::filesystem::path& directory, bool relay, uint64_t code)
 {
     std::filesystem::current_path(directory);
     HeadlessBackend backend;
@@ -89,6 +92,13 @@ void side(int which, uint16_t port, const std::filesystem::path& directory)
     play.host_name = "127.0.0.1";
     play.bind_address = "127.0.0.1";
     play.port = port;
+    if (relay) {
+        play.role = which == HOST_SIDE ? NetRole::ONLINE : NetRole::JOIN;
+        play.server_name = "127.0.0.1";
+        play.server_port = port;
+        play.by_code = true;
+        play.code = code;
+    }
     play_network_game(backend, play, *gs, ms);
     std::ofstream out(directory / "times.txt");
     for (const uint64_t t : times) {
@@ -106,46 +116,86 @@ std::vector<uint64_t> read_times(const std::filesystem::path& file)
     return times;
 }
 
-pid_t start(int which, uint16_t port, const std::filesystem::path& directory)
+pid_t start(int which, uint16_t port, const std::filesystem::path& directory, bool relay, uint64_t code = 0)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 2);
-        side(which, port, directory);
+        const int errors = open((directory / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errors, 2);
+        const int output = open((directory / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, 1);
+        side(which, port, directory, relay, code);
         _exit(0);
     }
     return pid;
 }
 
-}  // namespace
+// The code the host wrote on its standard output.
+uint64_t code_of(const std::filesystem::path& file)
+{
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(file);
+        std::string word, code;
+        if (in >> word >> code && word == "code:") {
+            return parse_invite_code(code).value_or(0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
 
-int main()
+// The keys' lateness, sorted, in ms; empty when not all arrived.
+std::vector<double> measure(bool relay)
 {
     TempDir directory;
-    const uint16_t port = free_udp_port();
+    std::unique_ptr<ServerProcess> server;
+    uint16_t port = free_udp_port();
+    if (relay) {
+        server = std::make_unique<ServerProcess>();
+        port = server->port();
+    }
     for (const char* name : {"host", "guest"}) {
         make_play_directory(directory.path() / name, PAIRFALL_DATA_DIR);
     }
-    const pid_t host = start(HOST_SIDE, port, directory.path() / "host");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const pid_t guest = start(GUEST_SIDE, port, directory.path() / "guest");
+    const pid_t host = start(HOST_SIDE, port, directory.path() / "host", relay);
+    uint64_t code = 0;
+    if (relay) {
+        code = code_of(directory.path() / "host" / "stdout.txt");
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const pid_t guest = start(GUEST_SIDE, port, directory.path() / "guest", relay, code);
     waitpid(guest, nullptr, 0);
     waitpid(host, nullptr, 0);
     const std::vector<uint64_t> pressed = read_times(directory.path() / "guest" / "times.txt");
     const std::vector<uint64_t> arrived = read_times(directory.path() / "host" / "times.txt");
     if (pressed.size() != TAPS || arrived.size() != TAPS) {
         std::printf("net key latency: %zu keys pressed, %zu arrived\n", pressed.size(), arrived.size());
-        return 1;
+        return {};
     }
     std::vector<double> ms;
     for (int i = 0; i < TAPS; ++i) {
         ms.push_back(double(int64_t(arrived[i] - pressed[i])) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
+    return ms;
+}
+
+}  // namespace
+
+int main()
+{
     const double tick_ms = double(TICK_NS) / 1e6;
-    std::printf("net key latency on loopback, beyond play on one machine: median %.1f ms, 95%% %.1f ms, worst %.1f ms "
-                "(%.2f ticks at worst; a tick is %.1f ms)\n",
-                ms[TAPS / 2], ms[TAPS * 95 / 100], ms.back(), ms.back() / tick_ms, tick_ms);
+    for (const bool relay : {false, true}) {
+        const std::vector<double> ms = measure(relay);
+        if (ms.empty()) {
+            return 1;
+        }
+        std::printf("net key latency on loopback%s, beyond play on one machine: median %.1f ms, 95%% %.1f ms, worst "
+                    "%.1f ms (%.2f ticks at worst; a tick is %.1f ms)\n",
+                    relay ? " through pairfall-server" : "", ms[TAPS / 2], ms[TAPS * 95 / 100], ms.back(),
+                    ms.back() / tick_ms, tick_ms);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -14,6 +14,16 @@ std::string ini_section_text(std::string_view section, std::span<const IniRow> r
     return text;
 }
 
+std::string ini_text_rows_text(std::span<const IniTextRow> rows)
+{
+    std::string text;
+    for (const IniTextRow& row : rows) {
+        text += "; " + std::string(row.comment) + "\n";
+        text += "; " + std::string(row.name) + " = " + std::string(row.example) + "\n";
+    }
+    return text;
+}
+
 bool write_file_if_missing(const char* path, const std::string& text)
 {
     if (access(path, F_OK) == 0) {

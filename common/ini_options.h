@@ -20,6 +20,16 @@ struct IniRow {
     std::string_view comment;
 };
 
+// An option whose value is a word, not on or off (the relay server's host:port): written into a
+// new file commented out with its example value, so that the file still leaves everything as it
+// was; a value longer than max_length is named and passed over.
+struct IniTextRow {
+    std::string_view name;
+    std::string_view example;
+    std::string_view comment;
+    size_t max_length;
+};
+
 // A row and the field of a program's options record it sets.
 template <typename Options>
 struct IniOption {
@@ -35,6 +45,17 @@ struct IniOption {
 // with one line. The lines go to complaints, standard error but for the fuzz target.
 std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
                                    std::string_view program, std::FILE* complaints = stderr);
+// The same with word rows beside: their values (empty where not given), with the line each came
+// from for the caller's own complaint about a value it cannot take.
+struct IniTextValue {
+    std::string value;
+    int line = 0;
+};
+std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
+                                   std::span<const IniTextRow> text_rows, std::vector<IniTextValue>& text_values,
+                                   std::string_view program, std::FILE* complaints = stderr);
+// The word rows as a new file has them: a comment, then the row commented out.
+std::string ini_text_rows_text(std::span<const IniTextRow> rows);
 
 // The section as the file is first written: a comment a row, then the row at its default.
 std::string ini_section_text(std::string_view section, std::span<const IniRow> rows);

@@ -16,6 +16,8 @@ struct Reading {
     std::string_view section;
     std::span<const IniRow> rows;
     std::vector<bool>& values;
+    std::span<const IniTextRow> text_rows;
+    std::vector<IniTextValue>& text_values;
     std::string_view program;
     const char* path;
     std::FILE* complaints;
@@ -46,6 +48,17 @@ int take_line(void* user, const char* section, const char* name, const char* val
     if (reading.section != section) {
         return 1;
     }
+    const auto text_row = std::find_if(reading.text_rows.begin(), reading.text_rows.end(),
+                                       [name](const IniTextRow& candidate) { return candidate.name == name; });
+    if (text_row != reading.text_rows.end()) {
+        const std::string_view text = value;
+        if (text.size() > text_row->max_length) {
+            complain(reading, reading.line, std::string(name) + " is longer than a host and port can be");
+        } else {
+            reading.text_values[size_t(text_row - reading.text_rows.begin())] = {std::string(text), reading.line};
+        }
+        return 1;
+    }
     const auto row = std::find_if(reading.rows.begin(), reading.rows.end(),
                                   [name](const IniRow& candidate) { return candidate.name == name; });
     if (row == reading.rows.end()) {
@@ -66,6 +79,15 @@ int take_line(void* user, const char* section, const char* name, const char* val
 std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
                                    std::string_view program, std::FILE* complaints)
 {
+    std::vector<IniTextValue> none;
+    return read_ini_section(path, section, rows, {}, none, program, complaints);
+}
+
+std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
+                                   std::span<const IniTextRow> text_rows, std::vector<IniTextValue>& text_values,
+                                   std::string_view program, std::FILE* complaints)
+{
+    text_values.assign(text_rows.size(), IniTextValue{});
     std::vector<bool> values;
     for (const IniRow& row : rows) {
         values.push_back(row.default_on);
@@ -74,7 +96,7 @@ std::vector<bool> read_ini_section(const char* path, std::string_view section, s
     if (file == nullptr) {
         return values;
     }
-    Reading reading{section, rows, values, program, path, complaints, file};
+    Reading reading{section, rows, values, text_rows, text_values, program, path, complaints, file};
     struct stat status {};
     if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > LARGEST_FILE) {
         std::fprintf(complaints, "%.*s: %s is not a configuration file; every option is off\n", int(program.size()),

@@ -31,6 +31,22 @@ namespace {
 
 std::string replay_path;
 
+#ifndef PAIRFALL_NO_NETWORK
+// The relay server: the command line's, else pairfall.ini's, else the default.
+void choose_server(std::string& name, uint16_t& port)
+{
+    name = std::string(DEFAULT_SERVER);
+    port = DEFAULT_SERVER_PORT;
+    if (!options().net_server.empty()) {
+        name = options().net_server;
+        port = options().net_server_port;
+    } else if (!options().ini_server.empty()) {
+        name = options().ini_server;
+        port = options().ini_server_port;
+    }
+}
+#endif
+
 int play()
 {
     const std::unique_ptr<Backend> backend = program_backend("pairfall");
@@ -46,8 +62,7 @@ int play()
         play.port = options().net_port;
         play.by_code = options().net_by_code;
         play.code = options().net_code;
-        play.server_name = options().net_server.empty() ? std::string(DEFAULT_SERVER) : options().net_server;
-        play.server_port = options().net_server.empty() ? DEFAULT_SERVER_PORT : options().net_server_port;
+        choose_server(play.server_name, play.server_port);
         play.record_file = options().record_file;
         return play_network_game(*backend, play);
 #endif
@@ -74,8 +89,7 @@ int play()
 int watch()
 {
     WatchPlay play;
-    play.server_name = options().net_server.empty() ? std::string(DEFAULT_SERVER) : options().net_server;
-    play.server_port = options().net_server.empty() ? DEFAULT_SERVER_PORT : options().net_server_port;
+    choose_server(play.server_name, play.server_port);
     play.code = options().net_code;
     play.delay_s = options().watch_delay_s;
     play.record_file = options().record_file;

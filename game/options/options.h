@@ -41,6 +41,8 @@ struct Options {
     uint64_t net_code = 0;
     std::string net_server;   // empty for the one of pairfall.ini, or DEFAULT_SERVER
     uint16_t net_server_port = 0;
+    std::string ini_server;   // pairfall.ini's server line; empty where it has none
+    uint16_t ini_server_port = 0;
     bool watch_given = false;     // --watch, which goes with no other role
     uint16_t watch_delay_s = 5;   // WATCH: how far behind the players, at least the server's least
     bool watch_delay_given = false;

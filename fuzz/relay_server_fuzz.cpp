@@ -114,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3:
             now_ms += uint64_t(step >> 4) * 700;
             relay.tick(now_ms);
+            relay.serve_watchers(now_ms);
             break;
         }
         if (relay.clients() > 4 ||

@@ -381,14 +381,17 @@ void RelayServer::tell_watchers(Match& match, uint64_t now_ms)
     }
 }
 
-void RelayServer::let_go_of_matches(uint64_t now_ms)
+void RelayServer::serve_watchers(uint64_t now_ms)
 {
+    now_ms_ = std::max(now_ms_, now_ms);
+    const uint64_t slice = next_slice_;
+    next_slice_ = (next_slice_ + 1) % WATCH_SLICES;
     std::vector<std::pair<ClientId, WatchEnd>> ends;
     for (auto& [code, match] : matches_) {
-        if (match.watchers.empty()) {
-            continue;
-        }
         for (const ClientId id : match.watchers) {
+            if (id % WATCH_SLICES != slice) {
+                continue;
+            }
             Client& watcher = clients_.at(id);
             if (const std::optional<WatchEnd> end = stream(watcher, now_ms)) {
                 ends.emplace_back(id, *end);
@@ -396,12 +399,17 @@ void RelayServer::let_go_of_matches(uint64_t now_ms)
                 ends.emplace_back(id, WatchEnd::BEHIND);
             }
         }
-        tell_watchers(match, now_ms);
+        if (slice == 0) {
+            tell_watchers(match, now_ms);
+        }
     }
-    // The last watcher of an ended match lets it go as he is forgotten.
     for (const auto& [id, why] : ends) {
         end_watch(id, why);
     }
+}
+
+void RelayServer::let_go_of_matches()
+{
     for (auto entry = matches_.begin(); entry != matches_.end();) {
         entry = entry->second.ended && entry->second.watchers.empty() ? matches_.erase(entry) : std::next(entry);
     }
@@ -454,7 +462,7 @@ void RelayServer::tick(uint64_t now_ms)
     for (const ClientId id : silent) {
         drop(id, PeerGone::TIMED_OUT);
     }
-    let_go_of_matches(now_ms);
+    let_go_of_matches();
     if (now_ms - last_sweep_ms_ >= SWEEP_MS) {
         last_sweep_ms_ = now_ms;
         for (auto entry = addresses_.begin(); entry != addresses_.end();) {

@@ -93,6 +93,10 @@ public:
     void disconnected(ClientId id, bool timed_out);
     // Time-outs, expiries, pings and the round trips passed on; call it every few hundred ms.
     void tick(uint64_t now_ms);
+    // Streams to one in WATCH_SLICES of the watchers, in turn: called every 10 ms, it serves each
+    // watcher every 100 ms, and no look at them all at once holds the players' packets up.
+    void serve_watchers(uint64_t now_ms);
+    static constexpr uint64_t WATCH_SLICES = 10;
 
     size_t clients() const { return clients_.size(); }
     size_t waiting_matches() const { return waiting_.size(); }
@@ -148,8 +152,8 @@ private:
     std::optional<WatchEnd> stream(Client& watcher, uint64_t now_ms);
     void end_watch(ClientId id, WatchEnd why);
     void tell_watchers(Match& match, uint64_t now_ms);
-    // Ended matches whose watchers are done, or who waited too long for them, are let go.
-    void let_go_of_matches(uint64_t now_ms);
+    // Ended matches whose watchers are all gone are let go.
+    void let_go_of_matches();
     void refuse(ClientId id, RelayRefusal reason);
     // Drops a client and closes his link; his match's other side is told how and closed too.
     void drop(ClientId id, PeerGone how);
@@ -165,6 +169,7 @@ private:
     std::unordered_map<uint64_t, Match> matches_;      // code -> the match, waiting, played or watched
     size_t watchers_ = 0;
     uint64_t now_ms_ = 0;   // the latest moment any call gave
+    uint64_t next_slice_ = 0;
     std::unordered_map<std::string, Address> addresses_;
     ClientId next_id_ = 1;
     size_t paired_ = 0;

@@ -99,10 +99,14 @@ struct Relay {
     }
     void pass(uint64_t ms)
     {
-        // The relay looks every 100 ms, as the server's loop does.
+        // The relay looks every 100 ms, as the server's loop does, and at a slice of its watchers
+        // every 10 ms.
         for (uint64_t step = 0; step < ms; step += 100) {
             now_ms += std::min<uint64_t>(100, ms - step);
             server.tick(now_ms);
+            for (uint64_t slice = 0; slice < RelayServer::WATCH_SLICES; ++slice) {
+                server.serve_watchers(now_ms);
+            }
         }
     }
 

@@ -3,13 +3,21 @@
 #include <limits>
 
 #include "game/net/message_type.h"
+#include "game/net/relay_messages.h"
+
+namespace {
+
+constexpr size_t WATCHED_HEADER = 2;
+
+}  // namespace
 
 bool MatchRecord::append(uint8_t side, std::span<const uint8_t> packet, uint64_t now_ms)
 {
     if (full_ || packet.empty()) {
         return false;
     }
-    if (bytes() + packet.size() + sizeof(Entry) > max_bytes_ || bytes_.size() + packet.size() > std::numeric_limits<uint32_t>::max()) {
+    const size_t size = WATCHED_HEADER + packet.size();
+    if (bytes() + size + sizeof(Entry) > max_bytes_ || bytes_.size() + size > std::numeric_limits<uint32_t>::max()) {
         full_ = true;
         // What is kept is no longer the whole match: nothing more is kept, not even what would fit.
         return false;
@@ -22,7 +30,9 @@ bool MatchRecord::append(uint8_t side, std::span<const uint8_t> packet, uint64_t
                                                                       : static_cast<uint32_t>(since);
     // Moments never go back, whatever the clock of the caller did.
     const uint32_t last = entries_.empty() ? 0 : entries_.back().at_ms;
-    entries_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(packet.size()), at < last ? last : at, side});
+    entries_.push_back({static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(size), at < last ? last : at, side});
+    bytes_.push_back(static_cast<uint8_t>(RelayType::WATCHED));
+    bytes_.push_back(side);
     bytes_.insert(bytes_.end(), packet.begin(), packet.end());
     if (!inputs_begun_ && packet[0] == static_cast<uint8_t>(MessageType::INPUTS)) {
         inputs_begun_ = true;
@@ -36,6 +46,6 @@ bool MatchRecord::append(uint8_t side, std::span<const uint8_t> packet, uint64_t
 RecordedPacket MatchRecord::at(size_t index) const
 {
     const Entry& entry = entries_.at(index);
-    return {entry.side, first_ms_ + entry.at_ms, index < start_packets_,
-            std::span<const uint8_t>(bytes_).subspan(entry.offset, entry.size)};
+    const std::span<const uint8_t> watched = std::span<const uint8_t>(bytes_).subspan(entry.offset, entry.size);
+    return {entry.side, first_ms_ + entry.at_ms, index < start_packets_, watched.subspan(WATCHED_HEADER), watched};
 }

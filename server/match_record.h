@@ -21,6 +21,9 @@ struct RecordedPacket {
     uint64_t at_ms = 0;      // when the relay received it
     bool start = false;      // one of the match's start
     std::span<const uint8_t> bytes;   // the match's packet, without the relay's DATA byte
+    // The same as the relay's WATCHED message (its type, the side, the packet), kept so, so that
+    // the record is sent to many watchers without being wrapped for each.
+    std::span<const uint8_t> watched;
 };
 
 class MatchRecord {
@@ -43,6 +46,7 @@ public:
     size_t bytes() const { return bytes_.size() + entries_.size() * sizeof(Entry); }
 
 private:
+    // Each packet is kept as its WATCHED message.
     struct Entry {
         uint32_t offset;
         uint32_t size;

@@ -342,7 +342,7 @@ std::optional<WatchEnd> RelayServer::stream(Client& watcher, uint64_t now_ms)
         if (!packet.start && packet.at_ms + watcher.delay_ms > now_ms) {
             break;
         }
-        watcher.link->send(encode_relay_watched(packet.side, packet.bytes), true);
+        watcher.link->send(packet.watched, true);
         ++watcher.watched;
     }
     watcher.stuck_since_ms = 0;

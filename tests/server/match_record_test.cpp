@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/net/message_type.h"
+#include "game/net/relay_messages.h"
 #include "server/match_record.h"
 
 namespace {
@@ -47,6 +48,7 @@ TEST(MatchRecord, KeepsEveryPacketWithItsSideAndMomentAndTellsTheStartFromTheInp
         EXPECT_EQ(got.at_ms, passed[i].at_ms) << i;
         EXPECT_EQ(got.start, i < 4) << i;
         EXPECT_EQ(std::vector<uint8_t>(got.bytes.begin(), got.bytes.end()), packet_of(passed[i].type, passed[i].size)) << i;
+        EXPECT_EQ(std::vector<uint8_t>(got.watched.begin(), got.watched.end()), encode_relay_watched(got.side, got.bytes)) << i;
     }
     // A state hash or a hello after the inputs have begun is no part of the start.
     ASSERT_TRUE(record.append(0, packet_of(MessageType::HELLO, 12), 4001));

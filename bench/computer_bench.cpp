@@ -110,8 +110,10 @@ void BM_Plan(benchmark::State& state)
         bombs += gs.shape[player] == BOMB_SHAPE;
         const PieceTiming timing{0, gs.fall_ticks[player], gs.fall_ticks[player], reaction_budget(strength.pace),
                                  strength.pace};
+        // A strength that misreads pays for sorting the places beside the best: the dearer plan.
+        const int misread = strength.misread_percent > 0 ? 1 : 0;
         const double start_us = thread_cpu_us();
-        benchmark::DoNotOptimize(choose_plan(gs, player, timing, knobs));
+        benchmark::DoNotOptimize(choose_plan(gs, player, timing, knobs, misread));
         slowest_us = std::max(slowest_us, thread_cpu_us() - start_us);
     }
     state.counters["slowest_us"] = slowest_us;

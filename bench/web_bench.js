@@ -1,7 +1,7 @@
 // Measures the web pages in the same headless Chromium as the browser tests (bench/web_bench.sh):
 // what a static host sends for each page, compressed; the share of one core the game's page takes
-// at its menu and with pieces falling; and the time from a key event to the canvas frame that
-// shows it.
+// at its menu and with pieces falling; the time from a key event to the canvas frame that shows
+// it; and how long a recording takes to play back in the page.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -91,6 +91,35 @@ async function keyToFrame(page, presses) {
     `to the display frame median ${median(shown)} ms, max ${shown[shown.length - 1].toFixed(1)} ms`;
 }
 
+// The time from the program's start to its end, a recording checked as fast as it goes (?verify)
+// and shown at the fastest pace (&speed=1024), each the median of three.
+const REPLAY = 'tests/replays/drops.pfr';
+async function replays(browser, url) {
+  const page = await h.open(browser, url);
+  const bytes = Array.from(fs.readFileSync(path.join(__dirname, '..', REPLAY)));
+  await page.evaluate((bytes) => {
+    Module.FS.writeFile('/play/replay.pfr', new Uint8Array(bytes));
+    Module.saveFiles();
+  }, bytes);
+  await h.waitForSaves(page);
+  const runs = async (query) => {
+    const times = [];
+    let line = '';
+    for (let i = 0; i < 3; ++i) {
+      await page.goto(url + query);
+      await page.waitForFunction(() => window.programPage && window.programPage.ended === true, {timeout: 60000, polling: 20});
+      times.push(await page.evaluate(() => window.programPage.endedAt - window.programPage.startedAt));
+      line = await page.$eval('#status', (e) => e.textContent);
+    }
+    times.sort((a, b) => a - b);
+    return `${times[1].toFixed(0)} ms (${line})`;
+  };
+  const checked = await runs('?replay&verify');
+  const shown = await runs('?replay&speed=1024');
+  await page.close();
+  return `checked: ${checked}\nshown at 1024 times real time: ${shown}`;
+}
+
 (async () => {
   const data = ['data/level.dat', 'data/prim.pic', 'data/fone.dat', 'data/font.dat'];
   console.log('== Transfer size');
@@ -120,6 +149,10 @@ async function keyToFrame(page, presses) {
     await h.press(editor, ['Enter', 'Enter'], 150);
     await h.sleep(1000);
     console.log('the editor, editing:  ' + await coreShare(browser, editor, SECONDS));
+    console.log('== A recording played back in the page (' + REPLAY + ')');
+    // An earlier build, measured beside this one, has no replays.
+    const replaying = fs.readFileSync(path.join(BUILD, 'index.html'), 'utf8').includes('data-replay');
+    console.log(replaying ? await replays(browser, site.url) : 'this build plays no recordings back');
   } finally {
     await browser.close();
     await site.close();

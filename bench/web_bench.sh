@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 build="${1:-build}"
 platform/web/build "$build" build-web
 (cd tests/web && [ -d node_modules ] || npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-WEB_BUILD="$PWD/build-web" node bench/web_bench.js
+WEB_BUILD="$PWD/build-web/pages" node bench/web_bench.js

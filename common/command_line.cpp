@@ -13,7 +13,7 @@ void print_command_line_help(std::string_view program, std::string_view summary,
         return flag.name.size() + (flag.value_name.empty() ? 0 : flag.value_name.size() + 1) +
                (flag.value_optional ? 2 : 0);
     };
-    const FlagText common[] = {{"--help", "", "this list"}, {"--version", "", "the version"}};
+    const std::span<const FlagText> common = COMMON_FLAGS;
     size_t width = 0;
     for (const FlagText& flag : flags) {
         width = std::max(width, width_of(flag));
@@ -28,7 +28,7 @@ void print_command_line_help(std::string_view program, std::string_view summary,
                     int(flag.help.size()), flag.help.data());
     };
     std::for_each(flags.begin(), flags.end(), row);
-    std::for_each(std::begin(common), std::end(common), row);
+    std::for_each(common.begin(), common.end(), row);
     std::printf("%.*s", int(more_help.size()), more_help.data());
 }
 

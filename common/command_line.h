@@ -4,15 +4,21 @@
 #include <string_view>
 #include <vector>
 
-// What a program accepts on its command line, as one table: the parser and --help both read it,
-// so that a flag is declared once. --help and --version are every program's.
+// What a program accepts on its command line, as one table: the parser, --help and the rows of the
+// manual page (tools/optiontext) all read it, so that a flag is declared once. --help and --version
+// are every program's.
 template <typename Options>
 struct Flag {
     std::string_view name;         // "--record"
-    std::string_view value_name;   // "FILE"; empty for a flag that takes no value
-    std::string_view help;         // one line for --help
+    // "FILE"; empty for a flag that takes no value. Words in capitals are what the user fills in,
+    // the others are typed as they stand ("left|right|both").
+    std::string_view value_name;
+    std::string_view help;   // one line for --help
     // Takes the value (empty for a flag without one); false when the value is not one the flag takes.
     bool (*set)(Options& options, std::string_view value);
+    // What the manual page says of the flag, in plain sentences; a word of value_name in it is
+    // shown as the page shows the value, `name` as a file's name. Without it the page says the help.
+    std::string_view manual = {};
     // The value may be left out: then set gets an empty value. It is taken from "--flag=value", or
     // from the next argument unless that one is a flag itself.
     bool value_optional = false;
@@ -25,7 +31,24 @@ constexpr int exit_status_of(CommandLineResult result) { return result == Comman
 struct FlagText {
     std::string_view name, value_name, help;
     bool value_optional = false;
+    std::string_view manual = {};
 };
+// The flags every program takes after its own.
+inline constexpr FlagText COMMON_FLAGS[] = {
+    {"--help", "", "this list", false, "List the options and end."},
+    {"--version", "", "the version", false, "Print the version and end."},
+};
+
+template <typename Options>
+std::vector<FlagText> flag_texts(std::span<const Flag<Options>> flags)
+{
+    std::vector<FlagText> texts;
+    for (const Flag<Options>& flag : flags) {
+        texts.push_back({flag.name, flag.value_name, flag.help, flag.value_optional, flag.manual});
+    }
+    return texts;
+}
+
 // The usage line, one line a flag, then more_help as it is (the options of the configuration file).
 void print_command_line_help(std::string_view program, std::string_view summary, std::span<const FlagText> flags,
                              std::string_view more_help = {});
@@ -48,11 +71,7 @@ CommandLineResult parse_command_line(std::string_view program, std::string_view 
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            std::vector<FlagText> texts;
-            for (const Flag<Options>& flag : flags) {
-                texts.push_back({flag.name, flag.value_name, flag.help, flag.value_optional});
-            }
-            print_command_line_help(program, summary, texts, more_help);
+            print_command_line_help(program, summary, flag_texts(flags), more_help);
             return CommandLineResult::ANSWERED;
         }
         if (argument == "--version") {

@@ -12,12 +12,14 @@
 
 inline constexpr const char* INI_FILE_NAME = "pairfall.ini";
 
-// One option: its name in the file, its default, and the line that explains it, written above it
-// in the file and printed by --help.
+// One option: its name in the file, its default, the line that explains it, written above it in
+// the file and printed by --help, and what the README's table of the options says of it (Markdown,
+// one line; tools/optiontext writes the table; without it the table says the comment).
 struct IniRow {
     std::string_view name;
     bool default_on;
     std::string_view comment;
+    std::string_view manual = {};
 };
 
 // An option whose value is a word, not on or off (the relay server's host:port): written into a
@@ -30,11 +32,16 @@ struct IniTextRow {
     size_t max_length;
 };
 
-// A row and the field of a program's options record it sets.
+// Where an option changes nothing that a recording of the game must play again.
+inline constexpr int NOT_RECORDED = -1;
+
+// A row, the field of a program's options record it sets (whose initialiser is the row's default),
+// and the option's bit among the options a recording of the game keeps, or NOT_RECORDED.
 template <typename Options>
 struct IniOption {
     IniRow row;
     bool Options::*field;
+    int recording_bit = NOT_RECORDED;
 };
 
 // The values one section of the file gives the rows, in their order; a row the section leaves out

@@ -1,11 +1,14 @@
 #include "common/ini_options.h"
 
+#include <fcntl.h>
 #include <ini.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
+#include <cstring>
 
 namespace {
 
@@ -25,21 +28,63 @@ struct Reading {
     int line = 0;   // counted by the reader, so that the handler knows which line it is given
 };
 
+constexpr const char* TOO_LONG = "longer than a line of ours can be";
+
 void complain(const Reading& reading, int line, const std::string& text)
 {
     std::fprintf(reading.complaints, "%.*s: %s line %d: %s; passed over\n", int(reading.program.size()),
                  reading.program.data(), reading.path, line, text.c_str());
 }
 
-// inih reads a line at a time through this, as through fgets.
+// inih reads a line at a time through this, as through fgets, and counts every piece it is given
+// as a line. A line longer than its buffer would come in pieces, and every later line would be
+// named by a wrong number: such a line is named here, read to its end and given as an empty one.
 char* read_line(char* buffer, int size, void* stream)
 {
     auto& reading = *static_cast<Reading*>(stream);
     char* got = std::fgets(buffer, size, reading.file);
-    if (got != nullptr) {
-        ++reading.line;
+    if (got == nullptr) {
+        return nullptr;
+    }
+    ++reading.line;
+    const size_t length = std::strlen(buffer);
+    if (length + 1 == static_cast<size_t>(size) && buffer[length - 1] != '\n') {
+        int c = std::fgetc(reading.file);
+        if (c != EOF && c != '\n') {
+            while (c != EOF && c != '\n') {
+                c = std::fgetc(reading.file);
+            }
+            complain(reading, reading.line, TOO_LONG);
+            buffer[0] = '\0';
+        }
     }
     return got;
+}
+
+// The file, if it is an ordinary one; nullptr when it is missing (nothing at all of that name,
+// missing is told), or with its reason in one line when it is there but no file to read. The open
+// does not wait for a pipe's writer, and a link that leads nowhere or in a circle is no file either.
+std::FILE* open_ini_file(const char* path, std::string_view program, std::FILE* complaints)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 && errno == ENOENT && ::lstat(path, &status) != 0) {
+        return nullptr;
+    }
+    const bool ordinary = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= LARGEST_FILE;
+    std::FILE* file = nullptr;
+    if (ordinary) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file = ::fdopen(fd, "r");
+    }
+    if (file == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        std::fprintf(complaints, "%.*s: %s is not a configuration file; every option is off\n", int(program.size()),
+                     program.data(), path);
+    }
+    return file;
 }
 
 int take_line(void* user, const char* section, const char* name, const char* value)
@@ -92,18 +137,11 @@ std::vector<bool> read_ini_section(const char* path, std::string_view section, s
     for (const IniRow& row : rows) {
         values.push_back(row.default_on);
     }
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = open_ini_file(path, program, complaints);
     if (file == nullptr) {
         return values;
     }
     Reading reading{section, rows, values, text_rows, text_values, program, path, complaints, file};
-    struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > LARGEST_FILE) {
-        std::fprintf(complaints, "%.*s: %s is not a configuration file; every option is off\n", int(program.size()),
-                     program.data(), path);
-        std::fclose(file);
-        return values;
-    }
     // inih goes on after a line it cannot read and names the first such line only.
     const int first_bad_line = ini_parse_stream(read_line, &reading, take_line, &reading);
     std::fclose(file);

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/editor_ini_rows.h"
 #include "common/ini_options.h"
 
@@ -18,6 +19,8 @@ struct EditorOptions {
     bool readable_colours = false;
 };
 
+// The editor's command line: one row a flag.
+std::span<const Flag<EditorOptions>> editor_flags();
 // The editor's section of pairfall.ini: its rows (common/editor_ini_rows.h) bound to the record.
 std::span<const IniOption<EditorOptions>> editor_ini_options();
 void read_editor_ini(EditorOptions& options, std::FILE* complaints = stderr);

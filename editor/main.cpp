@@ -12,28 +12,11 @@
 #include "editor/editor_state.h"
 #include "platform/program_backend.h"
 
-namespace {
-
-constexpr Flag<EditorOptions> EDITOR_FLAGS[] = {
-    {"--no-mouse", "", "as on a PC without a mouse driver: squares are placed with the keyboard",
-     [](EditorOptions& options, std::string_view) {
-         options.mouse_present = false;
-         return true;
-     }},
-    {"--here", "", "edit the level.dat of the current directory, not the player's own",
-     [](EditorOptions& options, std::string_view) {
-         options.here = true;
-         return true;
-     }},
-};
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     EditorOptions chosen;
     const CommandLineResult result = parse_command_line<EditorOptions>(
-        "leveledit", "The level editor: edits the level.dat the game plays.", EDITOR_FLAGS, argc, argv, chosen,
+        "leveledit", "The level editor: edits the level.dat the game plays.", editor_flags(), argc, argv, chosen,
         ini_help_text(EDITOR_INI_SECTION, EDITOR_INI_ROWS));
     if (result != CommandLineResult::RUN) {
         return exit_status_of(result);

@@ -75,9 +75,6 @@ int play()
         computer = std::make_unique<ComputerOpponent>(*gs, options(), std::random_device{}());
         machine().input.set_source_beside(computer.get());
     }
-    if (!backend->replayable()) {
-        return run_program(*gs);
-    }
     Recorder recorder(options().record_file, play_options_of(options()));
     const int status = run_program(*gs);
     recorder.finish(status);
@@ -106,6 +103,36 @@ int watch()
 }
 #endif
 
+// The recording in the window, at the pace the user steers. Stopped by the user, it says where;
+// run to its end, it says what --verify says of it, and the window keeps the last picture of a run
+// that went as recorded until the user closes it.
+int show_replay(const Recording& recording)
+{
+    RecordedInput recorded(recording.events);
+    ReplayCheck check(recording);
+    ReplayPace pace(options().speed, replay_end_ns(recording));
+    const std::unique_ptr<Backend> backend = program_backend("pairfall");
+    if (!backend->play_back(&recorded, &pace)) {
+        std::fprintf(stderr, "pairfall: this build shows no replays; --verify checks one\n");
+        return 2;
+    }
+    boot_machine(*backend);
+    machine().input.begin(recording.start);
+    const int status = run_program();
+    if (pace.left()) {
+        std::printf("%s\n", check.stopped_line().c_str());
+        return 0;
+    }
+    std::string line;
+    const int verdict = check.verdict(machine().input.now_ns(), status, line);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (verdict == 0) {
+        backend->hold_picture();
+    }
+    return verdict;
+}
+
 int replay()
 {
     const Options& chosen = options();
@@ -123,25 +150,12 @@ int replay()
         return 2;
     }
     std::string line;
-    int verdict = 0;
     if (chosen.verify) {
-        verdict = verify_replay(*recording, headless_check_machine, line);
-    } else {
-        RecordedInput recorded(recording->events);
-        ReplayCheck check(*recording);
-        ReplayPace pace(chosen.speed);
-        const std::unique_ptr<Backend> backend = program_backend("pairfall");
-        if (!backend->play_back(&recorded, &pace)) {
-            std::fprintf(stderr, "pairfall: this build shows no replays; --verify checks one\n");
-            return 2;
-        }
-        boot_machine(*backend);
-        machine().input.begin(recording->start);
-        run_program();
-        verdict = check.verdict(machine().input.now_ns(), line);
+        const int verdict = verify_replay(*recording, headless_check_machine, line);
+        std::printf("%s\n", line.c_str());
+        return verdict;
     }
-    std::printf("%s\n", line.c_str());
-    return verdict;
+    return show_replay(*recording);
 }
 
 }  // namespace

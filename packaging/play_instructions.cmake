@@ -33,4 +33,6 @@ foreach(title ${SECTIONS})
   readme_section("${title}" section)
   string(APPEND text "${section}")
 endforeach()
+# The README's notes to those who edit it, one line each, stay out.
+string(REGEX REPLACE "<!--[^\n]*-->\n" "" text "${text}")
 file(WRITE ${OUTPUT} "${text}")

@@ -38,9 +38,9 @@ public:
     // A recording shown: the program's input comes from it, at the pace given, which the window's
     // keys steer. Set before attach; false where the backend cannot show one.
     virtual bool play_back(InputSource* /*recorded*/, ReplayPace* /*pace*/) { return false; }
-    // Whether the program's run is a function of the machine's input stream alone, so that a
-    // recording of it replays.
-    virtual bool replayable() const { return true; }
+    // A recording shown to the end of its run: the window holds the last picture until the user
+    // closes it (Escape or the close button). The program has ended; nothing reaches it.
+    virtual void hold_picture() {}
     // The window's title, where there is a window: the program's name, or what it waits for.
     virtual void set_title(const std::string& /*title*/) {}
 };

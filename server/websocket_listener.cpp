@@ -266,7 +266,7 @@ std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& 
         {nullptr, nullptr, 0, 0, 0, nullptr, 0},
     };
     lws_context_creation_info info{};
-    info.port = options.port;
+    info.port = options.port == 0 ? CONTEXT_PORT_NO_LISTEN : options.port;
     info.iface = options.bind_address.empty() ? nullptr : options.bind_address.c_str();
     info.protocols = loop->protocols.data();
     info.gid = static_cast<gid_t>(-1);
@@ -319,3 +319,11 @@ void WebSocketListener::run(const volatile std::sig_atomic_t& stopping)
 }
 
 void WebSocketListener::wake() { lws_cancel_service(loop_->context); }
+
+bool WebSocketListener::adopt(int socket)
+{
+    lws_vhost* vhost = lws_get_vhost_by_name(loop_->context, "default");
+    return vhost != nullptr && lws_adopt_socket_vhost(vhost, socket) != nullptr;
+}
+
+void WebSocketListener::service_once() { lws_service(loop_->context, 0); }

@@ -23,6 +23,10 @@ public:
     // Serves until stopping is set; wake() from a signal handler makes it look at once.
     void run(const volatile std::sig_atomic_t& stopping);
     void wake();
+    // For the fuzz target, which opens with port 0 (no port at all): a connected socket taken as a
+    // page's connection, and one wait of the loop with what came.
+    bool adopt(int socket);
+    void service_once();
 
     struct Loop;
 

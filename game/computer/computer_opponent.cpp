@@ -1,10 +1,19 @@
 #include "game/computer/computer_opponent.h"
 
+#include <memory>
+#include <random>
 
 #include "game/computer/computer_keys.h"
+#include "game/computer/person_habits.h"
 #include "game/rules/game_state.h"
 #include "platform/input/clock.h"
 #include "platform/machine.h"
+
+namespace {
+
+constexpr uint32_t HABITS_STREAM = 0x48616269u;
+
+}  // namespace
 
 PlayerKeys computer_keys(int player)
 {
@@ -17,8 +26,14 @@ ComputerOpponent::ComputerOpponent(const GameState& gs, const std::vector<Place>
     for (const Place& place : places) {
         const Strength& strength = strength_of(place.strength);
         const PlayerKeys keys = computer_keys(place.player);
-        seats_.push_back({place.player, SimulatedPlayer(place.player, keys, strength.pace, knobs_of(strength)),
-                          Fumbles(strength, keys, seed + static_cast<uint32_t>(place.player))});
+        const uint32_t well_seed = seed + static_cast<uint32_t>(place.player);
+        // The habits draw from a source apart from the bombs', so that changing one rate leaves
+        // the other slips where they were.
+        std::seed_seq habits_seed{well_seed, HABITS_STREAM};
+        std::mt19937 habits_random(habits_seed);
+        auto habits = std::make_shared<PersonHabits>(strength, habits_random());
+        seats_.push_back({place.player, SimulatedPlayer(place.player, keys, strength.pace, knobs_of(strength), habits),
+                          Fumbles(strength, keys, well_seed), 0, 0});
     }
 }
 
@@ -53,6 +68,10 @@ void ComputerOpponent::produce(InputStream& stream)
         const std::vector<KeyPress> meant = seat.typist.keys_now(gs_, tick);
         const bool bomb = gs_.shape[seat.player] == BOMB_SHAPE;
         for (const KeyPress& key : seat.fumbles.pass(meant, seat.typist.pieces(), bomb)) {
+            if (key.down) {
+                ++seat.presses;
+                seat.last_press_tick = tick;
+            }
             stream.push({stream.now_ns(), key.down ? InputKind::KEY_DOWN : InputKind::KEY_UP, key.usage, 0});
         }
     }

@@ -10,10 +10,10 @@
 struct GameState;
 
 // The computer at one well or both: the simulated player of each of its wells watches the game as
-// it is on the screen and types that well's keys, at its strength's pace and with its slips, into
-// the machine's input stream, with the computer's own keys (platform/keyboard/key_sources.h). It looks only
-// while a match is on the screen and the game's keyboard routine takes keys: never at a menu or at
-// the key definition, where its keys would be taken for a person's.
+// it is on the screen and types that well's keys, with its strength's habits and slips, into
+// the machine's input stream, with the computer's own keys (platform/keyboard/key_sources.h). It
+// looks only while a match is on the screen and the game's keyboard routine takes keys: never at a
+// menu or at the key definition, where its keys would be taken for a person's.
 class ComputerOpponent : public InputSource {
 public:
     // A well the computer plays, and how well.
@@ -21,7 +21,7 @@ public:
         int player;
         int strength;
     };
-    // seed: the computer's own random source for its slips.
+    // seed: the computer's own random source for its timing and its slips.
     ComputerOpponent(const GameState& gs, const std::vector<Place>& places, uint32_t seed);
     // At the wells the options name, at their strength.
     ComputerOpponent(const GameState& gs, const Options& chosen, uint32_t seed);
@@ -32,6 +32,9 @@ public:
         int player;
         SimulatedPlayer typist;
         Fumbles fumbles;
+        // The keys it pressed so far, and the tick of the last.
+        int presses = 0;
+        uint32_t last_press_tick = 0;
     };
     const std::vector<Seat>& seats() const { return seats_; }
 

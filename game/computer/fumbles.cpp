@@ -15,15 +15,8 @@ bool Fumbles::loses(const KeyPress& key)
         lost_ = lost ? 0 : lost_;
         return lost;
     }
-    const bool step = key.usage == keys_.left || key.usage == keys_.right;
-    if (wasting_ && step) {
+    if (wasting_ && (key.usage == keys_.left || key.usage == keys_.right)) {
         lost_ = key.usage;
-        return true;
-    }
-    if (fumbling_ && (step || key.usage == keys_.rotate)) {
-        fumbling_ = false;
-        lost_ = key.usage;
-        ++fumbled_;
         return true;
     }
     return false;
@@ -33,7 +26,6 @@ std::vector<KeyPress> Fumbles::pass(const std::vector<KeyPress>& keys, int piece
 {
     if (pieces != pieces_) {
         pieces_ = pieces;
-        fumbling_ = !bomb && chance(fumble_percent_);
         wasting_ = bomb && chance(waste_percent_);
         wasted_ += wasting_;
     }

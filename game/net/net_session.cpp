@@ -180,7 +180,7 @@ public:
     SharedOptions() : own_(options())
     {
         Options shared = own_;
-        apply_play_options(0, shared);
+        reset_play_options(shared);
         set_options(shared);
     }
     ~SharedOptions() { set_options(own_); }

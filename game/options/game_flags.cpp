@@ -115,38 +115,78 @@ bool set_watch_delay(Options& options, std::string_view value)
     return error == std::errc{} && end == value.data() + value.size() && seconds <= MAX_WATCH_DELAY_SECONDS;
 }
 
-// Written out with its number: --help shows the rows as they are.
+// The game's flags, in the order of --help and of the manual page's OPTIONS. A new flag is one row:
+// its name, its value's name (or ""), the line --help prints, what it sets, and the manual page's
+// text; then "cmake --build build --target options_text" writes the page's rows again (a test
+// holds the page to this table). Written out with its number: --help shows the rows as they are.
 static_assert(DEFAULT_PORT == 7450 && DEFAULT_SERVER_PORT == 7451);
 constexpr Flag<Options> GAME_FLAGS[] = {
     {"--here", "", "play in the current directory, as from the build tree, not in the player's data directory",
      [](Options& options, std::string_view) {
          options.here = true;
          return true;
-     }},
+     },
+     "Play in the current directory, with the data files found there, as a game run from its build tree does, "
+     "instead of in the player's data directory."},
     {"--record", "FILE", "write everything the game receives into FILE, to be replayed",
-     [](Options& o, std::string_view v) { return set_file(o.record_file, v); }},
+     [](Options& o, std::string_view v) { return set_file(o.record_file, v); },
+     "Record everything the game receives, from its start to its end, into FILE."},
     {"--replay", "FILE", "play the recording FILE back in the window (Space stops, Right steps, Up/Down speed)",
-     [](Options& o, std::string_view v) { return set_file(o.replay_file, v); }},
+     [](Options& o, std::string_view v) { return set_file(o.replay_file, v); },
+     "Play the recording FILE back in the window at real speed: Space stops and goes on, Right lets one timer "
+     "tick pass while stopped, Up and Down double and halve the speed, Esc ends it."},
     {"--verify", "", "with --replay: no window, as fast as possible; status 0 when every level end matches",
-     [](Options& o, std::string_view) { return o.verify = true; }},
-    {"--speed", "N", "with --replay: N times real time (1 to 1024)", set_speed},
+     [](Options& o, std::string_view) { return o.verify = true; },
+     "With --replay: replay with no window, as fast as the computer allows, and check every level end; the "
+     "status is 0 when all match the recording, 1 (with the first level that differs named) when one does not, "
+     "2 for a file that is no good recording."},
+    {"--speed", "N", "with --replay: N times real time (1 to 1024)", set_speed,
+     "With --replay: play back at N times real speed, 1 to 1024."},
     {"--force", "", "with --replay: replay even when the play directory's files differ from the recording's",
-     [](Options& o, std::string_view) { return o.force = true; }},
-    {"--computer", "left|right|both", "the computer plays that well, or both", set_computer},
-    {"--strength", "1..5", "how well the computer plays: 1 a beginner, 5 its best (3 unless given)", set_strength},
-    {"--rated", "", "a match against the computer goes into the rating list as \"Computer N\"", set_rated},
+     [](Options& o, std::string_view) { return o.force = true; },
+     "With --replay: replay even when the data files differ from those the recording was made with."},
+    {"--computer", "left|right|both", "the computer plays that well, or both", set_computer,
+     "The computer plays the left or the right well, or both (a demonstration: no keys are defined, Esc leaves "
+     "play and P pauses). The key definition asks only for the person's keys. It sees what a person sees and "
+     "types no faster than a person could."},
+    {"--strength", "1..5", "how well the computer plays: 1 a beginner, 5 its best (3 unless given)", set_strength,
+     "How well the computer plays, from 1 (a beginner) to 5 (its best); 3 unless given."},
+    {"--rated", "", "a match against the computer goes into the rating list as \"Computer N\"", set_rated,
+     "A match against the computer goes into the rating list, the computer as \"Computer N\" by its strength; "
+     "without it such a match is unrated."},
     {"--host", "PORT", "wait for a player from another machine on UDP port PORT (7450), and play the left well",
-     set_host, true},
-    {"--join", "HOST[:PORT]", "play the right well against the player who hosts on HOST (port 7450)", set_join},
+     set_host,
+     "Wait for a player from another machine on UDP port PORT (7450 unless given) and play the left well "
+     "against him; the menus are the host's. The port must be let in through the firewall. Esc while waiting "
+     "plays on this machine alone.",
+     true},
+    {"--join", "HOST[:PORT]", "play the right well against the player who hosts on HOST (port 7450)", set_join,
+     "Play the right well against the player who hosts on HOST (port 7450 unless given). The match is played "
+     "on the host's level and rating files; the guest's own files stay as they are."},
     {"--online", "HOST[:PORT]",
      "open a match on the relay server HOST (port 7451), show its invite code, and play the left well", set_online,
+     "Open a match on the relay server HOST (port 7451 unless given; pairfall.ini's server, or localhost, where "
+     "no HOST is given), show its invite code on the waiting screen, in the window's title and as a line "
+     "\"code: +K7Q2-XW4M\" on standard output, and play the left well against the player who joins by it: for "
+     "players who cannot reach each other directly, behind a home router or in a web browser. The code is good "
+     "for one match, and for ten minutes while nobody joins.",
      true},
-    {"--join", "+CODE", "play the right well in the match of the invite code, through the relay server", set_join},
-    {"--server", "HOST[:PORT]", "the relay server of --join +CODE (pairfall.ini's server, or localhost)", set_server},
+    {"--join", "+CODE", "play the right well in the match of the invite code, through the relay server", set_join,
+     "Play the right well in the match of the invite code, through the relay server of --server (or of "
+     "pairfall.ini). Case and the dash do not matter."},
+    {"--server", "HOST[:PORT]", "the relay server of --join +CODE (pairfall.ini's server, or localhost)", set_server,
+     "The relay server of --online and --join +CODE (port 7451 unless given)."},
     {"--watch", "+CODE", "watch the match of the invite code through the relay server, from its start, a few seconds behind",
-     set_watch},
+     set_watch,
+     "Watch the match of the invite code through the relay server of --server (or of pairfall.ini), from its "
+     "start: the window runs it to the present at full speed, then follows it a few seconds behind the players, "
+     "who see in their window's title how many watch. Space stops (for the delay at most), Up and Down change the "
+     "speed, Esc ends the watch; nothing the watcher does reaches the players. The recording is kept as "
+     "watched-match.pfr in the play directory."},
     {"--watch-delay", "SECONDS", "with --watch: how far behind the players (5, or the server's least; at most 600)",
-     set_watch_delay},
+     set_watch_delay,
+     "With --watch: how far behind the players to follow them, 5 seconds unless given; never less than the "
+     "server's least, at most 600."},
 };
 
 Options options_in_force;

@@ -1,30 +1,13 @@
 #include "game/options/options.h"
 
 #include "common/editor_ini_rows.h"
+#include "game/options/game_ini_options.h"
 #include "game/options/net_address.h"
 
 namespace {
 
-constexpr IniOption<Options> GAME_INI_OPTIONS[] = {
-    {{"remember_keys", false,
-      "the keys are kept in keys.dat once defined; START GAME plays with them at the next start"},
-     &Options::remember_keys},
-    {{"key_names", false, "the key definition screen names each chosen key and beeps at a key already taken"},
-     &Options::key_names},
-    {{"independent_repeat", false, "each player's held key repeats on its own, not only the key pressed last"},
-     &Options::independent_repeat},
-    {{"pause_label", false, "PAUSE is written in the middle of the screen while the game stands"},
-     &Options::pause_label},
-    {{"readable_colours", false, "the loser's name on the rating panels and the name box in colours that read well"},
-     &Options::readable_colours},
-    {{"confirm_close", false, "closing the window during a match asks first (Y or N); at the menu it ends at once"},
-     &Options::confirm_close},
-    {{"steady_goal_line", false,
-      "the goal line shows from the level's first picture and stays whole while a well is counted away"},
-     &Options::steady_goal_line},
-};
-
-// A host name is at most 253 characters, and a port follows it.
+// The words of the section beside its switches. A host name is at most 253 characters, and a port
+// follows it.
 constexpr IniTextRow GAME_INI_TEXTS[] = {
     {"server", "localhost:7451", "the relay server of --online and --join +CODE, as host or host:port (port 7451)", 260},
 };

@@ -1,20 +1,35 @@
 #include "game/replay/play_options.h"
 
-#include <array>
+#include "game/options/game_ini_options.h"
 
 namespace {
 
-// In the order of their bits; never reordered, only added to.
-constexpr std::array<bool Options::*, 7> PLAY_OPTIONS = {
-    &Options::remember_keys,    &Options::key_names,       &Options::independent_repeat, &Options::pause_label,
-    &Options::readable_colours, &Options::confirm_close,   &Options::steady_goal_line,
-};
+constexpr int recording_bit(bool Options::*field)
+{
+    for (const IniOption<Options>& option : GAME_INI_OPTIONS) {
+        if (option.field == field) {
+            return option.recording_bit;
+        }
+    }
+    return NOT_RECORDED;
+}
+// Where the recordings made so far keep these options (tests/replays among them): moving one would
+// replay them with other options.
+static_assert(recording_bit(&Options::remember_keys) == 0);
+static_assert(recording_bit(&Options::key_names) == 1);
+static_assert(recording_bit(&Options::independent_repeat) == 2);
+static_assert(recording_bit(&Options::pause_label) == 3);
+static_assert(recording_bit(&Options::readable_colours) == 4);
+static_assert(recording_bit(&Options::confirm_close) == 5);
+static_assert(recording_bit(&Options::steady_goal_line) == 6);
 
 constexpr int COMPUTER_SHIFT = 8;
 constexpr uint32_t SIDE_BITS = 3;
 constexpr int STRENGTH_SHIFT = COMPUTER_SHIFT + 2;
 constexpr uint32_t STRENGTH_BITS = 7;
 constexpr int RATED_SHIFT = COMPUTER_SHIFT + 5;
+
+static_assert((1u << (RATED_SHIFT + 1)) - (1u << COMPUTER_SHIFT) == RECORDED_COMPUTER_BITS);
 
 uint32_t computer_bits(const Options& options)
 {
@@ -26,21 +41,34 @@ uint32_t computer_bits(const Options& options)
            uint32_t{options.rated_against_computer} << RATED_SHIFT;
 }
 
+constexpr uint32_t recorded_ini_bits()
+{
+    uint32_t bits = 0;
+    for (const IniOption<Options>& option : GAME_INI_OPTIONS) {
+        bits |= option.recording_bit == NOT_RECORDED ? 0 : 1u << option.recording_bit;
+    }
+    return bits;
+}
+
 }  // namespace
 
 uint32_t play_options_of(const Options& options)
 {
     uint32_t bits = 0;
-    for (size_t i = 0; i < PLAY_OPTIONS.size(); ++i) {
-        bits |= options.*PLAY_OPTIONS[i] ? 1u << i : 0;
+    for (const IniOption<Options>& option : GAME_INI_OPTIONS) {
+        if (option.recording_bit != NOT_RECORDED && options.*option.field) {
+            bits |= 1u << option.recording_bit;
+        }
     }
     return bits | computer_bits(options);
 }
 
 void apply_play_options(uint32_t bits, Options& options)
 {
-    for (size_t i = 0; i < PLAY_OPTIONS.size(); ++i) {
-        options.*PLAY_OPTIONS[i] = (bits >> i & 1) != 0;
+    for (const IniOption<Options>& option : GAME_INI_OPTIONS) {
+        if (option.recording_bit != NOT_RECORDED) {
+            options.*option.field = (bits >> option.recording_bit & 1) != 0;
+        }
     }
     options.computer = static_cast<ComputerSide>(bits >> COMPUTER_SHIFT & SIDE_BITS);
     options.strength = options.computer == ComputerSide::NONE ? Options{}.strength
@@ -50,9 +78,7 @@ void apply_play_options(uint32_t bits, Options& options)
 
 uint32_t known_play_options()
 {
-    const uint32_t ini = (1u << PLAY_OPTIONS.size()) - 1;
-    const uint32_t computer = (1u << (RATED_SHIFT + 1)) - (1u << COMPUTER_SHIFT);
-    return ini | computer;
+    return recorded_ini_bits() | RECORDED_COMPUTER_BITS;
 }
 
 bool play_options_valid(uint32_t bits)
@@ -63,3 +89,5 @@ bool play_options_valid(uint32_t bits)
     return (bits & ~known_play_options()) == 0 &&
            (computer ? strength >= WEAKEST_STRENGTH && strength <= STRONGEST_STRENGTH : strength == 0 && rated == 0);
 }
+
+void reset_play_options(Options& options) { apply_play_options(play_options_of(Options{}), options); }

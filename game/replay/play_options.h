@@ -3,7 +3,8 @@
 
 #include "game/options/options.h"
 
-// The options of pairfall.ini that change what the game does or shows, one bit each, and the
+// The options of pairfall.ini that change what the game does or shows, one bit each (their rows in
+// game/options/game_ini_options.h give the bits), and the
 // computer's sitting (bits 8-9 its wells, 10-12 its strength, 13 --rated, all 0 without it), as a
 // recording keeps them: a replay plays with those it was made with, the computer's keys coming
 // from the recording.
@@ -13,3 +14,6 @@ void apply_play_options(uint32_t bits, Options& options);
 uint32_t known_play_options();
 // Only known bits, and a strength of the computer's range where it plays.
 bool play_options_valid(uint32_t bits);
+// Every option a recording keeps back at its default: what both machines of a network match play
+// with, whatever either player's pairfall.ini says.
+void reset_play_options(Options& options);

@@ -164,23 +164,38 @@ std::string ReplayCheck::level_name(size_t check) const
     return matches > 1 ? level + " of match " + std::to_string(match) : level;
 }
 
-int ReplayCheck::verdict(uint64_t end_ns, std::string& line) const
+// A recording without its end record was written before the run ended: the match's own copy as
+// the match ended, or one that filled up. Its run goes on past the last event, and outside a match
+// unless it filled up: a run that has ended there, or stands in a match, is not the recorded one.
+int ReplayCheck::verdict(uint64_t end_ns, int status, std::string& line) const
 {
-    if (differs_ || next_ < recording_.checks.size()) {
+    const std::vector<LevelCheck>& checks = recording_.checks;
+    const bool filled = recording_.events.size() + checks.size() + 1 >= MAX_RECORDS;
+    const bool run_on = end_ns >= replay_end_ns(recording_);
+    if (differs_ || next_ < checks.size() || (!recording_.end_ns && in_match_ && !filled)) {
         line = level_name(next_) + " differs from the recording";
         return DIFFERS;
     }
-    if (recording_.end_ns && *recording_.end_ns != end_ns) {
+    const bool same_end = recording_.end_ns ? *recording_.end_ns == end_ns && recording_.end_status == status : run_on;
+    if (!same_end) {
         line = "the run differs from the recording after its last level end";
         return DIFFERS;
     }
-    line = "the recording verifies: " + std::to_string(recording_.checks.size()) + " level ends met";
+    line = "the recording verifies: " + std::to_string(checks.size()) + " level ends met";
     return 0;
+}
+
+std::string ReplayCheck::stopped_line() const
+{
+    if (next_ < recording_.checks.size()) {
+        return "replay stopped at " + level_name(next_);
+    }
+    return recording_.checks.empty() ? "replay stopped at level 1" : "replay stopped after its last level end";
 }
 
 namespace {
 
-// A replay ends where its recording does, or a little after when the run goes otherwise.
+// The last moment the recording tells of.
 uint64_t last_moment_ns(const Recording& recording)
 {
     uint64_t last = recording.end_ns.value_or(0);
@@ -193,16 +208,25 @@ uint64_t last_moment_ns(const Recording& recording)
     return last;
 }
 
+// The replay runs two ticks past the last moment, to the end of that tick.
+constexpr uint32_t TICKS_PAST_THE_END = 2;
+
+uint32_t last_replay_tick(const Recording& recording)
+{
+    return ticks_from_ns(last_moment_ns(recording)) + TICKS_PAST_THE_END;
+}
+
 }  // namespace
+
+uint64_t replay_end_ns(const Recording& recording) { return (uint64_t{last_replay_tick(recording)} + 1) * TICK_NS; }
 
 int verify_replay(const Recording& recording, const CheckMachine& check_machine, std::string& line)
 {
     RecordedInput recorded(recording.events);
     ReplayCheck check(recording);
-    const uint32_t end_tick = ticks_from_ns(last_moment_ns(recording)) + 2;
     const std::unique_ptr<Backend> backend =
-        check_machine(recording.start.first_tick, recording.start.date, end_tick, recorded);
+        check_machine(recording.start.first_tick, recording.start.date, last_replay_tick(recording), recorded);
     boot_machine(*backend);
-    run_program();
-    return check.verdict(machine().input.now_ns(), line);
+    const int status = run_program();
+    return check.verdict(machine().input.now_ns(), status, line);
 }

@@ -35,6 +35,10 @@ private:
     bool ready_ = false;
 };
 
+// The moment a replay's run is over: a little after its recording's end, or after its last
+// event or level end where it has no end, so that a run that goes otherwise ends all the same.
+uint64_t replay_end_ns(const Recording& recording);
+
 // Meets every level end of the replay with the recording's: the first that differs (or that the
 // recording does not have) ends the replay.
 class ReplayCheck : public MatchWatch {
@@ -45,13 +49,15 @@ public:
     ReplayCheck(const ReplayCheck&) = delete;
     ReplayCheck& operator=(const ReplayCheck&) = delete;
 
-    void match_begun() override {}
+    void match_begun() override { in_match_ = true; }
     void level_ended(const GameState& gs, const MatchState& ms) override;
-    void match_over() override {}
+    void match_over() override { in_match_ = false; }
 
-    // After the replay: 0 when every level and the end met the recording's, else DIFFERS with one
-    // line that names the first level that differed.
-    int verdict(uint64_t end_ns, std::string& line) const;
+    // After the replay, which ended at end_ns with this status: 0 when every level and the end met
+    // the recording's, else DIFFERS with one line that names the first level that differed.
+    int verdict(uint64_t end_ns, int status, std::string& line) const;
+    // The replay stopped by the user before its end: where it was.
+    std::string stopped_line() const;
 
 private:
     std::string level_name(size_t check) const;
@@ -59,6 +65,7 @@ private:
     const Recording& recording_;
     size_t next_ = 0;
     bool differs_ = false;
+    bool in_match_ = false;
 };
 
 // What a check runs on: a machine whose clock nothing holds back, with a mouse, fed from input

@@ -90,7 +90,11 @@ double best_next_value(const ModelWell& well, uint8_t shape, double row_value, c
     return best;
 }
 
-Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs)
+// What a misread place may cost at most, and how far aside it may lie.
+constexpr double MISREAD_MARGIN = 0.6;
+constexpr int MISREAD_COLUMNS = 1;
+
+Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs, int misread)
 {
     const ModelWell well = model_well(gs, player);
     const uint8_t shape = gs.shape[player];
@@ -104,13 +108,15 @@ Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing, cons
         Plan plan;
         Outcome outcome;
         double value;
+        int column;
+        double first_value;   // before the next piece was placed
     };
     std::vector<Choice> choices;
     for (const Reach& reach : shape_reach(well, shape, from, timing)) {
         const Outcome outcome = rest(well, shape, reach.landing.place);
         const double value =
             board_value(outcome.well, knobs) + row_value * outcome.rows + TICK_VALUE * reach.landing.ticks;
-        choices.push_back({reach.plan, outcome, value});
+        choices.push_back({reach.plan, outcome, value, reach.landing.place.column, value});
     }
     // Only the most promising places are judged again with the next shape placed too. Rows removed
     // bring bombs first, so a place that removes some is judged as it stands.
@@ -125,7 +131,24 @@ Plan shape_plan(const GameState& gs, int player, const PieceTiming& timing, cons
     }
     const auto best = std::max_element(choices.begin(), first_judged,
                                        [](const Choice& a, const Choice& b) { return a.value < b.value; });
-    return best == first_judged ? Plan{} : best->plan;
+    if (best == first_judged) {
+        return Plan{};
+    }
+    if (misread == 0) {
+        return best->plan;
+    }
+    // The places beside the best that look nearly as good at a glance, best first: judged, as a
+    // glance judges, without the next piece.
+    std::vector<const Choice*> near;
+    for (const Choice& choice : choices) {
+        if (&choice != &*best && std::abs(choice.column - best->column) <= MISREAD_COLUMNS &&
+            choice.first_value >= best->first_value - MISREAD_MARGIN && choice.first_value < CLEARED_VALUE) {
+            near.push_back(&choice);
+        }
+    }
+    std::sort(near.begin(), near.end(),
+              [](const Choice* a, const Choice* b) { return a->first_value > b->first_value; });
+    return near.empty() ? best->plan : near[std::min(near.size(), static_cast<size_t>(misread)) - 1]->plan;
 }
 
 // The bomb's plans: down a column, or down a column and then sideways into a square.
@@ -212,7 +235,7 @@ Plan bomb_plan(const GameState& gs, int player, const PieceTiming& timing, const
 
 double board_value(const ModelWell& well, const PlannerKnobs& knobs)
 {
-    int height_sum = 0, holes = 0, bumps = 0, squares = 0, entry = 0, open_bonuses = 0;
+    int height_sum = 0, holes = 0, bumps = 0, cliffs = 0, squares = 0, entry = 0, open_bonuses = 0;
     int previous = -1;
     for (int column = 0; column < WELL_COLUMNS; ++column) {
         int top = 0;
@@ -229,17 +252,19 @@ double board_value(const ModelWell& well, const PlannerKnobs& knobs)
         const int height = VISIBLE_ROWS - top;
         height_sum += height;
         bumps += previous < 0 ? 0 : std::abs(height - previous);
+        cliffs += previous < 0 ? 0 : std::max(0, std::abs(height - previous) - knobs.cliff_rows);
         previous = height;
     }
     if (squares == 0) {
         return CLEARED_VALUE;
     }
     return knobs.height_weight * height_sum + knobs.hole_weight * holes + knobs.bump_weight * bumps +
-           knobs.square_weight * squares + knobs.entry_weight * entry + knobs.open_bonus_weight * open_bonuses;
+           knobs.square_weight * squares + knobs.entry_weight * entry + knobs.open_bonus_weight * open_bonuses +
+           knobs.cliff_weight * cliffs;
 }
 
-Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs)
+Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs, int misread)
 {
     return gs.shape[player] == BOMB_SHAPE ? bomb_plan(gs, player, timing, knobs)
-                                          : shape_plan(gs, player, timing, knobs);
+                                          : shape_plan(gs, player, timing, knobs, misread);
 }

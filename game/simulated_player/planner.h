@@ -14,6 +14,10 @@ struct PlannerKnobs {
     double bump_weight = -0.18;
     double square_weight = -0.2;
     double entry_weight = -50;
+    // Per row of a step between columns past cliff_rows, beside the bump weight: a person keeps
+    // his stack from standing in towers and pits that only a long piece fits.
+    double cliff_weight = 0;
+    int cliff_rows = 3;
     double open_bonus_weight = 0.3;
     double row_value = 0.76;
     double bomb_value = 1.0;
@@ -28,8 +32,10 @@ struct PlannerKnobs {
 // and dropped, never slid under an overhang. A bomb goes to the square whose loss, or whose bonus,
 // helps most in the race against the neighbour: it is dropped down a column or stepped sideways
 // into a square, and what a bonus would do is tried out by the game's own bonus rules on a copy of
-// the game.
-Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs);
+// the game. misread: for a shape, 0 takes the best place; n the n-th best of those a column aside
+// from it that look nearly as good, as an eye that misreads the well does.
+Plan choose_plan(const GameState& gs, int player, const PieceTiming& timing, const PlannerKnobs& knobs,
+                 int misread = 0);
 
 // How good a well looks to the player who has to clear it: higher is better.
 double board_value(const ModelWell& well, const PlannerKnobs& knobs);

@@ -23,6 +23,11 @@ bool at_entry(const GameState& gs, int player)
 // The plan's last key: the drop, or a bomb's step into a square.
 bool ends_piece(const Plan& plan, int keys_done) { return keys_done == plan.rotations + std::abs(plan.shifts) + 1; }
 
+// The keyboard repeats a held key 10.9 times a second, a key every 1.67 ticks: a person's taps come
+// no quicker, and keys go down at ticks.
+constexpr uint32_t FEWEST_TICKS_BETWEEN_KEYS = 2;
+static_assert(FEWEST_TICKS_BETWEEN_KEYS * 10.9 >= 18.2065);
+
 }  // namespace
 
 SimulatedPlayer::Sight SimulatedPlayer::look(const GameState& gs) const
@@ -68,15 +73,23 @@ void SimulatedPlayer::take_in(const GameState& gs, const Sight& now, uint32_t ti
         return;
     }
     if (new_piece) {
-        budget_ = reaction_budget(pace_);
+        piece_pace_ = habits_ ? habits_->pace_at(now.fall_ticks) : pace_;
+        budget_ = reaction_budget(piece_pace_);
         row_tick_ = tick;
         ending_key_ = false;
         shapes_ += SHAPE_LETTERS[now.shape];
     }
     const PieceTiming timing{static_cast<int>(tick), static_cast<int>(row_tick_) + now.fall_ticks, now.fall_ticks,
-                             budget_, pace_};
-    plan_ = choose_plan(gs, player_, timing, knobs_);
+                             budget_, piece_pace_};
+    const bool bomb = now.shape == BOMB_SHAPE;
+    const int misread = habits_ && new_piece && !bomb ? habits_->misread() : 0;
+    plan_ = choose_plan(gs, player_, timing, knobs_, misread);
     keys_done_ = 0;
+    overshoot_decided_ = false;
+    overshoot_keys_ = 0;
+    if (habits_ && new_piece) {
+        due_tick_ = tick + habits_->first_key_ticks(plan_, bomb, piece_pace_);
+    }
 }
 
 uint16_t SimulatedPlayer::usage_of(PlanKey key) const
@@ -85,10 +98,58 @@ uint16_t SimulatedPlayer::usage_of(PlanKey key) const
     return usages[static_cast<int>(key)];
 }
 
+PlanKey SimulatedPlayer::key_due(const GameState& gs)
+{
+    const PlanKey key = due_key(plan_, keys_done_, gs.piece_row[player_]);
+    // A bomb is aimed, not stepped past its column.
+    if (!habits_ || key != PlanKey::DROP || plan_.shifts == 0 || gs.shape[player_] == BOMB_SHAPE) {
+        return key;
+    }
+    const int step = plan_.shifts < 0 ? -1 : 1;
+    if (!overshoot_decided_) {
+        overshoot_decided_ = true;
+        const PiecePlace beyond{gs.piece_column[player_] + step, gs.piece_row[player_], gs.rotation[player_]};
+        if (habits_->overshoots() && piece_fits(model_well(gs, player_), gs.shape[player_], beyond)) {
+            overshoot_keys_ = 2;
+        }
+    }
+    if (overshoot_keys_ == 0) {
+        return key;
+    }
+    const int direction = overshoot_keys_ == 2 ? step : -step;
+    return direction < 0 ? PlanKey::LEFT : PlanKey::RIGHT;
+}
+
+bool SimulatedPlayer::key_may_go_down(uint32_t tick) const
+{
+    if (!habits_) {
+        return held_ == 0 && budget_ >= KEY_COST;
+    }
+    return tick >= due_tick_ && (last_down_tick_ == 0 || tick >= last_down_tick_ + FEWEST_TICKS_BETWEEN_KEYS);
+}
+
+void SimulatedPlayer::pressed(uint32_t tick)
+{
+    budget_ = habits_ ? std::max(budget_ - KEY_COST, 0) : budget_ - KEY_COST;
+    if (overshoot_keys_ > 0) {
+        --overshoot_keys_;
+    } else {
+        ++keys_done_;
+        ending_key_ = ends_piece(plan_, keys_done_);
+    }
+    ++keys_pressed_;
+    held_tick_ = tick;
+    last_down_tick_ = tick;
+    if (habits_) {
+        hold_ticks_ = std::max(1, habits_->hold_ticks());
+        due_tick_ = std::max(due_tick_, static_cast<double>(tick) - 1) + habits_->gap_ticks(piece_pace_);
+    }
+}
+
 std::vector<KeyPress> SimulatedPlayer::keys_now(const GameState& gs, uint32_t tick)
 {
     std::vector<KeyPress> keys;
-    if (held_ != 0 && tick > held_tick_) {
+    if (held_ != 0 && tick >= held_tick_ + static_cast<uint32_t>(hold_ticks_)) {
         keys.push_back({held_, false});
         held_ = 0;
     }
@@ -96,7 +157,7 @@ std::vector<KeyPress> SimulatedPlayer::keys_now(const GameState& gs, uint32_t ti
         last_tick_ = tick;
     }
     for (; last_tick_ < tick; ++last_tick_) {
-        budget_ = next_budget(budget_, pace_);
+        budget_ = next_budget(budget_, piece_pace_);
     }
     // Most looks find nothing moved; what he sees in the middle of a move makes sense a moment later.
     if (!seen_ || !unchanged(gs)) {
@@ -105,19 +166,19 @@ std::vector<KeyPress> SimulatedPlayer::keys_now(const GameState& gs, uint32_t ti
         }
         take_in(gs, look(gs), tick);
     }
-    if (held_ != 0 || budget_ < KEY_COST) {
+    if (!key_may_go_down(tick)) {
         return keys;
     }
-    const PlanKey key = due_key(plan_, keys_done_, gs.piece_row[player_]);
+    const PlanKey key = key_due(gs);
     if (key == PlanKey::NONE) {
         return keys;
     }
-    budget_ -= KEY_COST;
-    ++keys_done_;
-    ending_key_ = ends_piece(plan_, keys_done_);
+    // A person's fingers roll: the key still down goes up as the next goes down.
+    if (held_ != 0) {
+        keys.push_back({held_, false});
+    }
+    pressed(tick);
     held_ = usage_of(key);
-    held_tick_ = tick;
-    ++keys_pressed_;
     keys.push_back({held_, true});
     return keys;
 }

@@ -35,6 +35,9 @@ uint64_t ReplayPace::real_for(uint64_t machine_ns, uint64_t real_ns)
 
 uint64_t ReplayPace::paced_real_for(uint64_t machine_ns) const
 {
+    if (held_) {
+        return NEVER;
+    }
     if (stopped_) {
         return machine_ns <= step_until_ns_ ? 0 : NEVER;
     }
@@ -61,9 +64,14 @@ constexpr uint16_t USAGE_UP = 0x52;
 
 bool ReplayPace::key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns)
 {
-    switch (usage) {
-    case USAGE_ESCAPE:
+    if (usage == USAGE_ESCAPE) {
+        leave();
         return false;
+    }
+    if (held_) {
+        return true;
+    }
+    switch (usage) {
     case USAGE_SPACE:
         stopped_ = !stopped_;
         stopped_at_real_ns_ = real_ns;
@@ -84,4 +92,13 @@ bool ReplayPace::key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns)
         break;
     }
     return true;
+}
+
+std::string ReplayPace::title(std::string_view program) const
+{
+    std::string title = std::string(program) + ": replay, ";
+    if (held_) {
+        return title + "ended";
+    }
+    return title + (stopped_ ? "paused, " : "") + "speed " + std::to_string(speed_);
 }

@@ -9,10 +9,8 @@
 
 #include "platform/input/clock.h"
 #include "platform/input/wall_clock.h"
-#include "platform/codepage/cp866.h"
 #include "platform/video/frame.h"
 #include "platform/input/input_delivery.h"
-#include "platform/keyboard/key_events.h"
 #include "platform/input/replay_pace.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_gamepads.h"
@@ -23,8 +21,6 @@ namespace {
 constexpr uint64_t PUMP_INTERVAL_NS = 1'000'000;
 // How long a newly plugged gamepad, a signal or the screen saver may wait for SDL's pump.
 constexpr uint64_t SDL_PUMP_NS = 250'000'000;
-// How far real time may run ahead of the machine before the machine's clock jumps to it.
-constexpr uint64_t CATCH_UP_AFTER_NS = TICK_NS;
 
 uint8_t button_bit(uint8_t sdl_button)
 {
@@ -64,6 +60,7 @@ SdlBackend::~SdlBackend()
 void SdlBackend::attach(Machine& machine)
 {
     machine_ = &machine;
+    window_input_.attach(machine);
     machine.mouse.connect(mouse_present_);
     machine.input.begin(stream_start_);
     machine.input.set_source(this);
@@ -95,14 +92,64 @@ void SdlBackend::set_title(const std::string& title)
 // (a data file missing at start-up) only prints its message.
 void SdlBackend::open_display()
 {
+    if (display_lost_) {
+        // A program that asks before it ends goes on after its window was destroyed: it gets a
+        // new one to ask in. The new window comes first, so that the video and the X connection
+        // stay up while the old one is let go.
+        display_lost_ = false;
+        std::unique_ptr<SdlDisplay> old = std::move(display_);
+        display_ = std::make_unique<SdlDisplay>(title_);
+        x_connection_ = display_->x_connection();
+        old.reset();
+        next_frame_ns_ = 0;
+    }
     if (display_ == nullptr) {
         display_ = std::make_unique<SdlDisplay>(title_);
         gamepads_ = std::make_unique<SdlGamepads>();
         x_connection_ = display_->x_connection();
         if (const std::optional<KeyRepeatRate> rate = display_->key_repeat()) {
-            typematic_.set_rate(rate->delay_ns, rate->interval_ns);
+            window_input_.set_rate(rate->delay_ns, rate->interval_ns);
             gamepads_->set_rate(rate->delay_ns, rate->interval_ns);
         }
+        show_replay_title();
+    }
+}
+
+// A replay's window says so in its title, with what the replay does: the program's picture is
+// the recorded run's, untouched.
+void SdlBackend::show_replay_title()
+{
+    if (pace_ != nullptr && display_ != nullptr) {
+        display_->set_title(pace_->title(title_));
+    }
+}
+
+// The recording's run is over: the program ends there, as on the headless machine.
+void SdlBackend::end_replay_if_over() const
+{
+    if (pace_ != nullptr && pace_->run_over(machine_->input.now_ns())) {
+        throw ProgramEnd{0};
+    }
+}
+
+void SdlBackend::hold_picture()
+{
+    if (pace_ == nullptr || display_ == nullptr) {
+        return;
+    }
+    pace_->hold();
+    show_replay_title();
+    try {
+        for (;;) {
+            const uint64_t real = real_ns();
+            speaker_->rest(machine_->input.now_ns());
+            present_if_due(real);
+            pump_sdl(real);
+            handle_events();
+            wait_for_input_until(next_due_ns(real), false);
+        }
+    } catch (const ProgramEnd&) {
+        // Escape or the window closed.
     }
 }
 
@@ -120,11 +167,12 @@ void SdlBackend::poll()
     const uint32_t new_tick = ticks_from_ns(input.now_ns());
     if (new_tick == tick) {
         deliver_input(*machine_);
-        return;
+    } else {
+        keep_up_until(uint64_t{new_tick} * TICK_NS, true);
+        note_date();
+        take_input();
     }
-    keep_up_until(uint64_t{new_tick} * TICK_NS, true);
-    note_date();
-    take_input();
+    end_replay_if_over();
 }
 
 // The desktop's input and the stalls of the real computer enter the stream here, and are delivered.
@@ -144,6 +192,7 @@ void SdlBackend::pass_time_ns(uint64_t ns)
     input.advance(ns);
     keep_up_until(input.now_ns(), false);
     take_input();
+    end_replay_if_over();
 }
 
 void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
@@ -171,7 +220,7 @@ void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
             }
             continue;
         }
-        if (std::min(typematic_.next_repeat_ns(), gamepads_->next_repeat_ns()) <= real) {
+        if (std::min(window_input_.next_repeat_ns(), gamepads_->next_repeat_ns()) <= real) {
             if (stop_for_input) {
                 return;
             }
@@ -212,25 +261,15 @@ void SdlBackend::keep_pace_until(uint64_t until_ns)
 
 void SdlBackend::catch_up()
 {
-    if (pace_ != nullptr) {
-        return;
-    }
-    const uint64_t real = real_ns();
-    const uint64_t now = machine_->input.now_ns();
-    if (real > now + CATCH_UP_AFTER_NS) {
-        const uint64_t us = std::min<uint64_t>((real - now) / 1000, UINT32_MAX);
-        push(InputKind::CATCH_UP, 0, static_cast<uint32_t>(us));
+    if (pace_ == nullptr) {
+        window_input_.catch_up(real_ns());
     }
 }
 
 void SdlBackend::note_date()
 {
-    if (pace_ != nullptr) {
-        return;
-    }
-    const Date date = local_date();
-    if (!(date == machine_->input.today())) {
-        push(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day));
+    if (pace_ == nullptr) {
+        window_input_.note_date(local_date());
     }
 }
 
@@ -243,12 +282,10 @@ void SdlBackend::produce(InputStream&)
     repeat_if_due(real_ns());
 }
 
-void SdlBackend::push(InputKind kind, uint16_t a, uint32_t b) { machine_->input.push({machine_->input.now_ns(), kind, a, b}); }
-
 uint64_t SdlBackend::next_due_ns(uint64_t now_ns) const
 {
     const uint64_t picture_ns = display_->pending(*machine_, now_ns) ? next_frame_ns_ : next_blink_ns(*machine_, now_ns);
-    return std::min({picture_ns, typematic_.next_repeat_ns(), gamepads_->next_repeat_ns()});
+    return std::min({picture_ns, window_input_.next_repeat_ns(), gamepads_->next_repeat_ns()});
 }
 
 // Nothing is due before then, unless the user does something: sleep until then, and wake at once
@@ -307,10 +344,7 @@ void SdlBackend::pump_sdl(uint64_t real_ns)
 
 void SdlBackend::repeat_if_due(uint64_t real_ns)
 {
-    const uint16_t usage = typematic_.take_due(real_ns);
-    if (usage != 0) {
-        push(InputKind::KEY_REPEAT, usage, (SDL_GetModState() & KMOD_SHIFT) != 0 ? 1 : 0);
-    }
+    window_input_.repeat_if_due(real_ns, (SDL_GetModState() & KMOD_SHIFT) != 0);
     gamepads_->repeat_if_due(*machine_, real_ns);
 }
 
@@ -356,24 +390,25 @@ SdlBackend::Taken SdlBackend::handle_events()
     return taken;
 }
 
-// While the pointer shows, the program waits for a click and reads the buttons in every pass, but
-// it may poll more than once a pass (for keys too): a button event then waits until the program has
-// read the buttons as the last one left them, so that no click falls between two of its readings.
 bool SdlBackend::holds_back(const SDL_Event& event) const
 {
     const bool button = (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) && pace_ == nullptr;
-    const bool undelivered = buttons_ != machine_->mouse.peek().buttons;
-    return button && machine_->mouse.pointer_visible() && (undelivered || !machine_->mouse.buttons_seen());
+    return button && window_input_.holds_back_button();
 }
 
 SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_SYSWMEVENT:
+        // The only one let through: the window is destroyed. It is a closed window.
+        display_lost_ = true;
+        [[fallthrough]];
     case SDL_QUIT:
         if (pace_ != nullptr) {
+            pace_->leave();
             throw ProgramEnd{0};
         }
-        push(InputKind::CLOSE, 0);
+        machine_->input.push({machine_->input.now_ns(), InputKind::CLOSE, 0, 0});
         closed_ = true;
         break;
     case SDL_KEYDOWN:
@@ -381,12 +416,9 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
         handle_key(event);
         break;
     case SDL_TEXTINPUT:
-        if (text_key_ != NO_TEXT_KEY && pace_ == nullptr) {
-            for (const char code : cp866_from_utf8(event.text.text)) {
-                push(InputKind::CHARACTER, static_cast<uint16_t>(text_key_), static_cast<uint8_t>(code));
-            }
+        if (pace_ == nullptr) {
+            window_input_.text_typed(event.text.text);
         }
-        text_key_ = 0;
         break;
     case SDL_MOUSEMOTION:
         handle_mouse(event.motion.x, event.motion.y);
@@ -398,8 +430,8 @@ SdlBackend::Pause SdlBackend::handle(const SDL_Event& event)
         if (bit == 0 || pace_ != nullptr) {
             return Pause::NONE;
         }
-        buttons_ = static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit);
-        push(InputKind::MOUSE_BUTTONS, buttons_);
+        const uint8_t held = window_input_.buttons();
+        window_input_.set_buttons(static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? held | bit : held & ~bit));
         return Pause::AFTER_THIS;
     }
     case SDL_WINDOWEVENT:
@@ -435,41 +467,18 @@ void SdlBackend::handle_key(const SDL_Event& event)
         if (event.type == SDL_KEYDOWN && !pace_->key(usage, real_ns(), machine_->input.now_ns())) {
             throw ProgramEnd{0};
         }
+        show_replay_title();
         return;
     }
-    const bool enter = key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (event.type == SDL_KEYUP) {
-        typematic_.released(usage);
-        if (usage == swallowed_key_) {
-            swallowed_key_ = 0;
-        } else {
-            push(InputKind::KEY_UP, usage);
-        }
-        text_key_ = 0;
-        return;
-    }
-    if (key.repeat == 0) {
-        typematic_.set_independent(machine_->key_repeat.independent);
-        typematic_.pressed(usage, real_ns());
-    } else if (!typematic_.desktop_repeat(usage)) {
-        text_key_ = NO_TEXT_KEY;
-        return;
-    }
-    if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
-        if (key.repeat == 0) {
-            display_->toggle_fullscreen();
-        }
-        swallowed_key_ = usage;
-        text_key_ = NO_TEXT_KEY;
+        window_input_.key_up(usage);
         return;
     }
     // SDL repeats a held key with repeat set: the keyboard's auto-repeat, a make code again.
-    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
-    if (machine_->keyboard_line.installed() || !key_types_text(usage)) {
-        push(key.repeat == 0 ? InputKind::KEY_DOWN : InputKind::KEY_REPEAT, usage, shift ? 1 : 0);
-        text_key_ = NO_TEXT_KEY;
-    } else {
-        text_key_ = usage;
+    const bool full_screen = window_input_.key_down(usage, key.repeat != 0, (key.keysym.mod & KMOD_SHIFT) != 0,
+                                                    (key.keysym.mod & KMOD_ALT) != 0, real_ns());
+    if (full_screen) {
+        display_->toggle_fullscreen();
     }
 }
 
@@ -482,13 +491,8 @@ void SdlBackend::handle_mouse(int window_x, int window_y)
         return;
     }
     const Letterbox box = display_->window_letterbox();
-    const int x = picture_coordinate(window_x, box.x, box.width, FRAME_WIDTH);
-    const int y = picture_coordinate(window_y, box.y, box.height, FRAME_HEIGHT);
-    if (x != mouse_x_ || y != mouse_y_) {
-        mouse_x_ = x;
-        mouse_y_ = y;
-        push(InputKind::MOUSE_MOVE, static_cast<uint16_t>(x), static_cast<uint32_t>(y));
-    }
+    window_input_.pointer_at(picture_coordinate(window_x, box.x, box.width, FRAME_WIDTH),
+                             picture_coordinate(window_y, box.y, box.height, FRAME_HEIGHT));
 }
 
 void SdlBackend::update_cursor()

@@ -7,7 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/sdl/x_connection.h"
-#include "platform/keyboard/typematic.h"
+#include "platform/input/window_input.h"
 
 class ReplayPace;
 class SdlDisplay;
@@ -38,6 +38,7 @@ public:
         return true;
     }
 
+    void hold_picture() override;
     void attach(Machine& machine) override;
     void set_title(const std::string& title) override;
     void poll() override;
@@ -50,12 +51,12 @@ private:
     // auto-repeat run on.
     uint64_t real_ns() const;
     void open_display();
+    void show_replay_title();
+    void end_replay_if_over() const;
     // Keeps the window alive until real time reaches the machine's time (until_ns) or, for a poll
     // (stop_for_input), until input arrives, whichever comes first.
     void keep_up_until(uint64_t until_ns, bool stop_for_input);
     void keep_pace_until(uint64_t until_ns);
-    // The real computer fell behind (a stall, a slow frame): the machine's clock jumps to real time,
-    // as an event of the stream, so that a replay jumps at the same point.
     void catch_up();
     void take_input();
     void note_date();
@@ -65,7 +66,6 @@ private:
     bool queued_input_takeable() const;
     bool present_if_due(uint64_t real_ns);
     void repeat_if_due(uint64_t real_ns);
-    void push(InputKind kind, uint16_t a, uint32_t b = 0);
     // The next moment something is due without input: a frame with a changed picture, the next
     // blink phase, the next repeat of a held key.
     uint64_t next_due_ns(uint64_t now_ns) const;
@@ -92,18 +92,12 @@ private:
     uint64_t last_sdl_pump_ns_ = 0;   // SDL's own, with its look for gamepads, signals and the screen saver
     std::optional<XConnection> x_connection_;   // where the window has one
     bool closed_ = false;
+    bool display_lost_ = false;   // the window was destroyed from outside
     bool taking_input_ = false;   // a hold or a wait's end: the desktop's input is taken
     InputSource* recorded_ = nullptr;
     ReplayPace* pace_ = nullptr;
-    int mouse_x_ = -1, mouse_y_ = -1;   // where the stream last put the pointer
-    uint8_t buttons_ = 0;               // the buttons as the stream last set them
-    Typematic typematic_;
-    // The key whose character the next typed text is, or NO_TEXT_KEY when that key already gave
-    // its BIOS word.
-    static constexpr uint32_t NO_TEXT_KEY = 0x10000;
-    uint32_t text_key_ = 0;
-    // The Enter of Alt+Enter, kept from the program down to its release.
-    uint16_t swallowed_key_ = 0;
+    // The keyboard and the mouse as the stream's events (window_input.h).
+    WindowInput window_input_;
     bool pointer_in_window_ = false;
     int pointer_window_x_ = 0;
     int pointer_window_y_ = 0;

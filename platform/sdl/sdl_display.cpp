@@ -126,6 +126,7 @@ SdlDisplay::SdlDisplay(const std::string& title)
         cannot_open(title_, SDL_GetError());
     }
     show_icon(window_, title_);
+    watch_for_destruction(window_);
     choose_renderer();
     SDL_StartTextInput();
 }
@@ -194,12 +195,6 @@ Letterbox SdlDisplay::window_letterbox() const
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     return fit_letterbox(width, height);
-}
-
-void SdlDisplay::set_title(const std::string& title)
-{
-    title_ = title;
-    SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void SdlDisplay::toggle_fullscreen()

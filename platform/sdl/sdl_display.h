@@ -37,7 +37,8 @@ public:
     bool pending(const Machine& machine, uint64_t elapsed_ns) const { return redraw_ || watch_.differs(machine, elapsed_ns); }
     void redraw() { redraw_ = true; }
     void toggle_fullscreen();
-    void set_title(const std::string& title);
+    // The window's title; the program's name until told otherwise.
+    void set_title(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
     // The display's refresh period, the pace of show.
     uint64_t frame_period_ns() const;

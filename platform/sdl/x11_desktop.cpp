@@ -34,7 +34,31 @@ int report_x_error(Display* display, XErrorEvent* error)
     return 0;
 }
 
+Window watched_window = 0;
+
+int keep_destruction_of_watched_window(void*, SDL_Event* event)
+{
+    if (event->type != SDL_SYSWMEVENT) {
+        return 1;
+    }
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    return message != nullptr && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify &&
+           message->msg.x11.event.xdestroywindow.window == watched_window;
+}
+
 }  // namespace
+
+void watch_for_destruction(SDL_Window* window)
+{
+    SDL_SysWMinfo info{};
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    watched_window = info.info.x11.window;
+    SDL_SetEventFilter(keep_destruction_of_watched_window, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
 
 std::optional<KeyRepeatRate> desktop_key_repeat(SDL_Window* window)
 {

@@ -25,6 +25,12 @@ bool x_events_waiting(const XConnection& connection);
 // out of the process altogether.
 bool x_server_without_direct_rendering(SDL_Window* window);
 
+// SDL says nothing when another client destroys its window (xdotool windowclose, a window
+// manager's "destroy"): the program would run on with no window. From this call on, the X server's
+// news that this window is gone comes as an SDL_SYSWMEVENT, the only one that does; a new window
+// takes over the watch.
+void watch_for_destruction(SDL_Window* window);
+
 // Xlib ends the program on any protocol error it is not told to expect. A request that names a
 // window gone a moment earlier (as the window closes) is no reason for a game to die with status 1:
 // such errors are reported once on standard error and passed over. Set before SDL starts its video,

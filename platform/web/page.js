@@ -13,6 +13,11 @@
   var WIDTH = 640, HEIGHT = 350;
   // The largest file the page takes from the user: far above any real level or rating file.
   var MAX_UPLOAD_BYTES = 1 << 20;
+  // A recording may be larger: its header with a rating file kept whole, then up to 2^21 records,
+  // each at most 32 bytes (game/replay/recording_file.h). The program checks it again as it reads.
+  var MAX_RECORDING_BYTES = 256 + (1 << 20) + 32 * (1 << 21);
+  // Where the page keeps the recording the user gave it to play back.
+  var REPLAY_FILE = 'replay.pfr';
   var failed = false;
 
   function say(line) {
@@ -108,14 +113,15 @@
   };
 
   // The speaker: a square wave whose pitch and gate follow the program's timer and port 61h.
-  // Browsers start sound only after the user's first key or click.
+  // Browsers start sound only after the user's first key or click. The program runs up to a tick
+  // ahead of real time, so that each change is sounded when real time gets to it.
   var TIMER_CLOCK_HZ = 1193182, VOLUME = 0.15, AUDIBLE_HZ = 20000;
   var audio = null, oscillator = null, gain = null;
-  var speaker = {divisor: 0, enabled: false};
+  var speaker = {divisor: 0, enabled: false, aheadMs: 0};
   function sound() {
     if (audio === null) return;
     var hz = TIMER_CLOCK_HZ / (speaker.divisor || 65536);
-    var now = audio.currentTime;
+    var now = audio.currentTime + speaker.aheadMs / 1000;
     oscillator.frequency.setValueAtTime(Math.min(hz, AUDIBLE_HZ), now);
     gain.gain.setValueAtTime(speaker.enabled && hz < AUDIBLE_HZ ? VOLUME : 0, now);
   }
@@ -137,9 +143,10 @@
     oscillator.start();
     sound();
   }
-  page.speaker = function(divisor, enabled) {
+  page.speaker = function(divisor, enabled, aheadMs) {
     speaker.divisor = divisor;
     speaker.enabled = enabled;
+    speaker.aheadMs = aheadMs || 0;
     page.speakerChanges.push([divisor, enabled]);
     if (page.speakerChanges.length > 1000) page.speakerChanges.shift();
     sound();
@@ -149,8 +156,8 @@
   };
 
   // Keys by their place on the keyboard; the character a key types in the user's layout comes
-  // along for the BIOS keyboard. Alt+Enter switches the full screen, as in the desktop window.
-  var swallowed = null;
+  // along for the BIOS keyboard. The program decides what a key does, Alt+Enter too, which
+  // switches the full screen as in the desktop window (page.toggleFullScreen).
   function typed(event) {
     return Array.from(event.key).length === 1 ? event.key : '';
   }
@@ -161,24 +168,16 @@
       screen.requestFullscreen();
     }
   }
+  page.toggleFullScreen = fullScreen;
   window.addEventListener('keydown', function(event) {
     event.preventDefault();
-    if (event.code === 'Enter' && event.altKey) {
-      if (!event.repeat) fullScreen();
-      swallowed = event.code;
-    } else {
-      queue({kind: 1, code: event.code, repeat: event.repeat, shift: event.shiftKey, text: typed(event)});
-    }
+    queue({kind: 1, code: event.code, repeat: event.repeat, shift: event.shiftKey, alt: event.altKey, text: typed(event)});
     // After the program has had the key: the first start of the sound takes a while.
     startSound();
   }, true);
   window.addEventListener('keyup', function(event) {
     event.preventDefault();
-    if (event.code === swallowed) {
-      swallowed = null;
-      return;
-    }
-    queue({kind: 2, code: event.code, shift: event.shiftKey});
+    queue({kind: 2, code: event.code, shift: event.shiftKey, alt: event.altKey});
   }, true);
 
   // The mouse on the picture, in its own pixels.
@@ -223,12 +222,14 @@
     link.click();
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 0);
   }
-  function upload(name, file) {
+  // Stores the user's file as name, then starts the program again, at the address given (the
+  // page's own without one).
+  function upload(name, file, limit, address) {
     if (!Module.saveFiles) {
       say('The files are not open yet: ' + name + ' was not uploaded.');
       return;
     }
-    if (file.size > MAX_UPLOAD_BYTES) {
+    if (file.size > limit) {
       say(file.name + ' is too large to be a ' + name + ' (' + file.size + ' bytes).');
       return;
     }
@@ -238,22 +239,35 @@
       var wait = setInterval(function() {
         if (!Module.storage.running && !Module.storage.again) {
           clearInterval(wait);
-          location.reload();
+          if (address === undefined) {
+            location.reload();
+          } else {
+            location.assign(address);
+          }
         }
       }, 50);
     });
+  }
+  function chooseFile(element, chosen) {
+    var chooser = document.createElement('input');
+    chooser.type = 'file';
+    chooser.addEventListener('change', function() {
+      if (chooser.files.length === 1) chosen(chooser.files[0]);
+      chooser.value = '';
+    });
+    element.addEventListener('click', function() { element.blur(); chooser.click(); });
   }
   document.querySelectorAll('[data-download]').forEach(function(element) {
     element.addEventListener('click', function() { element.blur(); download(element.dataset.download); });
   });
   document.querySelectorAll('[data-upload]').forEach(function(element) {
-    var chooser = document.createElement('input');
-    chooser.type = 'file';
-    chooser.addEventListener('change', function() {
-      if (chooser.files.length === 1) upload(element.dataset.upload, chooser.files[0]);
-      chooser.value = '';
+    chooseFile(element, function(file) { upload(element.dataset.upload, file, MAX_UPLOAD_BYTES); });
+  });
+  // A recording (one of this page's, or of the desktop's game) is played back in the page.
+  document.querySelectorAll('[data-replay]').forEach(function(element) {
+    chooseFile(element, function(file) {
+      upload(REPLAY_FILE, file, MAX_RECORDING_BYTES, location.pathname + '?replay');
     });
-    element.addEventListener('click', function() { element.blur(); chooser.click(); });
   });
   document.getElementById('full-screen').addEventListener('click', function(event) {
     event.target.blur();
@@ -264,27 +278,48 @@
   window.Module = {
     page: page,
     print: function(line) { console.log(line); say(line); },
-    printErr: function(line) { console.warn(line); },
+    // What the program says on its standard error is its one line on what went wrong.
+    printErr: function(line) { console.warn(line); say(line); },
     onAbort: function(what) { fail('The page stopped: ' + what); },
     onRuntimeInitialized: function() {
       say(audio === null ? SOUND_HINT : '');
-      // main(1, {program, NULL}): the page passes no flags.
-      var size = Module.lengthBytesUTF8(program) + 1;
-      var name = Module._malloc(size);
-      Module.stringToUTF8(program, name, size);
-      var argv = Module._malloc(8);
-      Module.HEAPU32[argv >> 2] = name;
-      Module.HEAPU32[(argv >> 2) + 1] = 0;
-      Module.ccall('main', 'number', ['number', 'number'], [1, argv], {async: true}).then(function() {
+      // main(argc, argv), argv ending in NULL.
+      var args = programArguments();
+      var argv = Module._malloc(4 * (args.length + 1));
+      args.forEach(function(arg, i) {
+        var size = Module.lengthBytesUTF8(arg) + 1;
+        var copy = Module._malloc(size);
+        Module.stringToUTF8(arg, copy, size);
+        Module.HEAPU32[(argv >> 2) + i] = copy;
+      });
+      Module.HEAPU32[(argv >> 2) + args.length] = 0;
+      // When the program ran, for the measurements (bench/web_bench.js).
+      page.startedAt = performance.now();
+      Module.ccall('main', 'number', ['number', 'number'], [args.length, argv], {async: true}).then(function() {
         if (!failed && (status.textContent === '' || status.textContent === SOUND_HINT)) {
           say(program + ' has ended. Reload the page to start it again.');
         }
+        page.endedAt = performance.now();
         page.ended = true;
       }, function(error) {
         fail('The page stopped: ' + error);
       });
     },
   };
+  // The page's address asks for the flags of a replay, and for no others: ?replay plays back the
+  // recording the user gave (REPLAY_FILE in the storage), &speed=N at N times real time, &verify
+  // checks it as fast as it goes and shows the verdict.
+  function programArguments() {
+    var args = [program];
+    var query = new URLSearchParams(location.search);
+    if (program !== 'pairfall' || !query.has('replay')) return args;
+    args.push('--replay', REPLAY_FILE);
+    var speed = query.get('speed');
+    // The program checks the number; anything longer is no speed.
+    if (speed !== null) args.push('--speed', speed.slice(0, 8));
+    if (query.has('verify')) args.push('--verify');
+    return args;
+  }
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist();
   say('Loading ' + program + '…');
   // Everything the program needs is fetched before it starts, so that a file missing on the

@@ -13,6 +13,7 @@ struct PageEvent {
     int32_t shift;
     int32_t x, y;      // the pointer on the picture, in its 640 x 350 pixels
     int32_t buttons;   // the Mouse button bits held
+    int32_t alt;       // Alt held
     char code[32];     // KeyboardEvent.code
     char text[8];      // the character the key types in the user's layout, in UTF-8, if one
 };
@@ -29,6 +30,8 @@ void page_wait(double ms);
 void page_show_picture(const uint8_t* rgba);
 // Whether the program draws its own mouse pointer, so that the page hides the browser's.
 void page_pointer_shown(bool shown);
-// The speaker: the square wave of the timer's divisor, sounding or not.
-void page_speaker(uint16_t divisor, bool enabled);
+// The speaker: the square wave of the timer's divisor, sounding or not, from ahead_ms from now.
+void page_speaker(uint16_t divisor, bool enabled, double ahead_ms);
+// Alt+Enter: the page's picture fills the screen, or no longer does.
+void page_toggle_full_screen();
 }

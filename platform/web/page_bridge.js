@@ -15,8 +15,9 @@ mergeInto(LibraryManager.library, {
     HEAP32[(out >> 2) + 3] = event.x | 0;
     HEAP32[(out >> 2) + 4] = event.y | 0;
     HEAP32[(out >> 2) + 5] = event.buttons | 0;
-    stringToUTF8(event.code || '', out + 24, 32);
-    stringToUTF8(event.text || '', out + 56, 8);
+    HEAP32[(out >> 2) + 6] = event.alt ? 1 : 0;
+    stringToUTF8(event.code || '', out + 28, 32);
+    stringToUTF8(event.text || '', out + 60, 8);
     return 1;
   },
 
@@ -35,7 +36,11 @@ mergeInto(LibraryManager.library, {
     Module['page'].pointerShown(!!shown);
   },
 
-  page_speaker: function(divisor, enabled) {
-    Module['page'].speaker(divisor, !!enabled);
+  page_speaker: function(divisor, enabled, aheadMs) {
+    Module['page'].speaker(divisor, !!enabled, aheadMs);
+  },
+
+  page_toggle_full_screen: function() {
+    Module['page'].toggleFullScreen();
   },
 });

@@ -5,26 +5,26 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <ctime>
 
 #include "platform/input/clock.h"
-#include "platform/input/wall_clock.h"
 #include "platform/input/input_delivery.h"
-#include "platform/keyboard/key_events.h"
+#include "platform/input/replay_pace.h"
+#include "platform/input/wall_clock.h"
 #include "platform/web/dom_key_codes.h"
 #include "platform/web/page_bridge.h"
 
 namespace {
 
 // page_bridge.js writes the event at these offsets.
-static_assert(offsetof(PageEvent, buttons) == 20 && offsetof(PageEvent, code) == 24 && offsetof(PageEvent, text) == 56);
+static_assert(offsetof(PageEvent, buttons) == 20 && offsetof(PageEvent, alt) == 24 && offsetof(PageEvent, code) == 28 &&
+              offsetof(PageEvent, text) == 60);
 
-// As on the desktop: a loop that takes one key from its slots a poll works through all three
-// before poll starts to sleep.
-constexpr int IDLE_POLLS_BEFORE_SLEEP = 4;
 // The browser draws and takes input only while the program waits: a program busy for this long is
 // made to give up the processor for a moment.
 constexpr uint64_t BUSY_SLICE_NS = 8'000'000;
+// The browser's local time takes a while to ask for: the date is looked at about once a second,
+// so that midnight is seen within a second.
+constexpr uint32_t TICKS_BETWEEN_DATES = 18;
 // The page shows at most one picture a display frame.
 constexpr uint64_t FRAME_PERIOD_NS = 1'000'000'000 / 60;
 
@@ -40,7 +40,7 @@ void to_rgba(std::vector<uint32_t>& pixels)
 
 WebBackend::WebBackend(bool mouse_present)
     : start_ms_(emscripten_get_now()),
-      first_tick_(ticks_since_midnight()),
+      stream_start_{ticks_since_midnight(), local_date()},
       mouse_present_(mouse_present),
       frame_(size_t(FRAME_WIDTH) * FRAME_HEIGHT)
 {
@@ -52,144 +52,186 @@ WebBackend::WebBackend(bool mouse_present)
 void WebBackend::attach(Machine& machine)
 {
     machine_ = &machine;
+    window_input_.attach(machine);
     machine.mouse.connect(mouse_present_);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    machine.input.begin({first_tick_, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}});
-    machine.speaker.on_change = [this] { page_speaker(machine_->speaker.divisor(), machine_->speaker.enabled()); };
+    machine.input.begin(stream_start_);
+    machine.input.set_source(recorded_ != nullptr ? recorded_ : this);
+    // The machine's clock runs up to a tick ahead of real time: a change is sounded when real time
+    // gets to it, so that the notes of a tick keep their lengths.
+    machine.speaker.on_change = [this] {
+        const uint64_t machine_ns = machine_->input.now_ns();
+        const uint64_t real = real_ns();
+        const double ahead_ms = pace_ == nullptr && machine_ns > real ? double(std::min(machine_ns - real, TICK_NS)) / 1e6 : 0.0;
+        page_speaker(machine_->speaker.divisor(), machine_->speaker.enabled(), ahead_ms);
+    };
 }
 
-uint64_t WebBackend::elapsed_ns() const
+uint64_t WebBackend::real_ns() const
 {
     return static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - start_ms_) * 1e6);
 }
 
-void WebBackend::keep_clock()
-{
-    InputStream& input = machine_->input;
-    const uint64_t now = elapsed_ns();
-    if (now > input.now_ns()) {
-        input.advance(now - input.now_ns());
-    }
-    deliver_input(*machine_);
-}
-
+// As in the desktop's window (sdl_backend.cpp): only at the hold that begins a tick, and at the end
+// of a wait, does anything reach the program or the page.
 void WebBackend::poll()
 {
-    keep_clock();
-    const bool input = handle_events();
-    const uint64_t now = elapsed_ns();
-    const uint32_t tick = ticks_from_ns(now);
-    const bool new_tick = tick != last_tick_;
-    last_tick_ = tick;
-    const bool repeated = repeat_if_due(now);
-    if (present_if_due(now) || input || new_tick || repeated) {
-        idle_polls_ = 0;
-        yield_if_busy(now);
+    InputStream& input = machine_->input;
+    const uint32_t tick = ticks_from_ns(input.now_ns());
+    input.advance(POLL_NS);
+    const uint32_t new_tick = ticks_from_ns(input.now_ns());
+    if (new_tick == tick) {
+        deliver_input(*machine_);
         return;
     }
-    if (++idle_polls_ < IDLE_POLLS_BEFORE_SLEEP) {
-        yield_if_busy(now);
-        return;
+    keep_up_until(uint64_t{new_tick} * TICK_NS, true);
+    if (pace_ == nullptr && new_tick % TICKS_BETWEEN_DATES == 0) {
+        window_input_.note_date(local_date());
     }
-    const uint64_t next_tick_ns = (now / TICK_NS + 1) * TICK_NS;
-    wait_until(std::min(next_tick_ns, next_due_ns(now)));
+    take_input();
 }
 
 void WebBackend::pass_time_ns(uint64_t ns)
 {
-    const uint64_t repaid_ns = std::min(overslept_ns_, ns);
-    overslept_ns_ -= repaid_ns;
-    const uint64_t end_ns = elapsed_ns() + ns - repaid_ns;
+    InputStream& input = machine_->input;
+    input.advance(ns);
+    keep_up_until(input.now_ns(), false);
+    take_input();
+}
+
+// The page's input and the stalls of the real computer enter the stream here, and are delivered.
+void WebBackend::take_input()
+{
+    if (pace_ == nullptr) {
+        window_input_.catch_up(real_ns());
+    }
+    taking_input_ = true;
+    deliver_input(*machine_);
+    taking_input_ = false;
+}
+
+void WebBackend::produce(InputStream&)
+{
+    if (!taking_input_) {
+        return;
+    }
+    handle_events();
+    repeat_if_due(real_ns());
+}
+
+void WebBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
+{
+    if (pace_ != nullptr) {
+        keep_pace_until(until_ns);
+        return;
+    }
     for (;;) {
-        handle_events();
-        keep_clock();
-        const uint64_t now = elapsed_ns();
-        repeat_if_due(now);
-        present_if_due(now);
-        if (now >= end_ns) {
-            // A stall longer than a tick (a page in the background) is not repaid.
-            overslept_ns_ = std::min(overslept_ns_ + (now - end_ns), TICK_NS);
-            yield_if_busy(now);
+        const uint64_t real = real_ns();
+        present_if_due(real);
+        if (real >= until_ns) {
+            // Behind real time, the machine runs on without a hold: the browser still gets its turn.
+            yield_if_busy(real);
             return;
         }
-        wait_until(std::min(end_ns, next_due_ns(now)));
+        if (input_takeable()) {
+            // Only input the program gets ends a hold: a browser's repeat that the keyboard would
+            // not have made is taken and the hold goes on.
+            const uint64_t pushed = machine_->input.pushed();
+            handle_events();
+            if (stop_for_input && machine_->input.pushed() != pushed) {
+                return;
+            }
+            continue;
+        }
+        if (window_input_.next_repeat_ns() <= real) {
+            if (stop_for_input) {
+                return;
+            }
+            repeat_if_due(real);
+        }
+        wait_until(std::min(until_ns, next_due_ns(real)));
     }
 }
 
-uint64_t WebBackend::next_due_ns(uint64_t now_ns) const
+// A replay takes its input from the recording: the page's keys only steer the pace, and the
+// machine's clock runs as the pace lets it.
+void WebBackend::keep_pace_until(uint64_t until_ns)
 {
-    const uint64_t picture_ns = watch_.differs(*machine_, now_ns) ? next_frame_ns_ : next_blink_ns(*machine_, now_ns);
-    return std::min(picture_ns, typematic_.next_repeat_ns());
+    for (;;) {
+        const uint64_t real = real_ns();
+        present_if_due(real);
+        handle_events();
+        const uint64_t target = pace_->real_for(until_ns);
+        if (real >= target) {
+            yield_if_busy(real);
+            return;
+        }
+        wait_until(std::min(target, next_due_ns(real)));
+    }
 }
 
-bool WebBackend::repeat_if_due(uint64_t now_ns)
+uint64_t WebBackend::next_due_ns(uint64_t real_ns) const
 {
-    const uint16_t usage = typematic_.take_due(now_ns);
-    if (usage == 0) {
-        return false;
+    const uint64_t picture_ns = watch_.differs(*machine_, real_ns) ? next_frame_ns_ : next_blink_ns(*machine_, real_ns);
+    return std::min(picture_ns, window_input_.next_repeat_ns());
+}
+
+void WebBackend::repeat_if_due(uint64_t real_ns)
+{
+    if (pace_ == nullptr) {
+        window_input_.repeat_if_due(real_ns, shift_held_);
     }
-    key_repeated(*machine_, usage, shift_held_);
-    return true;
 }
 
 void WebBackend::wait_until(uint64_t wake_ns)
 {
-    const uint64_t now = elapsed_ns();
+    const uint64_t now = real_ns();
     page_wait(wake_ns > now ? double(wake_ns - now) / 1e6 : 0.0);
-    last_yield_ns_ = elapsed_ns();
+    last_yield_ns_ = real_ns();
 }
 
-void WebBackend::yield_if_busy(uint64_t now_ns)
+void WebBackend::yield_if_busy(uint64_t real_ns)
 {
-    if (now_ns - last_yield_ns_ >= BUSY_SLICE_NS) {
-        wait_until(now_ns);
+    if (real_ns - last_yield_ns_ >= BUSY_SLICE_NS) {
+        wait_until(real_ns);
     }
 }
 
-bool WebBackend::present_if_due(uint64_t now_ns)
+bool WebBackend::present_if_due(uint64_t real_ns)
 {
     const bool shown = machine_->mouse.pointer_visible();
     if (shown != pointer_shown_) {
         pointer_shown_ = shown;
         page_pointer_shown(shown);
     }
-    if (now_ns < next_frame_ns_ || !watch_.changed(*machine_, now_ns)) {
+    if (real_ns < next_frame_ns_ || !watch_.changed(*machine_, real_ns)) {
         return false;
     }
-    render_frame(*machine_, now_ns, frame_.data());
+    render_frame(*machine_, real_ns, frame_.data());
     to_rgba(frame_);
     page_show_picture(reinterpret_cast<const uint8_t*>(frame_.data()));
-    next_frame_ns_ = std::max(next_frame_ns_ + FRAME_PERIOD_NS, now_ns + FRAME_PERIOD_NS / 2);
+    next_frame_ns_ = std::max(next_frame_ns_ + FRAME_PERIOD_NS, real_ns + FRAME_PERIOD_NS / 2);
     return true;
 }
 
-bool WebBackend::handle_events()
+bool WebBackend::input_takeable() const
 {
-    bool any = false;
-    PageEvent event{};
-    while (page_peek_event() != PageEventKind::NONE && !holds_back()) {
-        const bool button = page_peek_event() == PageEventKind::POINTER_BUTTONS;
-        page_take_event(&event);
-        any = true;
-        handle(event);
-        // A click often brings its press and release in one go; the program reads the buttons
-        // between two polls, so the rest waits for the next poll.
-        if (button) {
-            break;
-        }
-    }
-    return any;
+    const PageEventKind next = page_peek_event();
+    return next != PageEventKind::NONE && !(next == PageEventKind::POINTER_BUTTONS && pace_ == nullptr && window_input_.holds_back_button());
 }
 
-// While the pointer shows, the program reads the buttons in every pass but may poll more than
-// once a pass: a button event waits until the program has read the buttons as the last one left
-// them, so that no click falls between two of its readings.
-bool WebBackend::holds_back() const
+void WebBackend::handle_events()
 {
-    return page_peek_event() == PageEventKind::POINTER_BUTTONS && machine_->mouse.pointer_visible() &&
-           !machine_->mouse.buttons_seen();
+    PageEvent event{};
+    while (input_takeable()) {
+        const bool button = page_peek_event() == PageEventKind::POINTER_BUTTONS;
+        page_take_event(&event);
+        handle(event);
+        // A click often brings its press and release in one go; the program reads the buttons
+        // between two points, so the rest waits for the next one.
+        if (button && pace_ == nullptr) {
+            return;
+        }
+    }
 }
 
 void WebBackend::handle(const PageEvent& event)
@@ -200,11 +242,15 @@ void WebBackend::handle(const PageEvent& event)
         handle_key(event);
         break;
     case PageEventKind::POINTER_MOVE:
-        machine_->mouse.move_to(event.x, event.y);
+        if (pace_ == nullptr) {
+            window_input_.pointer_at(event.x, event.y);
+        }
         break;
     case PageEventKind::POINTER_BUTTONS:
-        machine_->mouse.move_to(event.x, event.y);
-        machine_->mouse.set_buttons(static_cast<uint8_t>(event.buttons));
+        if (pace_ == nullptr) {
+            window_input_.pointer_at(event.x, event.y);
+            window_input_.set_buttons(static_cast<uint8_t>(event.buttons));
+        }
         break;
     case PageEventKind::NONE:
         break;
@@ -217,25 +263,20 @@ void WebBackend::handle_key(const PageEvent& event)
     if (usage == 0) {
         return;
     }
+    if (pace_ != nullptr) {
+        if (event.kind == PageEventKind::KEY_DOWN && !pace_->key(usage, real_ns(), machine_->input.now_ns())) {
+            throw ProgramEnd{0};
+        }
+        return;
+    }
     shift_held_ = event.shift != 0;
     if (event.kind == PageEventKind::KEY_UP) {
-        typematic_.released(usage);
-        key_released(*machine_, usage);
+        window_input_.key_up(usage);
         return;
     }
-    if (event.repeat == 0) {
-        typematic_.pressed(usage, elapsed_ns());
-    } else if (!typematic_.desktop_repeat(usage)) {
-        return;
+    if (window_input_.key_down(usage, event.repeat != 0, shift_held_, event.alt != 0, real_ns())) {
+        page_toggle_full_screen();
     }
-    const bool shift = shift_held_;
-    if (machine_->keyboard_line.installed() || !key_types_text(usage)) {
-        if (event.repeat != 0) {
-            key_repeated(*machine_, usage, shift);
-        } else {
-            key_pressed(*machine_, usage, shift);
-        }
-    } else if (event.text[0] != '\0') {
-        text_typed(*machine_, usage, event.text);
-    }
+    // The browser gives the character the key types with the key.
+    window_input_.text_typed(event.text);
 }

@@ -4,58 +4,71 @@
 
 #include "platform/video/frame.h"
 #include "platform/machine.h"
-#include "platform/keyboard/typematic.h"
+#include "platform/input/window_input.h"
 
 struct PageEvent;
 
 // The machine in a browser page: the picture on the page's canvas, the speaker through Web Audio,
 // the keyboard by its physical keys and the mouse over the canvas, all through the page of
-// page.js. The program's loops stay loops: where they poll or wait with nothing to do, the browser
-// gets the processor until something is due or the user does something; a program busy for longer
-// than a moment still gives it up now and then, so that the page keeps drawing and listening.
-class WebBackend : public Backend {
+// page.js. As in the desktop's window, the machine's clock is the virtual one of the input stream
+// and the page only holds it back: a program spins through the polls of a tick at once and is then
+// held at the tick's start until real time gets there, the browser having the processor
+// meanwhile, until the next frame, the next repeat of a held key or the next input. The page's
+// input enters the stream at those holds and at the end of every wait, stamped with the machine's
+// time there, so that a run in the page is a function of its events: it is recorded and replays
+// like the window's. A program busy for longer than a moment still gives the browser the processor
+// now and then, so that the page keeps drawing and listening.
+class WebBackend : public Backend, public InputSource {
 public:
     explicit WebBackend(bool mouse_present);
 
+    bool play_back(InputSource* recorded, ReplayPace* pace) override
+    {
+        recorded_ = recorded;
+        pace_ = pace;
+        return true;
+    }
     void attach(Machine& machine) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
-    // The page's input reaches the machine at once and its clock is real time, not the machine
-    // stream's virtual one: a run in the page is not one a recording can give back.
-    bool replayable() const override { return false; }
+    // InputSource: the page's keys and mouse since the last hold.
+    void produce(InputStream& stream) override;
 
 private:
-    uint64_t elapsed_ns() const;
-    // The machine's clock follows real time here.
-    void keep_clock();
-    // Each returns whether it did something, so that poll gives up the processor only when idle.
-    bool handle_events();
-    bool present_if_due(uint64_t now_ns);
-    bool repeat_if_due(uint64_t now_ns);
-    uint64_t next_due_ns(uint64_t now_ns) const;
+    // Real time since the program started: what the picture and the keyboard's auto-repeat run on.
+    uint64_t real_ns() const;
+    // Holds the machine until real time reaches until_ns or, for a poll (stop_for_input), until
+    // input arrives, whichever comes first.
+    void keep_up_until(uint64_t until_ns, bool stop_for_input);
+    void keep_pace_until(uint64_t until_ns);
+    void take_input();
+    // Whether the page's queue holds input that handle_events takes.
+    bool input_takeable() const;
+    void handle_events();
     void handle(const PageEvent& event);
     void handle_key(const PageEvent& event);
-    bool holds_back() const;
+    bool present_if_due(uint64_t real_ns);
+    void repeat_if_due(uint64_t real_ns);
+    // The next moment something is due without input: a frame with a changed picture, the next
+    // blink phase, the next repeat of a held key.
+    uint64_t next_due_ns(uint64_t real_ns) const;
     void wait_until(uint64_t wake_ns);
-    void yield_if_busy(uint64_t now_ns);
+    void yield_if_busy(uint64_t real_ns);
 
     double start_ms_ = 0;
-    uint32_t first_tick_ = 0;
+    StreamStart stream_start_;
     bool mouse_present_ = true;
     Machine* machine_ = nullptr;
     FrameWatch watch_;
     std::vector<uint32_t> frame_;
     uint64_t next_frame_ns_ = 0;
     uint64_t last_yield_ns_ = 0;
-    // How long the waits so far have overslept (a timer fires late, a frame is drawn inside a
-    // wait): the next wait is that much shorter, so that many short waits add up to their sum.
-    uint64_t overslept_ns_ = 0;
-    // Polls in a row in which nothing happened: no input, no new tick, no frame.
-    int idle_polls_ = 0;
-    uint32_t last_tick_ = 0;
+    bool taking_input_ = false;   // a hold or a wait's end: the page's input is taken
     bool pointer_shown_ = false;
+    InputSource* recorded_ = nullptr;
+    ReplayPace* pace_ = nullptr;
     // Browsers repeat held keys as the desktop does, which leaves Ctrl, Shift and Alt alone: those
     // repeat from here, at the PC's own rate, since a page cannot learn the desktop's.
-    Typematic typematic_;
+    WindowInput window_input_;
     bool shift_held_ = false;
 };

@@ -122,6 +122,7 @@ constexpr Flag<HostOptions> HOST_FLAGS[] = {
          }
          return value.find_first_not_of("0123456789") == std::string_view::npos;
      },
+     {},
      true},
     {"--quiet", "", "no sound",
      [](HostOptions& options, std::string_view) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -99,6 +105,74 @@ TEST(IniFile, DirectoryOrHugeFileGivesDefaultsWithOneLine)
         EXPECT_FALSE(choice.fast) << name;
         EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 1) << complaints;
     }
+}
+
+// Whatever stands in the file's place, the reading ends by itself with one line and every option
+// off. It runs in a child, so that a reader that waits (a pipe's open waits for a writer) fails
+// the case instead of holding the suite.
+TEST(IniFile, APipeOrALinkToNothingGivesDefaultsWithOneLine)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo("pipe.ini", 0644), 0);
+    std::filesystem::create_symlink("nowhere.ini", "dangling.ini");
+    std::filesystem::create_symlink("loop-b.ini", "loop-a.ini");
+    std::filesystem::create_symlink("loop-a.ini", "loop-b.ini");
+    for (const char* name : {"pipe.ini", "dangling.ini", "loop-a.ini"}) {
+        std::fflush(stderr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Choice choice{true, true, true};
+            set_ini_defaults<Choice>(TABLE, choice);
+            std::FILE* complaints = std::fopen("complaints.txt", "w");
+            read_ini_options<Choice>(name, "game", TABLE, "prog", choice, complaints);
+            std::fclose(complaints);
+            ::_exit(!choice.fast && !choice.loud && choice.kept ? 0 : 3);
+        }
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited_ms = 0; waited_ms < 5000 && ended == 0; waited_ms += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = ::waitpid(child, &status, WNOHANG);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << name << ": the reading waits";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+        const std::string complaints = read_text("complaints.txt");
+        EXPECT_EQ(complaints, std::string("prog: ") + name + " is not a configuration file; every option is off\n");
+    }
+}
+
+// A line longer than the reader takes at once is one line: it is named, and the lines after it
+// keep their numbers.
+TEST(IniFile, ALongLineIsOneLineAndTheNextKeepTheirNumbers)
+{
+    TempDir dir;
+    write_text("long.ini", "[game]\nloud = on ; " + std::string(1000, 'x') + "\nspeedy = on\nfast = on\n");
+    Choice choice;
+    set_ini_defaults<Choice>(TABLE, choice);
+    ::testing::internal::CaptureStderr();
+    read_ini_options<Choice>("long.ini", "game", TABLE, "prog", choice);
+    const std::string complaints = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(complaints, "prog: long.ini line 2: longer than a line of ours can be; passed over\n"
+                          "prog: long.ini line 3: no option speedy in [game]; passed over\n");
+    EXPECT_FALSE(choice.loud);
+    EXPECT_TRUE(choice.fast);
+
+    // Lines that just fill the reader's buffer (200 bytes, the newline or the file's end taking
+    // the last) are whole ones.
+    const std::string filling = ";" + std::string(198, 'y');
+    write_text("full.ini", "[game]\n" + filling + "\nfast = on\n" + filling);
+    Choice full;
+    set_ini_defaults<Choice>(TABLE, full);
+    ::testing::internal::CaptureStderr();
+    read_ini_options<Choice>("full.ini", "game", TABLE, "prog", full);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(full.fast);
 }
 
 TEST(IniFile, WrittenTextReadsBackAsTheDefaults)

@@ -14,8 +14,12 @@
 #include "game/replay/replay.h"
 #include "platform/headless/headless_backend.h"
 #include "tests/match/match_fixture.h"
+#include "tools/levelplay/bomb_watch.h"
+#include "tools/levelplay/stack_watch.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr uint16_t BIOS_DOWN = 0x5000, BIOS_ENTER = 0x1C0D;
 constexpr uint32_t SEED = 12345;
@@ -244,5 +248,99 @@ TEST_F(ComputerMatchTest, ARecordedMatchReplaysWithTheComputersKeysAndSitting)
     sit_at_wells(played);
     EXPECT_EQ(verify_replay(recording, headless_check_machine, line), 0) << line;
 }
+
+}  // namespace
+
+namespace {
+
+// A whole match of the bundled levels with the computer at both wells at the middle strength, as
+// --computer both plays it, from a table of start times (the game seeds its numbers from the clock)
+// and of the computer's seeds.
+class ComputerBothMatchTest : public MatchTest, public testing::WithParamInterface<uint32_t> {
+protected:
+    ComputerBothMatchTest() : MatchTest(options()) {}
+    static HeadlessBackend::Options options()
+    {
+        HeadlessBackend::Options o;
+        o.first_tick = 1000 + 977 * GetParam();
+        return o;
+    }
+    void TearDown() override
+    {
+        machine().input.set_source_beside(nullptr);
+        set_options(Options{});
+        set_seats(two_people());
+    }
+};
+
+TEST_P(ComputerBothMatchTest, MostLevelsAreWonByAClearedWellAndNoWellHoldsATower)
+{
+    std::ifstream in(fs::path(PAIRFALL_DATA_DIR) / "level.dat", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size() % LEVEL_RECORD_SIZE, 0u);
+    const int levels = static_cast<int>(bytes.size() / LEVEL_RECORD_SIZE);
+    ASSERT_GT(levels, 0);
+    write_levels({bytes});
+    Options chosen;
+    chosen.computer = ComputerSide::BOTH;
+    chosen.strength = 3;
+    set_options(chosen);
+    set_seats(computer_seats(chosen));
+    ComputerOpponent computer(*gs, chosen, GetParam());
+    machine().input.set_source_beside(&computer);
+    start_up_game();
+    backend.bios_key(2, BIOS_ENTER);
+
+    std::vector<uint8_t> outcomes(static_cast<size_t>(levels), OUTCOME_NONE);
+    std::array<StackWatch, 2> watches{};
+    BombWatch bombs;
+    int watched_level = -1;
+    int ceiling_towers = 0;
+    uint8_t last_outcome = OUTCOME_NONE;   // at the poll before
+    bool left = false;
+    backend.observe([&](HeadlessBackend& b) {
+        if (ms.level_count == 0 || ms.level_index >= levels) {
+            if (!left && ms.level_count > 0 && !machine().keyboard_line.installed()) {
+                left = true;
+                b.bios_key(b.ticks() + 1, BIOS_ENTER);
+                b.bios_key(b.ticks() + 3, 0x4800);
+                b.bios_key(b.ticks() + 5, BIOS_ENTER);
+            }
+            return;
+        }
+        if (ms.level_index != watched_level) {
+            watched_level = ms.level_index;
+            watches = {StackWatch{}, StackWatch{}};
+            watches[1].player = 1;
+            bombs = BombWatch{};
+        }
+        // The outcome stands from the level's end until the next level starts.
+        const bool ended = last_outcome == OUTCOME_NONE && ms.level_outcome != OUTCOME_NONE;
+        last_outcome = ms.level_outcome;
+        if (ended) {
+            outcomes[static_cast<size_t>(ms.level_index)] = ms.level_outcome;
+        }
+        if (ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed()) {
+            watch_bombs(bombs, *gs);
+            // Horns wall a well in up to the ceiling, and what lands on the walls is no tower.
+            const bool walled = bombs.kind_fires[BONUS_HORNS - BONUS_FIRST] > 0;
+            for (const ComputerOpponent::Seat& seat : computer.seats()) {
+                StackWatch& watch = watches[static_cast<size_t>(seat.player)];
+                watch_stack(watch, *gs, seat.typist.pieces());
+                ceiling_towers += walled ? 0 : watch.ceiling_towers;
+                watch.ceiling_towers = 0;
+            }
+        }
+    });
+    ASSERT_TRUE(run_menu());
+    const int cleared = static_cast<int>(std::count_if(outcomes.begin(), outcomes.end(), [](uint8_t outcome) {
+        return outcome == OUTCOME_LEFT_CLEARED || outcome == OUTCOME_RIGHT_CLEARED;
+    }));
+    EXPECT_GT(2 * cleared, levels) << cleared << " of " << levels << " levels won by a cleared well";
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), OUTCOME_NONE), 0);
+    EXPECT_EQ(ceiling_towers, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ComputerBothMatchTest, testing::Values(1u, 2u, 3u, 4u));
 
 }  // namespace

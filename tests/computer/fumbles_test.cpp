@@ -8,10 +8,9 @@ constexpr PlayerKeys KEYS = {1, 2, 3, 4};   // left, rotate, right, down
 constexpr KeyPress down(uint16_t key) { return {key, true}; }
 constexpr KeyPress up(uint16_t key) { return {key, false}; }
 
-Strength slips(int fumble_percent, int waste_percent)
+Strength slips(int waste_percent)
 {
     Strength strength = strength_of(STRONGEST_STRENGTH);
-    strength.fumble_percent = fumble_percent;
     strength.bomb_waste_percent = waste_percent;
     return strength;
 }
@@ -37,29 +36,27 @@ bool same(const std::vector<KeyPress>& a, const std::vector<KeyPress>& b)
 
 TEST(FumblesTest, ASureHandTypesEveryKey)
 {
-    Fumbles fumbles(slips(0, 0), KEYS, 1);
+    Fumbles fumbles(slips(0), KEYS, 1);
     const std::vector<KeyPress> all = {down(2), up(2), down(1), up(1), down(1), up(1), down(4), up(4)};
     EXPECT_TRUE(same(typed(fumbles, 1, false), all));
     EXPECT_TRUE(same(typed(fumbles, 2, true), all));
 }
 
-TEST(FumblesTest, AFumbledPieceLosesItsFirstTurnOrStepWithItsRelease)
+TEST(FumblesTest, AShapeIsNeverFumbled)
 {
-    Fumbles fumbles(slips(100, 0), KEYS, 1);
-    EXPECT_TRUE(same(typed(fumbles, 1, false), {down(1), up(1), down(1), up(1), down(4), up(4)}));
-    // A bomb is not fumbled but wasted, and this hand wastes none.
-    EXPECT_TRUE(same(typed(fumbles, 2, true), {down(2), up(2), down(1), up(1), down(1), up(1), down(4), up(4)}));
-    EXPECT_EQ(fumbles.fumbled(), 1);
+    Fumbles fumbles(slips(100), KEYS, 1);
+    EXPECT_TRUE(same(typed(fumbles, 1, false), {down(2), up(2), down(1), up(1), down(1), up(1), down(4), up(4)}));
+    EXPECT_EQ(fumbles.wasted(), 0);
 }
 
 TEST(FumblesTest, AWastedBombLosesEveryStepAndKeepsItsDrop)
 {
-    Fumbles fumbles(slips(0, 100), KEYS, 1);
+    Fumbles fumbles(slips(100), KEYS, 1);
     EXPECT_TRUE(same(typed(fumbles, 1, true), {down(2), up(2), down(4), up(4)}));
     EXPECT_EQ(fumbles.wasted(), 1);
 }
 
-TEST(FumblesTest, SlipAsOftenAsTheStrengthSaysAndTheSameWayForTheSameSeed)
+TEST(FumblesTest, WastesAsOftenAsTheStrengthSaysAndTheSameWayForTheSameSeed)
 {
     constexpr int PIECES = 4000;
     const Strength& beginner = strength_of(WEAKEST_STRENGTH);
@@ -72,7 +69,6 @@ TEST(FumblesTest, SlipAsOftenAsTheStrengthSaysAndTheSameWayForTheSameSeed)
         differs = differs || !same(a, typed(other, piece, bomb));
     }
     EXPECT_TRUE(differs);
-    EXPECT_NEAR(first.fumbled() * 100.0 / (PIECES / 2), beginner.fumble_percent, 3);
     EXPECT_NEAR(first.wasted() * 100.0 / (PIECES / 2), beginner.bomb_waste_percent, 3);
 }
 

@@ -4,6 +4,7 @@
 // files let it and ends by the leave-play key or EXIT; it never crashes or hangs, and it leaves
 // every file as it found it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -139,6 +140,41 @@ TEST_P(PairfallBadInputTest, NeitherCrashesNorHangsAndLeavesTheFilesAsTheyWere)
     auto after = directory_contents(play, INI_FILE_NAME);
     after.erase("last-match.pfr");
     EXPECT_TRUE(after == before) << "a file was changed, added or removed";
+}
+
+// A pipe, a link to nothing or a circle of links named pairfall.ini: both programs say so in one
+// line at once and go on with every option off, as for a directory; the open of a pipe would wait
+// for a writer. pairfall then finds no recording, leveledit no display: each ends by itself.
+TEST(IniBadInput, APipeOrABrokenLinkIsNoConfigurationForEitherProgram)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    enum class Stand { PIPE, DANGLING, LOOP };
+    for (const Stand stand : {Stand::PIPE, Stand::DANGLING, Stand::LOOP}) {
+        SCOPED_TRACE(static_cast<int>(stand));
+        const fs::path play = play_directory("ini_bad_input", DATA_FILES);
+        const fs::path ini = play / INI_FILE_NAME;
+        if (stand == Stand::PIPE) {
+            ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+        } else if (stand == Stand::DANGLING) {
+            fs::create_symlink("nowhere.ini", ini);
+        } else {
+            fs::create_symlink("other.ini", ini);
+            fs::create_symlink(INI_FILE_NAME, play / "other.ini");
+        }
+        const e2e::ToolResult game = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 10000, {},
+                                                      {"--here", "--replay", "/nonexistent"});
+        ASSERT_TRUE(game.ended) << "pairfall waits";
+        EXPECT_EQ(game.status, 2);
+        EXPECT_EQ(game.errors, "pairfall: pairfall.ini is not a configuration file; every option is off\n"
+                               "pairfall: /nonexistent: no such recording\n");
+        const e2e::ToolResult editor = e2e::run_program(display, LEVELEDIT_BINARY, play.string(), 10000,
+                                                        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {"--here"});
+        ASSERT_TRUE(editor.ended) << "leveledit waits";
+        EXPECT_EQ(editor.errors.rfind("leveledit: pairfall.ini is not a configuration file; every option is off\n", 0), 0u)
+            << editor.errors;
+        EXPECT_EQ(fs::is_fifo(fs::symlink_status(ini)), stand == Stand::PIPE);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PairfallBadInputTest, ::testing::ValuesIn(bad_inputs()),

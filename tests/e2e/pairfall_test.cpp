@@ -717,6 +717,69 @@ TEST(PairfallOptions, AClosedWindowAsksFirstDuringAMatch)
     }
 }
 
+// What another client does to the window: destroys it (xdotool windowclose), without asking.
+bool destroy_window(const e2e::VirtualDisplay& display, const std::string& window)
+{
+    const e2e::ToolResult result = e2e::run_tool(display, {"xdotool", "windowclose", window});
+    return result.ended && result.status == 0;
+}
+
+// A window destroyed from outside is a closed window: at the menu the program ends, status 0.
+TEST(Pairfall, AWindowDestroyedFromOutsideEndsTheProgramAsAClosedOne)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_window_destroyed", true);
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = ready_window(display);
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(destroy_window(display, window));
+    int status = -1;
+    ASSERT_TRUE(game.wait_end(5000, status)) << "runs on without a window";
+    EXPECT_EQ(status, 0);
+}
+
+// Under confirm_close, a window destroyed during the match asks as a closed one does, in a window
+// of its own, since the old one is gone; Y ends with every file as it was.
+TEST(PairfallOptions, AWindowDestroyedDuringAMatchAsksFirstInANewWindow)
+{
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path play = make_play_directory("pairfall_confirm_destroyed", true);
+    write_one_empty_level(play);
+    write_ini(play, "[pairfall]\nconfirm_close = on\n");
+    e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
+    const std::string window = ready_window(display);
+    ASSERT_FALSE(window.empty()) << "no pairfall window";
+    ASSERT_TRUE(e2e::press_keys(display, UNRATED_START));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
+    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(play)) {
+        if (entry.path().filename() != "capture.png") {
+            files[entry.path().filename()] = file_contents(entry.path());
+        }
+    }
+    const std::vector<uint32_t> playing = middle_of(display, window, play);
+    ASSERT_FALSE(playing.empty());
+    ASSERT_TRUE(destroy_window(display, window));
+    const std::string asking = ready_window(display);
+    ASSERT_FALSE(asking.empty()) << "no window to ask in";
+    EXPECT_NE(asking, window);
+    ASSERT_TRUE(wait_middle(display, asking, play, playing, true)) << "no question";
+    int status = -1;
+    EXPECT_FALSE(game.wait_end(300, status)) << "ended without an answer";
+    ASSERT_TRUE(e2e::press_keys(display, {"y"}));
+    ASSERT_TRUE(game.wait_end(10000, status));
+    EXPECT_EQ(status, 0);
+    for (const auto& [name, contents] : files) {
+        EXPECT_EQ(file_contents(play / name), contents) << name;
+    }
+    // The match left keeps its recording, as one whose window was closed does.
+    EXPECT_TRUE(fs::exists(play / "last-match.pfr"));
+}
+
 // A pairfall.ini with a line that is no option: the game starts as always, says so in one line, and
 // leaves the file as it was.
 TEST(PairfallOptions, AMalformedIniIsNamedInOneLineAndTheGameStartsAsAlways)
@@ -801,7 +864,8 @@ bool wait_for_end_picture(const e2e::VirtualDisplay& display, const std::string&
 // The computer at the right well: the person defines only his own keys, leave and pause, and moves
 // his piece sideways without dropping it; the right well plays by itself, and its first piece wins
 // the level long before the person's, at the slowest speed, could have landed. At its strongest
-// the computer never fumbles, so its first piece surely goes below the goal line.
+// the computer never misreads a place and steps back any step too far, so its first piece surely
+// goes below the goal line.
 TEST(Pairfall, AgainstTheComputerThePersonDefinesHisKeysAndTheRightWellPlaysByItself)
 {
     e2e::VirtualDisplay display;

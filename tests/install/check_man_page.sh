@@ -14,10 +14,11 @@ if [ -n "$warnings" ]; then
 fi
 
 flags_of_help="$("$program" --help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p')"
-# The page's options: each a .TP whose next line is .B \-\-flag, the dashes escaped.
+# The page's options: each a .TP whose next line begins with the flag in bold, \fB\-\-flag\fR, the
+# dashes escaped.
 flags_of_page="$(zcat -f "$page" |
   sed -n '/^\.SH OPTIONS/,/^\.SH /p' |
-  sed -n '/^\.TP$/{n;s/^\.B \(\\-\\-.*\)$/\1/p;}' |
+  sed -n '/^\.TP$/{n;s/^\\fB\(\(\\-\|[a-z0-9]\)*\)\\fR.*$/\1/p;}' |
   sed 's/\\-/-/g')"
 if [ "$flags_of_help" != "$flags_of_page" ]; then
   echo "$page lists other options than $(basename "$program") --help:"

@@ -217,10 +217,12 @@ TEST_F(WholeMatchTest, KeysOfTheOpeningAreDiscardedAndTheLeaveKeyEndsTheProgram)
     write_levels({level_record({}, 9)});
     start_up_game();
     start_unrated_match();
-    // The opening animation runs from about tick 30 to tick 100.
+    // The opening animation runs from about tick 30 to tick 100. The leave-play key does nothing
+    // there either, as the README says.
     for (uint32_t tick = 35; tick < 95; tick += 6) {
         tap(tick, usage::D);
         tap(tick + 2, usage::RIGHT);
+        tap(tick + 4, usage::Q);
     }
     std::array<int16_t, 2> first_columns = {-1, -1};
     std::array<int16_t, 2> entry_columns = {-1, -1};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,72 @@ TEST_F(ReplayRunTest, AnotherLevelFileIsRefusedAndForcedDiffersFromItsChangedLev
     const Outcome forced = pairfall("--replay drops.pfr --verify --force");
     EXPECT_EQ(forced.status, 1) << forced.err;
     EXPECT_EQ(forced.out, "level 16 differs from the recording\n");
+}
+
+// A kept recording as the structure the reader makes of it.
+Recording kept_recording(const char* name)
+{
+    const std::string bytes = contents(fs::path(REPLAYS_DIR) / name);
+    auto read = read_recording(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return std::get<Recording>(std::move(read));
+}
+
+// The recording without what comes at or after this moment, and without its end, as a file cut
+// short and mended to a whole one would be.
+Recording cut_at(Recording recording, uint64_t at_ns)
+{
+    std::erase_if(recording.events, [at_ns](const InputEvent& event) { return event.at_ns >= at_ns; });
+    std::erase_if(recording.checks, [at_ns](const LevelCheck& check) { return check.at_ns >= at_ns; });
+    recording.end_ns.reset();
+    return recording;
+}
+
+// Recordings that are well formed but not of this run: each names where the run parts from it,
+// as soon as the run can no longer go as recorded, and never waits for input that cannot come.
+TEST_F(ReplayRunTest, ADamagedRecordingNamesWhereTheRunPartsFromIt)
+{
+    const Recording whole = kept_recording("drops.pfr");
+    ASSERT_EQ(whole.checks.size(), 16u);
+    ASSERT_TRUE(whole.end_ns.has_value());
+    Recording other_status = whole;
+    other_status.end_status = 1;
+    Recording no_end = whole;
+    no_end.end_ns.reset();
+    // The Esc that ends the program at the menu, a key that moves the highlight: the program
+    // waits at the menu.
+    Recording no_escape = whole;
+    ASSERT_EQ(no_escape.events.back().kind, InputKind::BIOS_KEY);
+    no_escape.events.back().a = 0x5000;
+    // The last key of level 1 made the pause key: the game stands paused from there on.
+    Recording paused = whole;
+    const auto last_in_level_1 = std::find_if(paused.events.rbegin(), paused.events.rend(), [&](const InputEvent& event) {
+        return event.kind == InputKind::KEY_DOWN && event.at_ns < whole.checks[0].at_ns;
+    });
+    ASSERT_NE(last_in_level_1, paused.events.rend());
+    last_in_level_1->a = 0x13;
+    const struct {
+        const char* name;
+        Recording recording;
+        int status;
+        const char* line;
+    } cases[] = {
+        {"whole", whole, 0, "the recording verifies: 16 level ends met"},
+        {"another exit status", other_status, 1, "the run differs from the recording after its last level end"},
+        // A recording without its end record goes on beyond its last event: this run ended.
+        {"end record gone", no_end, 1, "the run differs from the recording after its last level end"},
+        {"no Esc at the end", no_escape, 1, "the run differs from the recording after its last level end"},
+        {"paused in level 1", paused, 1, "level 1 differs from the recording"},
+        // Cut in the middle of a level: that level is not played to its end.
+        {"cut in level 6", cut_at(whole, (whole.checks[4].at_ns + whole.checks[5].at_ns) / 2), 1,
+         "level 6 (after the recording's last level end) differs from the recording"},
+        // Cut after the match, before the Esc at the menu: the match's own recording is such.
+        {"cut after the match", cut_at(whole, whole.events.back().at_ns), 0, "the recording verifies: 16 level ends met"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        EXPECT_EQ(verify_replay(c.recording, headless_check_machine, line), c.status) << c.name << ": " << line;
+        EXPECT_EQ(line, c.line) << c.name;
+    }
 }
 
 TEST_F(ReplayRunTest, TheReplayFlagsGoWithReplayOnly)

@@ -2,7 +2,9 @@
 // each key for a tick, takes his reaction time over each new piece, and clears a well he can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,11 +53,13 @@ protected:
         return bytes;
     }
 
-    // Both players at their paces; what each typed, and when each of his pieces entered.
-    LevelRun play(int level_index, uint16_t seed, std::array<PlayerPace, 2> paces)
+    // Both players at their paces, with habits or none; what each typed, and when each of his
+    // pieces entered.
+    LevelRun play(int level_index, uint16_t seed, std::array<PlayerPace, 2> paces,
+                  const std::shared_ptr<Habits>& habits = nullptr)
     {
-        std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, PLAYER_KEYS[0], paces[0]),
-                                                  SimulatedPlayer(1, PLAYER_KEYS[1], paces[1])};
+        std::array<SimulatedPlayer, 2> players = {SimulatedPlayer(0, PLAYER_KEYS[0], paces[0], {}, habits),
+                                                  SimulatedPlayer(1, PLAYER_KEYS[1], paces[1], {}, habits)};
         typed = {};
         entered = {};
         return run_level(files, level_index, seed, [&](HeadlessBackend& b, const GameState& gs) {
@@ -136,6 +140,54 @@ TEST_F(SimulatedPlayerTest, TheQuickerPlayerWinsTheRace)
         quick_wins += play(1, seed, {slow, quick}).outcome == OUTCOME_RIGHT_CLEARED;
     }
     EXPECT_GE(quick_wins, 2 * PLAYS - 2) << quick_wins;
+}
+
+// Habits of a clockwork that steps every shape one column too far: its first key six ticks after a
+// piece, then a key every three ticks, each held two.
+class SteppingTooFar : public Habits {
+public:
+    PlayerPace pace_at(int) override { return {6, 6}; }
+    double first_key_ticks(const Plan&, bool, const PlayerPace&) override { return 6; }
+    double gap_ticks(const PlayerPace&) override { return 3; }
+    int hold_ticks() override { return 2; }
+    int misread() override { return 0; }
+    bool overshoots() override { return true; }
+};
+
+TEST_F(SimulatedPlayerTest, WithHabitsHeStepsTooFarStepsBackAndStillClearsTheWell)
+{
+    for (uint16_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const LevelRun run = play(1, seed, {PlayerPace{6, 6}, PlayerPace{6, 6}}, std::make_shared<SteppingTooFar>());
+        EXPECT_TRUE(run.outcome == OUTCOME_LEFT_CLEARED || run.outcome == OUTCOME_RIGHT_CLEARED);
+        for (int p = 0; p < 2; ++p) {
+            const PlayerKeys& keys = PLAYER_KEYS[static_cast<size_t>(p)];
+            std::vector<Typed> downs;
+            for (size_t i = 0; i < typed[p].size(); ++i) {
+                const Typed& key = typed[p][i];
+                if (!key.down) {
+                    continue;
+                }
+                downs.push_back(key);
+                // Held two ticks, the key after it three ticks on.
+                const auto up = std::find_if(typed[p].begin() + static_cast<std::ptrdiff_t>(i) + 1, typed[p].end(),
+                                             [&](const Typed& t) { return t.usage == key.usage; });
+                if (up != typed[p].end()) {
+                    EXPECT_FALSE(up->down);
+                    EXPECT_EQ(up->tick, key.tick + 2);
+                }
+            }
+            int back_steps = 0;
+            for (size_t i = 1; i < downs.size(); ++i) {
+                EXPECT_GE(downs[i].tick - downs[i - 1].tick, 3u);
+                if (i >= 2 && downs[i].usage == keys.down) {
+                    const uint16_t a = downs[i - 2].usage, b = downs[i - 1].usage;
+                    back_steps += (a == keys.left && b == keys.right) || (a == keys.right && b == keys.left);
+                }
+            }
+            EXPECT_GT(back_steps, 0) << "player " << p;
+        }
+    }
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ test('a rated match stores the new ratings, still there to be listed and printed
   }
 });
 
-test('the picture fills the screen at 4:3 in full screen', async () => {
+test('the picture fills the screen at 4:3 in full screen, by the button or Alt+Enter', async () => {
   const browser = await h.launch(h.profile());
   try {
     const page = await h.open(browser, site.url);
@@ -227,6 +227,15 @@ test('the picture fills the screen at 4:3 in full screen', async () => {
     assert.ok(size[0] % 640 === 0 && size[1] % 350 === 0 && size[0] >= full.width && size[1] >= full.height, `${size}`);
     // The menu is the same picture however it is shown.
     assert.equal(await h.differingPixels(page, 'menu.png'), 0, 'the menu in full screen');
+    // Alt+Enter leaves the full screen and enters it again, as in the desktop window; its Enter
+    // never reaches the program, whose menu would start the game.
+    for (const full of [false, true]) {
+      await page.keyboard.down('AltLeft');
+      await h.press(page, ['Enter']);
+      await page.keyboard.up('AltLeft');
+      await page.waitForFunction((full) => (document.fullscreenElement !== null) === full, {timeout: 5000}, full);
+    }
+    assert.equal(await h.differingPixels(page, 'menu.png', [], 1000), 0, 'the menu after Alt+Enter');
   } finally {
     await browser.close();
   }

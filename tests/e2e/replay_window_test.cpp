@@ -170,12 +170,13 @@ TEST(ReplayWindow, ADamagedRecordingEndsByItselfWithWhatVerifySays)
     };
     for (const auto& c : cases) {
         write_recording_file(play / c.name, c.recording);
-        const std::string run = "cd '" + play.string() + "' && exec '" PAIRFALL_BINARY "' --replay " + c.name;
-        const e2e::ToolResult verified = e2e::run_tool(display, {"sh", "-c", run + " --verify"});
+        const e2e::ToolResult verified =
+            e2e::run_program(display, PAIRFALL_BINARY, play.string(), 20000, {}, {"--replay", c.name, "--verify"});
         EXPECT_EQ(verified.status, 1) << c.name;
         EXPECT_EQ(verified.output, c.line) << c.name;
-        const e2e::ToolResult shown =
-            e2e::run_tool(display, {"sh", "-c", run + " --speed " + std::to_string(ReplayPace::MAX_SPEED)}, 10000);
+        const e2e::ToolResult shown = e2e::run_program(display, PAIRFALL_BINARY, play.string(), 10000, {},
+                                                       {"--replay", c.name, "--speed",
+                                                        std::to_string(ReplayPace::MAX_SPEED)});
         ASSERT_TRUE(shown.ended) << c.name << ": the window waits";
         EXPECT_EQ(shown.status, 1) << c.name << ": " << shown.errors;
         EXPECT_EQ(shown.output, c.line) << c.name;

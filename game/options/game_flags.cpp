@@ -212,14 +212,14 @@ std::string options_conflict(const Options& chosen)
     if (!chosen.replay_file.empty() && chosen.rated_against_computer) {
         return "--rated does not go with --replay: a recording plays with its own";
     }
+    if (chosen.watch_given && (chosen.net_role != NetRole::WATCH || !chosen.net_host.empty() || chosen.net_port != 0)) {
+        return "--watch only watches: not with --host, --online or --join";
+    }
     if (chosen.net_role == NetRole::HOST && (!chosen.net_host.empty() || chosen.net_by_code)) {
         return "--host and --join do not go together: one machine hosts, the other joins";
     }
     if (chosen.net_role == NetRole::ONLINE && (!chosen.net_host.empty() || chosen.net_by_code)) {
         return "--online and --join do not go together: one player opens the match, the other joins it";
-    }
-    if (chosen.watch_given && (chosen.net_role != NetRole::WATCH || !chosen.net_host.empty() || chosen.net_port != 0)) {
-        return "--watch only watches: not with --host, --online or --join";
     }
     if (chosen.watch_delay_given && chosen.net_role != NetRole::WATCH) {
         return "--watch-delay goes with --watch";

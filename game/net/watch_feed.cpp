@@ -153,11 +153,20 @@ void WatchFeed::take_packet(uint8_t side, std::span<const uint8_t> packet)
                 return;
             }
         }
-        if (inputs->first_tick != next_tick_[side]) {
+        // A side may not skip a tick; the same ticks again are no fault (a side's repeat of what
+        // the other has not acknowledged, which the server keeps as it passed), only nothing new.
+        if (inputs->first_tick > next_tick_[side]) {
             end("the server sent a packet that is none of a match");
             return;
         }
-        inputs_[side].insert(inputs_[side].end(), inputs->events.begin(), inputs->events.end());
+        if (inputs->last_tick < next_tick_[side]) {
+            return;
+        }
+        for (const StampedInput& event : inputs->events) {
+            if (event.tick >= next_tick_[side]) {
+                inputs_[side].push_back(event);
+            }
+        }
         next_tick_[side] = inputs->last_tick + 1;
         merge();
     } else if (std::holds_alternative<Hello>(*message) || std::holds_alternative<Settings>(*message) ||

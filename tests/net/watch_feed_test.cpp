@@ -95,6 +95,10 @@ TEST(WatchFeed, GivesBothSidesInputsInTheLockstepsOrderOnlyOnceBothClosedTheirTi
     connection.push_back(watched(0, inputs(0, 3, {HOST_KEY, HOST_LATER})));
     connection.push_back(watched(1, inputs(0, 1)));
     connection.push_back(watched(1, inputs(2, 5, {GUEST_KEY, GUEST_EARLIER})));
+    // A repeat of ticks already closed, as a side sends what the other has not acknowledged: its
+    // inputs are taken once.
+    connection.push_back(watched(0, inputs(2, 3, {HOST_KEY, HOST_LATER})));
+    connection.push_back(watched(1, inputs(0, 5, {GUEST_KEY, GUEST_EARLIER})));
     connection.push_back(encode_relay(RelayWatchEnd{WatchEnd::OVER}));
     server.connections = {connection};
     WatchFeed feed(server.connect(), 42, 3, 0);

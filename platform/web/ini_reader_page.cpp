@@ -13,3 +13,11 @@ std::vector<bool> read_ini_section(const char*, std::string_view, std::span<cons
     }
     return values;
 }
+
+std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
+                                   std::span<const IniTextRow> text_rows, std::vector<IniTextValue>& text_values,
+                                   std::string_view program, std::FILE* complaints)
+{
+    text_values.assign(text_rows.size(), IniTextValue{});
+    return read_ini_section(path, section, rows, program, complaints);
+}

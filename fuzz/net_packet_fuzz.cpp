@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         host.publish(++tick);
         if (host.ready_for(tick)) {
             for (const SidedInput& input : host.take_through(tick)) {
-                if (input.side != GUEST_SIDE || input.input.kind != InputKind::REMOTE_KEY || input.input.tick > tick) {
+                if (input.side != GUEST_SIDE || !side_sends(GUEST_SIDE, input.input.kind) || input.input.tick > tick) {
                     std::abort();
                 }
             }

@@ -51,6 +51,7 @@ void square_counted(GameState& gs)
 
 void ask_before_close(bool asks)
 {
+    machine().window_close.in_match = asks;
     if (!options().confirm_close) {
         return;
     }

@@ -3,6 +3,7 @@
 namespace {
 
 MatchWatch* watcher = nullptr;
+int typing = 0;
 
 }  // namespace
 
@@ -28,3 +29,7 @@ void note_match_over()
         watcher->match_over();
     }
 }
+
+int typing_player() { return typing; }
+RightPlayerTypes::RightPlayerTypes() { typing = 1; }
+RightPlayerTypes::~RightPlayerTypes() { typing = 0; }

@@ -19,3 +19,16 @@ void set_match_watch(MatchWatch* watch);
 void note_match_begun();
 void note_level_ended(const GameState& gs, const MatchState& ms);
 void note_match_over();
+
+// Whose keyboard types now, beside the rules: the right player's while he chooses his entry of the
+// rating list (where a new player types his name), else the left player's. One machine has one
+// keyboard and nothing to choose; in a network match it is the side whose keys reach the BIOS
+// keyboard.
+int typing_player();
+class RightPlayerTypes {
+public:
+    RightPlayerTypes();
+    ~RightPlayerTypes();
+    RightPlayerTypes(const RightPlayerTypes&) = delete;
+    RightPlayerTypes& operator=(const RightPlayerTypes&) = delete;
+};

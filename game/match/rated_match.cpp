@@ -14,6 +14,7 @@
 #include "game/options/options.h"
 #include "game/ratings/rating_file.h"
 #include "game/ratings/rating_rule.h"
+#include "game/match/match_watch.h"
 #include "game/ratings/run_ratings.h"
 #include "game/ratings/rating_list.h"
 #include "game/rules/counters.h"
@@ -128,7 +129,11 @@ bool choose_players(GameState& gs)
         if (run_ratings(gs.players[0], RatingsMode::CHOOSE_PLAYER, LEFT_TITLE, RATINGS_FILE) < 0) {
             return false;
         }
-        if (run_ratings(gs.players[1], RatingsMode::CHOOSE_PLAYER, RIGHT_TITLE, RATINGS_FILE) < 0) {
+        const bool right_chosen = [&gs] {
+            const RightPlayerTypes right_player_types;
+            return run_ratings(gs.players[1], RatingsMode::CHOOSE_PLAYER, RIGHT_TITLE, RATINGS_FILE) >= 0;
+        }();
+        if (!right_chosen) {
             return false;
         }
         if (!follow_left_entry(gs)) {

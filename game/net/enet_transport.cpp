@@ -10,16 +10,26 @@
 
 namespace {
 
-constexpr size_t CHANNELS = 1;
+// The reliable, ordered channel, and one for packets that may be lost.
+constexpr size_t CHANNELS = 2;
+constexpr uint8_t RELIABLE_CHANNEL = 0;
+constexpr uint8_t UNRELIABLE_CHANNEL = 1;
 // A side that has not acknowledged anything for this long is taken for gone. ENet doubles its
 // resend interval from the round trip up to the limit, so a slow link is not mistaken for a dead
-// one before this.
-constexpr uint32_t TIMEOUT_MIN_MS = 3000;
-constexpr uint32_t TIMEOUT_MAX_MS = 5000;
+// one before this. The match itself gives up sooner (10 s without a packet, lockstep_backend.cpp);
+// this is for the connection alone.
+constexpr uint32_t TIMEOUT_MIN_MS = 20000;
+constexpr uint32_t TIMEOUT_MAX_MS = 20000;
 // The largest packet the protocol sends is a level file; a peer may not make us hold more.
 constexpr size_t MAXIMUM_PACKET_SIZE = 1 << 20;
 constexpr size_t MAXIMUM_WAITING_DATA = 4 << 20;
 constexpr uint32_t DISCONNECT_LEFT = 1;
+constexpr uint32_t DISCONNECT_BUSY = 2;
+// The host keeps a few slots, so that a caller that never finishes its connection (a spoofed
+// CONNECT, which ENet would keep for its 30 s) cannot take the only one; such a caller gives way
+// after this long, and one that comes while a match is on is told the host is busy.
+constexpr size_t HOST_SLOTS = 4;
+constexpr enet_uint32 HALF_OPEN_MS = 2000;
 constexpr uint32_t CLOSE_WAIT_MS = 300;
 // How long the service thread waits on the socket between two looks.
 constexpr uint32_t SERVICE_WAIT_MS = 1;
@@ -30,9 +40,9 @@ bool enet_ready()
     return ready;
 }
 
-ENetHost* make_host(const ENetAddress* address)
+ENetHost* make_host(const ENetAddress* address, size_t slots)
 {
-    ENetHost* host = enet_host_create(address, 1, CHANNELS, 0, 0);
+    ENetHost* host = enet_host_create(address, slots, CHANNELS, 0, 0);
     if (host != nullptr) {
         host->maximumPacketSize = MAXIMUM_PACKET_SIZE;
         host->maximumWaitingData = MAXIMUM_WAITING_DATA;
@@ -52,6 +62,8 @@ struct EnetLink {
     std::condition_variable arrived;
     std::deque<std::vector<uint8_t>> packets;
     LinkState state = LinkState::OPEN;
+    // When each of the host's slots was first seen half open; 0 for none.
+    std::vector<enet_uint32> half_open_since;
     std::atomic<bool> stopping{false};
     std::thread service;
 
@@ -69,15 +81,51 @@ struct EnetLink {
     // Takes every event that has come; the lock is held.
     void take_events()
     {
+        reap_half_open();
         ENetEvent event{};
         while (state == LinkState::OPEN && enet_host_service(host, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            if (event.peer != peer) {
+                refuse_other(event);
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 packets.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
                 enet_packet_destroy(event.packet);
             } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                 // ENet frees the peer itself once it reports it gone.
                 peer = nullptr;
-                state = event.data == DISCONNECT_LEFT ? LinkState::LEFT : LinkState::TIMED_OUT;
+                state = event.data == DISCONNECT_LEFT   ? LinkState::LEFT
+                        : event.data == DISCONNECT_BUSY ? LinkState::REFUSED
+                                                        : LinkState::TIMED_OUT;
+            }
+        }
+    }
+    // A second caller while the match is on: told the host is busy, and heard no more.
+    static void refuse_other(const ENetEvent& event)
+    {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) {
+            enet_peer_disconnect(event.peer, DISCONNECT_BUSY);
+        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            enet_packet_destroy(event.packet);
+        }
+    }
+    // A caller whose connection stays half open (it never acknowledged our answer) gives its slot
+    // up after HALF_OPEN_MS.
+    void reap_half_open()
+    {
+        half_open_since.resize(host->peerCount, 0);
+        const enet_uint32 now = std::max<enet_uint32>(enet_time_get(), 1);
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer& slot = host->peers[i];
+            const bool half_open =
+                &slot != peer && (slot.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                  slot.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                  slot.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+            if (!half_open) {
+                half_open_since[i] = 0;
+            } else if (half_open_since[i] == 0) {
+                half_open_since[i] = now;
+            } else if (now - half_open_since[i] >= HALF_OPEN_MS) {
+                enet_peer_reset(&slot);
+                half_open_since[i] = 0;
             }
         }
     }
@@ -122,7 +170,7 @@ std::unique_ptr<EnetTransport> EnetTransport::listen(uint16_t port, const std::s
         return nullptr;
     }
     auto link = std::make_unique<EnetLink>();
-    link->host = make_host(&address);
+    link->host = make_host(&address, HOST_SLOTS);
     if (link->host == nullptr) {
         error = "port " + std::to_string(port) + " is taken or cannot be opened";
         return nullptr;
@@ -135,6 +183,7 @@ bool EnetTransport::accept(uint32_t wait_ms)
     if (link_->peer != nullptr) {
         return true;
     }
+    link_->reap_half_open();
     ENetEvent event{};
     while (enet_host_service(link_->host, &event, wait_ms) > 0) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
@@ -151,21 +200,25 @@ bool EnetTransport::accept(uint32_t wait_ms)
     return false;
 }
 
-std::unique_ptr<EnetTransport> EnetTransport::join(const std::string& host_name, uint16_t port, uint32_t timeout_ms,
-                                                   std::string& error)
+std::unique_ptr<EnetTransport> EnetTransport::connect(const std::string& host_name, uint16_t port, std::string& error)
 {
     if (!enet_ready()) {
         error = "the network cannot be started";
         return nullptr;
     }
     ENetAddress address{};
+    if (host_name.find(':') != std::string::npos) {
+        // Debian's ENet (1.3) speaks IPv4 only.
+        error = "IPv6 addresses such as " + host_name + " cannot be reached by this build; give an IPv4 address or a name";
+        return nullptr;
+    }
     if (enet_address_set_host(&address, host_name.c_str()) != 0) {
         error = "no host " + host_name;
         return nullptr;
     }
     address.port = port;
     auto link = std::make_unique<EnetLink>();
-    link->host = make_host(nullptr);
+    link->host = make_host(nullptr, 1);
     if (link->host == nullptr) {
         error = "the network cannot be started";
         return nullptr;
@@ -175,16 +228,40 @@ std::unique_ptr<EnetTransport> EnetTransport::join(const std::string& host_name,
         error = "the network cannot be started";
         return nullptr;
     }
-    ENetEvent event{};
-    if (enet_host_service(link->host, &event, timeout_ms) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-        enet_peer_timeout(link->peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
-        // The host sees the connection only once our acknowledgement has reached it.
-        enet_host_flush(link->host);
-        link->start_service();
-        return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(link)));
+    auto transport = std::unique_ptr<EnetTransport>(new EnetTransport(std::move(link)));
+    transport->answer_error_ = "no answer from " + host_name + ":" + std::to_string(port);
+    return transport;
+}
+
+bool EnetTransport::attempt_over() const { return link_->peer == nullptr; }
+
+bool EnetTransport::connected(uint32_t wait_ms, std::string& error)
+{
+    if (link_->service.joinable()) {
+        return true;
     }
-    error = "no answer from " + host_name + ":" + std::to_string(port);
-    return nullptr;
+    ENetEvent event{};
+    while (enet_host_service(link_->host, &event, wait_ms) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) {
+            enet_peer_timeout(link_->peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
+            // The host sees the connection only once our acknowledgement has reached it.
+            enet_host_flush(link_->host);
+            link_->start_service();
+            return true;
+        }
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+            link_->peer = nullptr;
+            link_->state = event.data == DISCONNECT_BUSY ? LinkState::REFUSED : LinkState::TIMED_OUT;
+            error = event.data == DISCONNECT_BUSY ? "the host is playing another match" : answer_error_;
+            return false;
+        }
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+            enet_packet_destroy(event.packet);
+        }
+        wait_ms = 0;
+    }
+    error = answer_error_;
+    return false;
 }
 
 void EnetTransport::send(std::span<const uint8_t> packet)
@@ -194,10 +271,23 @@ void EnetTransport::send(std::span<const uint8_t> packet)
         return;
     }
     ENetPacket* p = enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (p != nullptr && enet_peer_send(link_->peer, 0, p) != 0) {
+    if (p != nullptr && enet_peer_send(link_->peer, RELIABLE_CHANNEL, p) != 0) {
         enet_packet_destroy(p);
     }
     // Out at once: the other side may be waiting for exactly this.
+    enet_host_flush(link_->host);
+}
+
+void EnetTransport::send_unreliable(std::span<const uint8_t> packet)
+{
+    const std::lock_guard lock(link_->mutex);
+    if (link_->state != LinkState::OPEN || link_->peer == nullptr) {
+        return;
+    }
+    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_UNSEQUENCED);
+    if (p != nullptr && enet_peer_send(link_->peer, UNRELIABLE_CHANNEL, p) != 0) {
+        enet_packet_destroy(p);
+    }
     enet_host_flush(link_->host);
 }
 
@@ -219,6 +309,14 @@ LinkState EnetTransport::state() const
     const std::lock_guard lock(link_->mutex);
     // What came before the other side left is still read first.
     return link_->packets.empty() ? link_->state : LinkState::OPEN;
+}
+
+void EnetTransport::set_time_out_ms(uint32_t ms)
+{
+    const std::lock_guard lock(link_->mutex);
+    if (link_->peer != nullptr) {
+        enet_peer_timeout(link_->peer, 0, ms, ms);
+    }
 }
 
 uint16_t EnetTransport::port() const { return link_->host->address.port; }

@@ -13,10 +13,11 @@ constexpr uint32_t SPACING_US = POLL_NS / 1000;
 bool side_sends(int side, InputKind kind)
 {
     switch (kind) {
+    case InputKind::CHARACTER:   // the guest's only while he types (LockstepBackend)
+        return true;
     case InputKind::KEY_DOWN:
     case InputKind::KEY_UP:
     case InputKind::KEY_REPEAT:
-    case InputKind::CHARACTER:
     case InputKind::BIOS_KEY:
     case InputKind::LINE_BYTE:   // the host's gamepads; the guest's are not carried
         return side == HOST_SIDE;
@@ -48,10 +49,10 @@ Lockstep::Lockstep(Transport& link, int side, uint32_t delay_ticks) : link_(link
     set_delay_ticks(delay_ticks);
 }
 
-void Lockstep::add_local(uint32_t now_tick, uint16_t within_us_seen, InputKind kind, uint16_t a, uint32_t b)
+void Lockstep::add_local_for(uint32_t wanted_tick, uint16_t within_us_seen, InputKind kind, uint16_t a, uint32_t b)
 {
     // Never before an input already stamped: a delay that comes down must not reorder them.
-    uint32_t tick = std::max(now_tick + delay_ticks_, own_next_tick_);
+    uint32_t tick = std::max(wanted_tick, own_next_tick_);
     uint32_t within_us = within_us_seen;
     // Inputs that came at one point (a window hands over several keys at once) are kept a poll
     // apart, so that the program takes each at a look of its own, as it would have on one machine.
@@ -71,21 +72,47 @@ void Lockstep::add_local(uint32_t now_tick, uint16_t within_us_seen, InputKind k
     }
 }
 
-void Lockstep::publish(uint32_t now_tick)
+void Lockstep::close_through(uint32_t through)
 {
-    const uint32_t through = now_tick + delay_ticks_ - 1;
+    bool sent = false;
     while (fault_ == NetFault::NONE && through >= own_next_tick_) {
         Inputs inputs;
         inputs.first_tick = own_next_tick_;
         inputs.last_tick = std::min(through, own_next_tick_ + MAX_BUNDLE_TICKS - 1);
+        inputs.acknowledged = peer_next_tick_;
         while (!own_pending_.empty() && own_pending_.front().tick <= inputs.last_tick) {
             inputs.events.push_back(own_pending_.front());
             own_.push_back(own_pending_.front());
+            own_unacknowledged_.push_back(own_pending_.front());
             own_pending_.pop_front();
         }
         link_.send(encode(inputs));
         own_next_tick_ = inputs.last_tick + 1;
+        sent = true;
     }
+    if (sent) {
+        send_repeat();
+    }
+}
+
+// What the other side has not acknowledged, from its first tick on: if a packet of the reliable
+// channel was lost, this one (or the next tick's) brings its inputs without waiting for the resend.
+void Lockstep::send_repeat()
+{
+    if (peer_acknowledged_ >= own_next_tick_) {
+        return;
+    }
+    Inputs repeat;
+    repeat.first_tick = peer_acknowledged_;
+    repeat.last_tick = std::min(own_next_tick_ - 1, peer_acknowledged_ + MAX_BUNDLE_TICKS - 1);
+    repeat.acknowledged = peer_next_tick_;
+    for (const StampedInput& event : own_unacknowledged_) {
+        if (event.tick > repeat.last_tick) {
+            break;
+        }
+        repeat.events.push_back(event);
+    }
+    link_.send_unreliable(encode(repeat));
 }
 
 void Lockstep::receive(uint32_t wait_ms)
@@ -96,6 +123,7 @@ void Lockstep::receive(uint32_t wait_ms)
             break;
         }
         wait_ms = 0;
+        ++packets_received_;
         const std::optional<Message> message = decode(*packet);
         if (!message) {
             end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);
@@ -105,25 +133,44 @@ void Lockstep::receive(uint32_t wait_ms)
     }
     if (link_.state() == LinkState::LEFT) {
         peer_left_ = true;
-    } else if (fault_ == NetFault::NONE && link_.state() == LinkState::TIMED_OUT) {
+    } else if (fault_ == NetFault::NONE && link_.state() != LinkState::OPEN) {
         fault_ = NetFault::TIMED_OUT;
     }
+}
+
+void Lockstep::take(const Inputs& inputs)
+{
+    const int peer_side = 1 - side_;
+    // The other side may not skip a tick nor acknowledge one this side has not sent; the same
+    // ticks again are no fault (a repeat, or the reliable copy after it).
+    const bool in_place = inputs.first_tick <= peer_next_tick_ && inputs.acknowledged <= own_next_tick_ &&
+                          std::all_of(inputs.events.begin(), inputs.events.end(),
+                                      [peer_side](const StampedInput& e) { return side_sends(peer_side, e.kind); });
+    if (!in_place) {
+        end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);
+        return;
+    }
+    if (inputs.acknowledged > peer_acknowledged_) {
+        peer_acknowledged_ = inputs.acknowledged;
+        while (!own_unacknowledged_.empty() && own_unacknowledged_.front().tick < peer_acknowledged_) {
+            own_unacknowledged_.pop_front();
+        }
+    }
+    if (inputs.last_tick < peer_next_tick_) {
+        return;
+    }
+    for (const StampedInput& event : inputs.events) {
+        if (event.tick >= peer_next_tick_) {
+            peer_.push_back(event);
+        }
+    }
+    peer_next_tick_ = inputs.last_tick + 1;
 }
 
 void Lockstep::take(const Message& message)
 {
     if (const auto* inputs = std::get_if<Inputs>(&message)) {
-        const int peer_side = 1 - side_;
-        const bool in_place = inputs->first_tick == peer_next_tick_ &&
-                              std::all_of(inputs->events.begin(), inputs->events.end(), [peer_side](const StampedInput& e) {
-                                  return side_sends(peer_side, e.kind);
-                              });
-        if (!in_place) {
-            end_with(NetFault::BAD_PACKET, ByeReason::BAD_PACKET);
-            return;
-        }
-        peer_.insert(peer_.end(), inputs->events.begin(), inputs->events.end());
-        peer_next_tick_ = inputs->last_tick + 1;
+        take(*inputs);
     } else if (const auto* state = std::get_if<StateHash>(&message)) {
         peer_hashes_.push_back(*state);
         match_hashes();

@@ -18,7 +18,8 @@ static_assert(MAX_TICK_EVENTS * MAX_BUNDLE_TICKS <= MAX_BUNDLE_EVENTS);
 // What of a side's input the match carries, and as what: the host's keys, typed characters and
 // BIOS words as they are; the guest's key presses and repeats as the other machine's keys, so that
 // they are keys of their own on both machines and never reach the BIOS keyboard (the menus are the
-// host's). The rest (the mouse, the date, the window's catching up with real time) stays with the
+// host's), except while the guest types (his typed characters are carried for that, and only
+// reach the BIOS keyboard then: LockstepBackend). The rest (the mouse, the date, the window's catching up with real time) stays with the
 // machine it happened on; so does the window's closing, which ends only that side's program.
 std::optional<StampedInput> shared_form(int side, const InputEvent& event);
 // The kinds a side's bundles may hold; anything else from the other side is a bad packet.
@@ -38,10 +39,23 @@ public:
     Lockstep(Transport& link, int side, uint32_t delay_ticks);
 
     // An event of this side's sources, seen within_us into the tick now_tick, in the form both
-    // machines receive it (shared_form).
-    void add_local(uint32_t now_tick, uint16_t within_us, InputKind kind, uint16_t a, uint32_t b);
+    // machines receive it (shared_form): it takes effect delay ticks later.
+    void add_local(uint32_t now_tick, uint16_t within_us, InputKind kind, uint16_t a, uint32_t b)
+    {
+        add_local_for(now_tick + delay_ticks_, within_us, kind, a, b);
+    }
+    // The same, to take effect at the tick, or at the first this side has not closed if that is later.
+    void add_local_for(uint32_t tick, uint16_t within_us, InputKind kind, uint16_t a, uint32_t b);
     // Closes this side's inputs up to now_tick + delay - 1 and sends them.
-    void publish(uint32_t now_tick);
+    void publish(uint32_t now_tick) { close_through(now_tick + delay_ticks_ - 1); }
+    // Closes this side's inputs up to the tick and sends them: reliably, and again beside that
+    // every tick the other side has not acknowledged, in a packet that may be lost.
+    void close_through(uint32_t tick);
+    // Sends again, in a packet that may be lost, what the other side has not acknowledged: while
+    // a clock stands, so that a packet lost then is made good without waiting for a resend.
+    void send_repeat();
+    // This side has closed its inputs up to the tick.
+    bool closed_through(uint32_t tick) const { return tick < own_next_tick_; }
     // Takes in what has arrived, waiting up to wait_ms for the first packet.
     void receive(uint32_t wait_ms);
     // The clock may enter the tick.
@@ -62,11 +76,16 @@ public:
     }
     // Ends the match from this side: tells the other side why and closes the link.
     void leave(ByeReason reason);
+    // The other side has been silent too long: the match ends as if the link had timed out.
+    void time_out() { end_with(NetFault::TIMED_OUT, ByeReason::LEFT); }
+    // How many packets have come from the other side so far.
+    uint64_t packets_received() const { return packets_received_; }
     Transport& link() { return link_; }
     int side() const { return side_; }
 
 private:
     void take(const Message& message);
+    void take(const Inputs& inputs);
     void match_hashes();
     void end_with(NetFault fault, ByeReason reason);
 
@@ -77,8 +96,11 @@ private:
     uint32_t peer_next_tick_ = 0;   // the first tick the other side has not closed
     std::deque<StampedInput> own_pending_;   // stamped, not yet sent
     std::deque<StampedInput> own_;           // sent, not yet taken
+    uint32_t peer_acknowledged_ = 0;         // the first tick of this side the other has not had
+    std::deque<StampedInput> own_unacknowledged_;   // sent, from that tick on
     std::deque<StampedInput> peer_;          // arrived, not yet taken
     std::deque<StateHash> own_hashes_, peer_hashes_;
     NetFault fault_ = NetFault::NONE;
     bool peer_left_ = false;
+    uint64_t packets_received_ = 0;
 };

@@ -1,20 +1,101 @@
 #include "game/net/lockstep_backend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/input/clock.h"
+#include "platform/keyboard/key_sources.h"
+#include "platform/keyboard/scan_codes.h"
+#include "platform/video/display_font.h"
 
 namespace {
 
 // While the clock stands waiting for the other side, the link is asked this often.
 constexpr uint32_t STALL_WAIT_MS = 1;
+// A wait this long is shown on the screen; a silence of the other side this long ends the match.
+constexpr auto NOTICE_AFTER = std::chrono::milliseconds(1000);
+constexpr auto SILENCE_ENDS_AFTER = std::chrono::milliseconds(10000);
+constexpr auto REPEAT_EVERY = std::chrono::milliseconds(100);
+// On real time, a side closes its inputs at most this many ticks ahead of its clock: what the
+// slowest link needs. Past that (a dropout), real time counts from later on, so that after the
+// link comes back the match goes on from where it stood and does not race to catch up.
+constexpr uint32_t MOST_AHEAD_TICKS = MAX_DELAY_TICKS;
+constexpr std::string_view NOTICE = "   WAITING FOR THE OTHER PLAYER   ";
+constexpr int NOTICE_ROW = 12;
+constexpr uint8_t NOTICE_ATTRIBUTE = 0x70;
+constexpr uint8_t NOTICE_COLOUR_PLANES = 0x0F;
 
 }  // namespace
 
-LockstepBackend::LockstepBackend(Backend& inner, Lockstep& lockstep, StreamStart start, StateHash state_hash)
-    : inner_(inner), lockstep_(lockstep), start_(start), state_hash_(std::move(state_hash))
+// The notice is drawn over what the program last drew, and what was there is put back before
+// the program runs again: it is never part of what the program sees, of what the recording holds
+// or of the state the two machines compare.
+void LockstepBackend::WaitNotice::show(Video& video)
 {
+    if (shown_) {
+        return;
+    }
+    shown_ = true;
+    text_.assign(video.text.memory(), video.text.memory() + TextScreen::BYTES);
+    for (int plane = 0; plane < 4; ++plane) {
+        planes_[plane].assign(video.planar.plane(plane), video.planar.plane(plane) + PlanarScreen::PLANE_BYTES);
+    }
+    map_mask_ = video.planar.map_mask();
+    const int column = (TextScreen::COLUMNS - int(NOTICE.size())) / 2;
+    if (video.mode == VideoMode::TEXT) {
+        for (size_t i = 0; i < NOTICE.size(); ++i) {
+            video.text.put(column + int(i), NOTICE_ROW, static_cast<uint8_t>(NOTICE[i]), NOTICE_ATTRIBUTE);
+        }
+        return;
+    }
+    // Light on dark, one byte of the planes a character, on the middle lines.
+    constexpr int GLYPH_LINES = 14;
+    const int top = (PlanarScreen::LINES - GLYPH_LINES) / 2;
+    video.planar.select_planes(NOTICE_COLOUR_PLANES);
+    for (size_t i = 0; i < NOTICE.size(); ++i) {
+        const uint8_t* glyph = &DISPLAY_FONT[static_cast<uint8_t>(NOTICE[i]) * GLYPH_LINES];
+        for (int line = 0; line < GLYPH_LINES; ++line) {
+            video.planar.write((top + line) * PlanarScreen::BYTES_PER_LINE + column + int(i), glyph[line]);
+        }
+    }
+    video.planar.select_planes(map_mask_);
+}
+
+void LockstepBackend::WaitNotice::hide(Video& video)
+{
+    if (!shown_) {
+        return;
+    }
+    shown_ = false;
+    std::copy(text_.begin(), text_.end(), video.text.memory());
+    for (int plane = 0; plane < 4; ++plane) {
+        video.planar.select_planes(static_cast<uint8_t>(1 << plane));
+        for (int offset = 0; offset < PlanarScreen::PLANE_BYTES; ++offset) {
+            if (video.planar.plane_byte(plane, offset) != planes_[plane][size_t(offset)]) {
+                video.planar.write(offset, planes_[plane][size_t(offset)]);
+            }
+        }
+    }
+    video.planar.select_planes(map_mask_);
+}
+LockstepBackend::LockstepBackend(Backend& inner, Lockstep& lockstep, StreamStart start, StateHash state_hash,
+                                 std::optional<Clock::time_point> real_start)
+    : inner_(inner), lockstep_(lockstep), start_(start), state_hash_(std::move(state_hash)), real_start_(real_start)
+{
+}
+
+uint32_t LockstepBackend::real_tick()
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *real_start_).count();
+    const uint32_t tick = ns <= 0 ? 0 : ticks_from_ns(static_cast<uint64_t>(ns));
+    // Ahead of the tick the clock enters next: a long wait enters a tick far ahead at once.
+    const uint32_t most = std::max(ticks_from_ns(machine_->input.now_ns()), entering_tick_) + MOST_AHEAD_TICKS;
+    if (tick <= most) {
+        return tick;
+    }
+    *real_start_ += std::chrono::nanoseconds(uint64_t{tick - most} * TICK_NS);
+    return most;
 }
 
 void LockstepBackend::attach(Machine& machine)
@@ -31,13 +112,21 @@ void LockstepBackend::take_local(const InputEvent& event)
     if (event.kind == InputKind::CLOSE) {
         // This side's program ends; the other side hears that it left.
         stream.queue(event);
+        closed_ = true;
+        return;
+    }
+    const std::optional<StampedInput> shared = shared_form(lockstep_.side(), event);
+    if (!shared) {
+        return;
+    }
+    if (real_start_) {
+        // At the start of the next tick, as a key pressed while one machine waits for the tick.
+        lockstep_.add_local_for(real_tick() + 1, 0, shared->kind, shared->a, shared->b);
         return;
     }
     const uint32_t now_tick = ticks_from_ns(stream.now_ns());
     const auto within_us = static_cast<uint16_t>(std::min<uint64_t>((stream.now_ns() % TICK_NS) / 1000, TICK_US - 1));
-    if (const std::optional<StampedInput> shared = shared_form(lockstep_.side(), event)) {
-        lockstep_.add_local(now_tick, within_us, shared->kind, shared->a, shared->b);
-    }
+    lockstep_.add_local(now_tick, within_us, shared->kind, shared->a, shared->b);
 }
 
 void LockstepBackend::poll()
@@ -63,8 +152,8 @@ void LockstepBackend::before_point(uint64_t ns)
     if (to_tick == from_tick) {
         return;
     }
-    follow_link();
-    lockstep_.publish(to_tick);
+    entering_tick_ = to_tick;
+    close_own_inputs(to_tick);
     wait_for_other_side(to_tick);
     if (to_tick / HASH_TICKS != from_tick / HASH_TICKS) {
         lockstep_.compare_state(to_tick / HASH_TICKS * HASH_TICKS, state_hash_());
@@ -74,25 +163,114 @@ void LockstepBackend::before_point(uint64_t ns)
     }
     for (const SidedInput& input : lockstep_.take_through(to_tick)) {
         const StampedInput& e = input.input;
-        stream.queue({uint64_t{e.tick} * TICK_NS + uint64_t{e.within_us} * 1000, e.kind, e.a, e.b});
+        queue_shared(input.side, {uint64_t{e.tick} * TICK_NS + uint64_t{e.within_us} * 1000, e.kind, e.a, e.b});
     }
 }
 
+// Either side's press of the pause key pauses both: while a level is played, the other machine's
+// copy of the key the table has for pause reaches the keyboard line as that key. The same on both
+// machines, at the same point, since both have the same table then.
+//
+// The BIOS keyboard is the host's, except where the guest types (his entry in the rating list):
+// then the guest's keys and typed characters reach it, and the host's do not.
+void LockstepBackend::queue_shared(int side, InputEvent event)
+{
+    InputStream& stream = machine_->input;
+    const bool guest_types = typing_side_ && typing_side_() == GUEST_SIDE && !machine_->keyboard_line.installed();
+    if (guest_types && side == HOST_SIDE && event.kind != InputKind::KEY_UP) {
+        return;
+    }
+    if (side == GUEST_SIDE && event.kind == InputKind::CHARACTER) {
+        if (guest_types) {
+            stream.queue(event);
+        }
+        return;
+    }
+    if (guest_types && event.kind == InputKind::REMOTE_KEY) {
+        stream.queue({event.at_ns, InputKind::KEY_DOWN, event.a, 0});
+        return;
+    }
+    const uint8_t pause = pause_key_ ? pause_key_() : 0;
+    const KeyCode* key = event.kind == InputKind::KEY_UP || event.kind == InputKind::KEY_DOWN ||
+                                 event.kind == InputKind::KEY_REPEAT || event.kind == InputKind::REMOTE_KEY
+                             ? find_key(event.a)
+                             : nullptr;
+    if (event.kind == InputKind::KEY_UP && swallowed_ups_.erase(event.a) > 0) {
+        return;
+    }
+    if (pause != 0 && key != nullptr && key->prefix == KeyPrefix::NONE) {
+        if (event.kind == InputKind::REMOTE_KEY && key->make == pause) {
+            // The guest's copy of the host's pause key: pressed, and let go at the next poll.
+            stream.queue({event.at_ns, InputKind::KEY_DOWN, event.a, 0});
+            stream.queue({event.at_ns + POLL_NS, InputKind::KEY_UP, event.a, 0});
+            return;
+        }
+        if (event.kind == InputKind::KEY_DOWN && remote_code(key->make) == pause) {
+            // The host's copy of the guest's pause key.
+            swallowed_ups_.insert(event.a);
+            stream.queue({event.at_ns, InputKind::REMOTE_KEY, event.a, 0});
+            return;
+        }
+    }
+    stream.queue(event);
+}
+
+void LockstepBackend::close_own_inputs(uint32_t to_tick)
+{
+    if (real_start_) {
+        lockstep_.close_through(real_tick());
+    } else {
+        follow_link();
+        lockstep_.publish(to_tick);
+    }
+}
+
+// The clock stands until both sides have closed the tick: this side's inputs by real time in the
+// window, the other side's as they arrive. Meanwhile the window stays alive, shows what the
+// program drew last and takes the keys pressed, each for the tick it was pressed in.
 void LockstepBackend::wait_for_other_side(uint32_t tick)
 {
     lockstep_.receive(0);
     const auto stall_start = std::chrono::steady_clock::now();
+    auto repeated_at = stall_start;
     bool stalled = false;
     for (;;) {
         if (const NetFault fault = lockstep_.fault_before(tick); fault != NetFault::NONE) {
+            notice_.hide(machine_->video);
             throw NetworkEnd{fault};
         }
-        if (lockstep_.ready_for(tick)) {
+        if (lockstep_.ready_for(tick) && lockstep_.closed_through(tick)) {
             break;
         }
         stalled = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (lockstep_.packets_received() != packets_heard_) {
+            packets_heard_ = lockstep_.packets_received();
+            heard_at_ = now;
+        }
+        if (now - std::max(heard_at_, stall_start) >= SILENCE_ENDS_AFTER) {
+            lockstep_.time_out();
+            continue;
+        }
+        if (now - stall_start >= NOTICE_AFTER) {
+            notice_.show(machine_->video);
+        }
+        if (now - repeated_at >= REPEAT_EVERY) {
+            repeated_at = now;
+            lockstep_.send_repeat();
+        }
+        inner_.keep_alive();
+        if (closed_) {
+            closed_ = false;
+            notice_.hide(machine_->video);
+            window_closed(*machine_);
+        }
         lockstep_.receive(STALL_WAIT_MS);
+        if (real_start_) {
+            lockstep_.close_through(real_tick());
+        }
     }
+    notice_.hide(machine_->video);
     if (stalled) {
         const auto stall_ns = static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - stall_start).count());

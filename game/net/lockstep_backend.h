@@ -2,6 +2,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "game/net/input_delay.h"
 #include "game/net/lockstep.h"
@@ -18,15 +21,34 @@
 // The stream starts with the host's first tick and date, so that both deal the same pieces. The
 // guest's keys reach both machines as the other machine's keys (InputKind::REMOTE_KEY), codes of
 // their own on the keyboard line.
+//
+// Where the inner backend holds its clock to real time (the window), the match runs on real time
+// as well, counted on both machines from the moment the match began (real_start): a key takes effect
+// at the first tick that begins after it was pressed, as it would on one machine, and each side
+// closes a tick as soon as real time reaches it. Both machines then show a key as soon as the
+// other machine's word for that tick can be there: one way across the link after the tick began.
+// Elsewhere (the headless machine) the clock runs as fast as both sides allow, and inputs take
+// effect the input delay ahead of it.
 class LockstepBackend : public Backend {
 public:
     using StateHash = std::function<uint64_t()>;
+    using Clock = std::chrono::steady_clock;
 
-    LockstepBackend(Backend& inner, Lockstep& lockstep, StreamStart start, StateHash state_hash);
+    LockstepBackend(Backend& inner, Lockstep& lockstep, StreamStart start, StateHash state_hash,
+                    std::optional<Clock::time_point> real_start = std::nullopt);
 
     void attach(Machine& machine) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
+    bool real_time() const override { return inner_.real_time(); }
+    void keep_alive() override { inner_.keep_alive(); }
+
+    // The code the keyboard line sends for the key that pauses the match, 0 while no level is
+    // played: the other machine's press of the same key pauses too.
+    void set_pause_key(std::function<uint8_t()> pause_key) { pause_key_ = std::move(pause_key); }
+
+    // Which side's keyboard types now (HOST_SIDE or GUEST_SIDE): the BIOS keyboard is that side's.
+    void set_typing_side(std::function<int()> typing_side) { typing_side_ = std::move(typing_side); }
 
     // The most real time the clock stood waiting for the other side.
     uint64_t longest_stall_ns() const { return longest_stall_ns_; }
@@ -34,7 +56,11 @@ public:
 
 private:
     void take_local(const InputEvent& event);
+    // The tick real time is in, counted from real_start (which a dropout moves on).
+    uint32_t real_tick();
+    void close_own_inputs(uint32_t to_tick);
     void before_point(uint64_t ns);
+    void queue_shared(int side, InputEvent event);
     void wait_for_other_side(uint32_t tick);
     void follow_link();
 
@@ -43,8 +69,30 @@ private:
     StreamStart start_;
     StateHash state_hash_;
     Machine* machine_ = nullptr;
+    std::optional<Clock::time_point> real_start_;
     InputDelay delay_;
-    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    Clock::time_point started_ = Clock::now();
+    bool closed_ = false;   // the window was closed while the clock stood
+    std::function<uint8_t()> pause_key_;
+    std::function<int()> typing_side_;
+    std::set<uint16_t> swallowed_ups_;   // the host's releases of keys that went as the guest's
+    uint32_t entering_tick_ = 0;   // the tick the clock waits to enter, or entered last
+    uint64_t packets_heard_ = 0;
+    Clock::time_point heard_at_ = Clock::now();
+
+    // "Waiting for the other player" over the picture while the clock stands for long.
+    class WaitNotice {
+    public:
+        void show(Video& video);
+        void hide(Video& video);
+
+    private:
+        bool shown_ = false;
+        std::vector<uint8_t> text_;
+        std::vector<uint8_t> planes_[4];
+        uint8_t map_mask_ = 0x0F;
+    };
+    WaitNotice notice_;
     uint64_t longest_stall_ns_ = 0;
     uint32_t shown_watchers_ = 0;
 };

@@ -7,9 +7,36 @@ std::pair<std::unique_ptr<LoopbackTransport>, std::unique_ptr<LoopbackTransport>
             std::unique_ptr<LoopbackTransport>(new LoopbackTransport(link, 1))};
 }
 
+#include <algorithm>
+
+bool LoopbackTransport::lost_now()
+{
+    return std::find(lost_.begin(), lost_.end(), sent_++) != lost_.end();
+}
+
 void LoopbackTransport::send(std::span<const uint8_t> packet)
 {
-    if (state() == LinkState::OPEN) {
+    if (state() != LinkState::OPEN) {
+        return;
+    }
+    if (lost_now() || !held_.empty()) {
+        held_.emplace_back(packet.begin(), packet.end());
+        return;
+    }
+    link_->to[1 - end_].emplace_back(packet.begin(), packet.end());
+}
+
+void LoopbackTransport::resend()
+{
+    for (std::vector<uint8_t>& packet : held_) {
+        link_->to[1 - end_].push_back(std::move(packet));
+    }
+    held_.clear();
+}
+
+void LoopbackTransport::send_unreliable(std::span<const uint8_t> packet)
+{
+    if (state() == LinkState::OPEN && !lost_now()) {
         link_->to[1 - end_].emplace_back(packet.begin(), packet.end());
     }
 }

@@ -35,6 +35,7 @@ void write_body(PacketWriter& out, const Inputs& inputs)
 {
     out.u32(inputs.first_tick);
     out.u16(static_cast<uint16_t>(inputs.last_tick - inputs.first_tick + 1));
+    out.u32(inputs.acknowledged);
     out.u16(static_cast<uint16_t>(inputs.events.size()));
     for (const StampedInput& event : inputs.events) {
         out.u16(static_cast<uint16_t>(event.tick - inputs.first_tick));
@@ -93,6 +94,7 @@ std::optional<Message> read_inputs(PacketReader& in)
     Inputs inputs;
     inputs.first_tick = in.u32();
     const uint32_t ticks = in.count16(MAX_BUNDLE_TICKS);
+    inputs.acknowledged = in.u32();
     const uint32_t count = in.count16(MAX_BUNDLE_EVENTS);
     if (ticks == 0 || uint64_t(inputs.first_tick) + ticks - 1 > UINT32_MAX) {
         in.fail();

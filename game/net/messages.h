@@ -14,7 +14,7 @@
 // The hello opens with a magic number, so that a stray datagram stream is told from a player, and
 // the protocol version, so that two programs that cannot play together say so.
 inline constexpr uint32_t NET_MAGIC = 0x4E464150;   // "PAFN" in the order it is sent
-inline constexpr uint16_t PROTOCOL_VERSION = 1;
+inline constexpr uint16_t PROTOCOL_VERSION = 2;
 
 inline constexpr size_t MAX_VERSION_TEXT = 32;
 inline constexpr uint32_t MAX_FILE_BYTES = 1'000'000;
@@ -57,11 +57,14 @@ struct StampedInput {
 };
 
 // One side's inputs for the ticks first_tick to last_tick, in the order they happen; after it
-// that side sends nothing more for these ticks.
+// that side sends nothing more for these ticks. The same ticks may come again (a repeat sent
+// beside the reliable channel, so that one lost packet costs no resend): what has come is kept.
+// acknowledged is the first of the other side's ticks the sender has not received yet.
 struct Inputs {
     uint32_t first_tick = 0;
     uint32_t last_tick = 0;
     std::vector<StampedInput> events;
+    uint32_t acknowledged = 0;
 };
 
 struct StateHash {

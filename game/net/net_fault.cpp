@@ -5,7 +5,7 @@
 namespace {
 
 // At most 80 characters: one line of the text screen. Indexed by NetFault.
-constexpr std::array<std::string_view, 7> FAULT_TEXTS = {
+constexpr std::array<std::string_view, 8> FAULT_TEXTS = {
     "",
     "The other player has left the match.",
     "The other player stopped answering.",
@@ -13,6 +13,7 @@ constexpr std::array<std::string_view, 7> FAULT_TEXTS = {
     "The other player runs another version of pairfall.",
     "The two machines no longer play the same game; the match is stopped.",
     "The host's level file did not come over whole.",
+    "The host is playing a match with another player; try again later.",
 };
 
 }  // namespace
@@ -31,9 +32,9 @@ ByeReason bye_reason(NetFault fault)
 {
     // Indexed by NetFault: a side that stopped answering hears nothing more, and one that
     // leaves just says goodbye.
-    constexpr std::array<ByeReason, 7> REASONS = {ByeReason::LEFT,          ByeReason::LEFT,
+    constexpr std::array<ByeReason, 8> REASONS = {ByeReason::LEFT,          ByeReason::LEFT,
                                                   ByeReason::LEFT,          ByeReason::BAD_PACKET,
                                                   ByeReason::OTHER_VERSION, ByeReason::STATES_DISAGREE,
-                                                  ByeReason::BAD_FILE};
+                                                  ByeReason::BAD_FILE,      ByeReason::LEFT};
     return REASONS[static_cast<size_t>(fault)];
 }

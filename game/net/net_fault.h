@@ -13,6 +13,7 @@ enum class NetFault : uint8_t {
     OTHER_VERSION,     // the other side runs a program that cannot play with this one
     STATES_DISAGREE,   // the two machines no longer play the same game
     BAD_FILE,          // the host's level or rating file did not come over whole
+    HOST_BUSY,         // the host is playing a match with another player
 };
 
 std::string_view fault_text(NetFault fault);

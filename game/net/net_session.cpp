@@ -1,5 +1,9 @@
 #include "game/net/net_session.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +20,7 @@
 #include "common/text_cells.h"
 #include "common/video_services.h"
 #include "game/match/main_menu.h"
+#include "game/match/match_watch.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
 #include "game/net/enet_transport.h"
@@ -35,7 +40,10 @@ constexpr uint32_t ANSWER_MS = 5000;     // for each message of the start
 constexpr uint32_t CONNECT_MS = 5000;
 constexpr uint8_t LINE_ATTRIBUTE = 0x07;
 constexpr int LINE_ROW = 12;
-constexpr int FAULT_SECONDS = 3;
+// Why a match did not come about or ended stays on the screen this long at least, keys or not
+// (a player may be pressing his keys as it comes), and then until a key, at most MAX.
+constexpr uint32_t FAULT_MIN_TICKS = 3 * 182 / 10;
+constexpr uint32_t FAULT_MAX_TICKS = 10 * 182 / 10;
 
 // The host's files, which the guest plays with.
 constexpr const char* LEVEL_FILE = "level.dat";
@@ -46,7 +54,7 @@ namespace fs = std::filesystem;
 // A fault is said on standard error too, for a bug report; what the session is doing is only shown.
 enum class Said : uint8_t { SHOWN, ALSO_ON_STDERR };
 
-void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
+void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR, std::string_view below = {})
 {
     if (said == Said::ALSO_ON_STDERR) {
         std::fprintf(stderr, "pairfall: %.*s\n", int(text.size()), text.data());
@@ -56,8 +64,55 @@ void show_line(std::string_view text, Said said = Said::ALSO_ON_STDERR)
     }
     hide_cursor();
     fill_text_screen(0, LINE_ATTRIBUTE);
-    write_text_characters(std::max(0, (TEXT_COLUMNS - int(text.size())) / 2), LINE_ROW,
-                          text.substr(0, TEXT_COLUMNS));
+    int row = LINE_ROW;
+    for (std::string_view line : {text, below}) {
+        line = line.substr(0, TEXT_COLUMNS);
+        write_text_characters(std::max(0, (TEXT_COLUMNS - int(line.size())) / 2), row, line);
+        row += 2;
+    }
+}
+
+// The line on the screen, and on standard error, for FAULT_MIN_TICKS and then until a key.
+void hold_line(std::string_view text)
+{
+    show_line(text);
+    // The window's clock catches up with real time at the first tick after the lockstep.
+    wait_ticks(1);
+    const uint32_t start = tick_count();
+    for (;;) {
+        poll_machine();
+        const uint32_t shown = tick_count() - start;
+        bool key = false;
+        while (key_available()) {
+            read_key();
+            key = true;
+        }
+        if (shown >= FAULT_MAX_TICKS || (key && shown >= FAULT_MIN_TICKS)) {
+            return;
+        }
+    }
+}
+
+// The machine's own addresses (IPv4, not loopback), for the player to give to a friend.
+std::string own_addresses()
+{
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) {
+        return {};
+    }
+    std::string list;
+    for (const ifaddrs* entry = all; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
+            list += (list.empty() ? "" : "  ") + std::string(text);
+        }
+    }
+    freeifaddrs(all);
+    return list;
 }
 
 // The next message, or the fault that came instead within ANSWER_MS. The window stays alive.
@@ -74,7 +129,9 @@ NetFault next_message(Transport& link, Message& message)
             return NetFault::NONE;
         }
         if (link.state() != LinkState::OPEN) {
-            return link.state() == LinkState::LEFT ? NetFault::LEFT : NetFault::TIMED_OUT;
+            return link.state() == LinkState::LEFT      ? NetFault::LEFT
+                   : link.state() == LinkState::REFUSED ? NetFault::HOST_BUSY
+                                                        : NetFault::TIMED_OUT;
         }
         poll_machine();
     }
@@ -194,12 +251,28 @@ private:
 // Start-up and the menu on both machines in lockstep, recorded, until the program ends
 // (ProgramEnd passes on) or a fault ends the match (returned; the machine is the backend's alone
 // again).
+// began is when the settings went out (the host) or came in (the guest): on real time, both
+// machines count their ticks from the host's moment, which the guest puts half a round trip
+// before its own.
 NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
-                          const std::string& record_file, GameState& gs, MatchState& ms)
+                          std::chrono::steady_clock::time_point began, const std::string& record_file, GameState& gs,
+                          MatchState& ms)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
-    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); });
+    std::optional<std::chrono::steady_clock::time_point> real_start;
+    if (backend.real_time()) {
+        real_start = began - std::chrono::milliseconds(side == GUEST_SIDE ? link.round_trip_ms() / 2 : 0);
+    }
+    LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); },
+                                    real_start);
+    machine_backend.set_pause_key([&gs, &ms] {
+        const bool playing = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed();
+        // The table's last entry is the pause key.
+        return playing ? gs.keys[KEY_COUNT - 1] : uint8_t{0};
+    });
+    // The right player, who chooses his entry of the rating list, is the guest.
+    machine_backend.set_typing_side([] { return typing_player() == 1 ? GUEST_SIDE : HOST_SIDE; });
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()));
@@ -210,8 +283,9 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
         main_menu(gs, ms);
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
-        // The machines stopped agreeing or one of them is gone: the recording up to here is kept.
-        recorder.finish(0);
+        // The machines stopped agreeing or one of them is gone: the recording up to here is kept,
+        // ending where this side's program goes on alone.
+        recorder.stop();
         boot_machine(backend);
         return end.fault;
     } catch (const ProgramEnd& end) {
@@ -232,10 +306,12 @@ void play_alone(GameState& gs, MatchState& ms, bool started)
     throw ProgramEnd{0};
 }
 
-// Waits for the guest; Esc plays alone instead.
+// Waits for the guest, or for the host's answer; Esc plays alone instead.
 bool keep_waiting()
 {
-    poll_machine();
+    // A whole tick, not a poll: in the window the picture is shown and the keys taken as each
+    // tick begins.
+    wait_ticks(1);
     while (key_available()) {
         if (key_character(read_key()) == CHAR_ESC) {
             return false;
@@ -249,26 +325,26 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     const StreamStart& own = machine().input.start();
     const Settings settings{own.first_tick, static_cast<uint16_t>(own.date.year), static_cast<uint8_t>(own.date.month),
                             static_cast<uint8_t>(own.date.day)};
+    const std::string addresses = play.bind_address.empty() ? own_addresses() : play.bind_address;
     for (;;) {
-        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
+        show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN,
+                  addresses.empty() ? "" : "THIS MACHINE: " + addresses);
         std::string error;
         std::unique_ptr<EnetTransport> link = EnetTransport::host(play.port, play.bind_address, keep_waiting, error);
         if (link == nullptr) {
-            show_line("No match: " + error + ".");
-            sleep_seconds(FAULT_SECONDS);
+            hold_line("No match: " + error + ".");
             play_alone(gs, ms, false);
         }
         NetFault fault = greet_guest(*link, settings);
         if (fault == NetFault::NONE) {
-            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, play.record_file, gs, ms);
-            show_line(fault_text(fault));
-            sleep_seconds(FAULT_SECONDS);
+            fault = play_in_lockstep(backend, *link, HOST_SIDE, settings, std::chrono::steady_clock::now(),
+                                     play.record_file, gs, ms);
+            hold_line(fault_text(fault));
             play_alone(gs, ms, true);
         }
         // A caller that was no player of ours, or of another version: told so, and the next one
         // may come.
-        show_line(fault_text(fault));
-        sleep_seconds(FAULT_SECONDS);
+        hold_line(fault_text(fault));
     }
 }
 
@@ -296,9 +372,9 @@ std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& erro
         }
         return relay;
     }
-    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port), Said::SHOWN);
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, error);
-    if (link == nullptr) {
+    show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
+    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
+    if (link == nullptr && error != EnetTransport::STOPPED) {
         // Most hosts that do not answer sit behind a router that lets nobody in.
         error += " (behind a router, play through a server: --online)";
     }
@@ -337,17 +413,16 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
         if (relay != nullptr) {
             relay->close();
         }
-        show_line("No match: " + error + ".");
-        sleep_seconds(FAULT_SECONDS);
+        hold_line("No match: " + error + ".");
         play_alone(gs, ms, false);
     }
     NetFault fault = greet_guest(*relay, settings);
     const bool started = fault == NetFault::NONE;
     if (started) {
-        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, play.record_file, gs, ms);
+        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(), play.record_file,
+                                 gs, ms);
     }
-    show_line(fault_text(fault));
-    sleep_seconds(FAULT_SECONDS);
+    hold_line(fault_text(fault));
     play_alone(gs, ms, started);
 }
 
@@ -356,16 +431,19 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     std::string error;
     std::unique_ptr<Transport> link = reach_host(play, error);
     NetFault fault = NetFault::NONE;
-    if (link == nullptr) {
-        show_line("No match: " + error + ".");
+    if (link == nullptr && error == EnetTransport::STOPPED) {
+        // Esc: the player chose to play here.
+    } else if (link == nullptr) {
+        hold_line("No match: " + error + ".");
     } else {
         Settings settings;
         std::vector<FileMessage> files;
         fault = meet_host(*link, settings, files);
+        const auto began = std::chrono::steady_clock::now();
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files, Recorder::LAST_MATCH_FILE);
             fault = directory.ready()
-                        ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, play.record_file, gs, ms)
+                        ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file, gs, ms)
                         : refuse(*link, NetFault::BAD_FILE);
             for (std::FILE* file : {gs.level_file, gs.prim_file}) {
                 if (file != nullptr) {
@@ -373,11 +451,10 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
                 }
             }
         }
-        show_line(fault_text(fault));
+        hold_line(fault_text(fault));
         gs = GameState{};
         ms = MatchState{};
     }
-    sleep_seconds(FAULT_SECONDS);
     play_alone(gs, ms, false);
 }
 

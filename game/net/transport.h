@@ -5,18 +5,23 @@
 #include <vector>
 
 // One connection to the other machine: whole packets, delivered reliably and in the order they
-// were sent. The match's protocol runs on it and knows nothing of what carries the packets, so that
+// were sent (and, beside them, packets that may be lost). The match's protocol runs on it and knows nothing of what carries the packets, so that
 // the tests can run it on a loopback pair in one process.
 enum class LinkState : uint8_t {
     OPEN,
     LEFT,          // the other side closed the connection
     TIMED_OUT,     // the other side stopped answering
+    REFUSED,       // the host is playing a match with another player
 };
 
 class Transport {
 public:
     virtual ~Transport() = default;
     virtual void send(std::span<const uint8_t> packet) = 0;
+    // A packet that may be lost, come twice or out of its order, and is never resent: for what is
+    // sent again soon anyway, so that a loss costs no wait for the resend. A transport with no
+    // such channel sends it as any other.
+    virtual void send_unreliable(std::span<const uint8_t> packet) { send(packet); }
     // The next packet that has arrived, waiting up to wait_ms for one. Nothing once the link is
     // down.
     virtual std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) = 0;

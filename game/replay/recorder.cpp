@@ -67,6 +67,21 @@ void Recorder::finish(int status)
         whole.end_ns = machine().input.now_ns();
         whole.end_status = static_cast<uint8_t>(status);
     }
+    write_all(whole);
+}
+
+void Recorder::stop()
+{
+    Recording whole = recording_;
+    if (!full_) {
+        whole.end_ns = machine().input.now_ns();
+        whole.end_status = Recording::STOPPED_BY_FAULT;
+    }
+    write_all(whole);
+}
+
+void Recorder::write_all(const Recording& whole) const
+{
     if (in_match_) {
         write(LAST_MATCH_FILE, whole);
     }

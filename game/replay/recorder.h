@@ -21,6 +21,9 @@ public:
 
     // The program ends with this status: the recordings are written.
     void finish(int status);
+    // The run leaves what is recorded here without ending (a network match a fault ended): the
+    // recordings are written with an end that says so, and verify up to this point.
+    void stop();
 
     void match_begun() override { in_match_ = true; }
     void level_ended(const GameState& gs, const MatchState& ms) override;
@@ -29,6 +32,7 @@ public:
 private:
     bool room(size_t records);
     void write(const std::string& path, const Recording& recording) const;
+    void write_all(const Recording& whole) const;
 
     std::string record_file_;
     Recording recording_;

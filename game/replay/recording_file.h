@@ -63,6 +63,9 @@ struct Recording {
     // The end of the run: its time and status; absent when the recording stops before it.
     std::optional<uint64_t> end_ns;
     uint8_t end_status = 0;
+    // The status of an end where the run did not end but left the recording: a network match that
+    // a fault ended, after which the program went on alone.
+    static constexpr uint8_t STOPPED_BY_FAULT = 0xFF;
 };
 
 std::vector<uint8_t> write_recording(const Recording& recording);

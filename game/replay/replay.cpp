@@ -176,12 +176,22 @@ int ReplayCheck::verdict(uint64_t end_ns, int status, std::string& line) const
         line = level_name(next_) + " differs from the recording";
         return DIFFERS;
     }
-    const bool same_end = recording_.end_ns ? *recording_.end_ns == end_ns && recording_.end_status == status : run_on;
+    // A network match that a fault ended: the program went on alone from there, so its run goes
+    // on past the mark, and nothing is known of it after.
+    const bool stopped = recording_.end_ns && recording_.end_status == Recording::STOPPED_BY_FAULT;
+    const bool same_end =
+        recording_.end_ns && !stopped ? *recording_.end_ns == end_ns && recording_.end_status == status : run_on;
     if (!same_end) {
         line = "the run differs from the recording after its last level end";
         return DIFFERS;
     }
     line = "the recording verifies: " + std::to_string(checks.size()) + " level ends met";
+    if (stopped) {
+        char at[80];
+        std::snprintf(at, sizeof at, "; a network fault ended the match %.1f s into the run, where it stops",
+                      static_cast<double>(*recording_.end_ns) / 1e9);
+        line += at;
+    }
     return 0;
 }
 

@@ -5,4 +5,7 @@
 struct WindowClose {
     bool asks = false;
     bool requested = false;
+    // From the first level's start to the last level's end, whether or not the program asks: a
+    // page warns before it is left then.
+    bool in_match = false;
 };

@@ -195,6 +195,16 @@ void SdlBackend::pass_time_ns(uint64_t ns)
     end_replay_if_over();
 }
 
+void SdlBackend::keep_alive()
+{
+    open_display();
+    const uint64_t real = real_ns();
+    speaker_->rest(machine_->input.now_ns());
+    present_if_due(real);
+    handle_events();
+    repeat_if_due(real);
+}
+
 void SdlBackend::keep_up_until(uint64_t until_ns, bool stop_for_input)
 {
     if (pace_ != nullptr) {

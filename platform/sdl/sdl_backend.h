@@ -43,6 +43,8 @@ public:
     void set_title(const std::string& title) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
+    bool real_time() const override { return pace_ == nullptr; }
+    void keep_alive() override;
     // InputSource: the desktop's keys, mouse and close since the last point.
     void produce(InputStream& stream) override;
 

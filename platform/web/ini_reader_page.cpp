@@ -1,15 +1,94 @@
-// The page reads no pairfall.ini: a player in a browser has no file of his own to edit there (the
-// page offers the players' rating and level files only), so every option stays as the game always
-// was. Standing in for common/ini_reader.cpp, which reads the file through inih, a library the
-// browser build does not have.
+// pairfall.ini in the page: the page writes it into the storage from its switches (page.js), and
+// the programs read it as they start, as on the desktop. The desktop reads the file through inih,
+// which the browser build does not have; this reader takes the same lines: "[section]",
+// "name = on" or "name = off", and comments after ";" or "#". Every other line is named in one
+// line and passed over, and a file far too large to be a configuration gives the defaults.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "common/ini_options.h"
 
-std::vector<bool> read_ini_section(const char*, std::string_view, std::span<const IniRow> rows, std::string_view,
-                                   std::FILE*)
+namespace {
+
+constexpr off_t LARGEST_FILE = 64 * 1024;
+
+std::string_view trimmed(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void complain(std::FILE* complaints, std::string_view program, const char* path, int line, const std::string& text)
+{
+    std::fprintf(complaints, "%.*s: %s line %d: %s; passed over\n", int(program.size()), program.data(), path, line,
+                 text.c_str());
+}
+
+}  // namespace
+
+std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
+                                   std::string_view program, std::FILE* complaints)
 {
     std::vector<bool> values;
     for (const IniRow& row : rows) {
         values.push_back(row.default_on);
+    }
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return values;
+    }
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > LARGEST_FILE) {
+        std::fprintf(complaints, "%.*s: %s is not a configuration file; every option is off\n", int(program.size()),
+                     program.data(), path);
+        std::fclose(file);
+        return values;
+    }
+    std::string text(size_t(status.st_size), '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+
+    std::string current;
+    int number = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = std::string_view(text).substr(at, end - at);
+        at = end + 1;
+        ++number;
+        // A line ends at a NUL, as for the desktop's reader, which takes lines as C strings.
+        line = line.substr(0, line.find('\0'));
+        line = trimmed(line.substr(0, std::min(line.find(';'), line.find('#'))));
+        if (line.empty()) {
+            continue;
+        }
+        if (line.front() == '[' && line.back() == ']') {
+            current = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            complain(complaints, program, path, number, "not a [section] or a name = value line");
+            continue;
+        }
+        if (current != section) {
+            continue;
+        }
+        const std::string name(trimmed(line.substr(0, equals)));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const IniRow& r) { return r.name == name; });
+        if (row == rows.end()) {
+            complain(complaints, program, path, number, "no option " + name + " in [" + current + "]");
+        } else if (value != "on" && value != "off") {
+            complain(complaints, program, path, number, name + " is on or off, not \"" + std::string(value) + "\"");
+        } else {
+            values[size_t(row - rows.begin())] = value == "on";
+        }
     }
     return values;
 }

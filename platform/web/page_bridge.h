@@ -32,6 +32,10 @@ void page_show_picture(const uint8_t* rgba);
 void page_pointer_shown(bool shown);
 // The speaker: the square wave of the timer's divisor, sounding or not, from ahead_ms from now.
 void page_speaker(uint16_t divisor, bool enabled, double ahead_ms);
+// Whether a match is on: the page then keeps every key for the program and asks before it is left.
+void page_in_match(bool in_match);
+// The page's clock in milliseconds: it stands while the page is hidden.
+double page_now_ms();
 // Alt+Enter: the page's picture fills the screen, or no longer does.
 void page_toggle_full_screen();
 }

@@ -40,6 +40,14 @@ mergeInto(LibraryManager.library, {
     Module['page'].speaker(divisor, !!enabled, aheadMs);
   },
 
+  page_in_match: function(inMatch) {
+    Module['page'].inMatch(!!inMatch);
+  },
+
+  page_now_ms: function() {
+    return Module['page'].now();
+  },
+
   page_toggle_full_screen: function() {
     Module['page'].toggleFullScreen();
   },

@@ -16,12 +16,15 @@ set(PAIRFALL_PAGES_DIR ${CMAKE_BINARY_DIR}/pages)
 set(PAIRFALL_DISPLAY_FONT_SOURCE ${PAIRFALL_HOST_BUILD}/tools/fontgen/display_font.cpp)
 set(PAIRFALL_WEB_DATA_FILES level.dat prim.pic fone.dat font.dat)
 list(TRANSFORM PAIRFALL_WEB_DATA_FILES PREPEND ${PAIRFALL_HOST_BUILD}/data/ OUTPUT_VARIABLE host_data_files)
+# The game's desktop icon, painted by the native build, is the installed page's.
+set(host_icons ${PAIRFALL_HOST_BUILD}/packaging/icons/128x128/apps/org.pairfall.pairfall.png
+               ${PAIRFALL_HOST_BUILD}/packaging/icons/256x256/apps/org.pairfall.pairfall.png)
 # Named as the native build's target that makes the font source, which the platform waits for.
 add_custom_target(font_data
   # The host build's own make, not one of this build's jobs.
   COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
-          ${CMAKE_COMMAND} --build ${PAIRFALL_HOST_BUILD} --target art_data font_data
-  BYPRODUCTS ${PAIRFALL_DISPLAY_FONT_SOURCE} ${host_data_files}
+          ${CMAKE_COMMAND} --build ${PAIRFALL_HOST_BUILD} --target art_data font_data desktop_icons
+  BYPRODUCTS ${PAIRFALL_DISPLAY_FONT_SOURCE} ${host_data_files} ${host_icons}
   COMMENT "Making the data files with the tools of ${PAIRFALL_HOST_BUILD}"
   VERBATIM)
 
@@ -51,12 +54,25 @@ endforeach()
 target_sources(common PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/ini_reader_page.cpp)
 
 # The pages themselves and the bundled data files beside the programs.
-set(page_files index.html editor.html page.js page.css)
+set(page_files index.html editor.html page.js page.css manifest.webmanifest service-worker.js)
 list(TRANSFORM page_files PREPEND ${CMAKE_SOURCE_DIR}/platform/web/)
 add_custom_target(pages ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PAIRFALL_PAGES_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${PAIRFALL_PAGES_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${host_data_files} ${PAIRFALL_PAGES_DIR}/data
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAIRFALL_HOST_BUILD}/packaging/icons/128x128/apps/org.pairfall.pairfall.png ${PAIRFALL_PAGES_DIR}/icon-128.png
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PAIRFALL_HOST_BUILD}/packaging/icons/256x256/apps/org.pairfall.pairfall.png ${PAIRFALL_PAGES_DIR}/icon-256.png
   COMMENT "Putting the pages and their data files into ${PAIRFALL_PAGES_DIR}"
   VERBATIM)
 add_dependencies(pages font_data)
+
+# Beside every file a server sends, its gzip copy (NAME.gz), made once here: a server that takes
+# it (platform/web/serve.py, ./play-web's) sends it as it is, with nothing compressed while serving.
+set(compressed_files index.html editor.html page.js page.css manifest.webmanifest service-worker.js
+    pairfall.js pairfall.wasm leveledit.js leveledit.wasm data/level.dat data/prim.pic data/fone.dat data/font.dat)
+add_custom_target(pages_compressed ALL
+  COMMAND gzip -9 -n -k -f ${compressed_files}
+  WORKING_DIRECTORY ${PAIRFALL_PAGES_DIR}
+  COMMENT "Compressing the pages' files"
+  VERBATIM)
+add_dependencies(pages_compressed pages pairfall leveledit)

@@ -20,6 +20,7 @@ Module['preRun'].push(function() {
         page.warn('The browser did not keep the game\'s files: ' + err);
       } else {
         ++saving.saves;
+        if (page.saved) page.saved();
       }
       if (saving.again) {
         saving.again = false;

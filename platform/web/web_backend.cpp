@@ -39,7 +39,7 @@ void to_rgba(std::vector<uint32_t>& pixels)
 }  // namespace
 
 WebBackend::WebBackend(bool mouse_present)
-    : start_ms_(emscripten_get_now()),
+    : start_ms_(page_now_ms()),
       stream_start_{ticks_since_midnight(), local_date()},
       mouse_present_(mouse_present),
       frame_(size_t(FRAME_WIDTH) * FRAME_HEIGHT)
@@ -68,7 +68,7 @@ void WebBackend::attach(Machine& machine)
 
 uint64_t WebBackend::real_ns() const
 {
-    return static_cast<uint64_t>(std::max(0.0, emscripten_get_now() - start_ms_) * 1e6);
+    return static_cast<uint64_t>(std::max(0.0, page_now_ms() - start_ms_) * 1e6);
 }
 
 // As in the desktop's window (sdl_backend.cpp): only at the hold that begins a tick, and at the end
@@ -101,6 +101,10 @@ void WebBackend::pass_time_ns(uint64_t ns)
 // The page's input and the stalls of the real computer enter the stream here, and are delivered.
 void WebBackend::take_input()
 {
+    if (machine_->window_close.in_match != told_in_match_) {
+        told_in_match_ = machine_->window_close.in_match;
+        page_in_match(told_in_match_);
+    }
     if (pace_ == nullptr) {
         window_input_.catch_up(real_ns());
     }

@@ -65,6 +65,7 @@ private:
     uint64_t last_yield_ns_ = 0;
     bool taking_input_ = false;   // a hold or a wait's end: the page's input is taken
     bool pointer_shown_ = false;
+    bool told_in_match_ = false;
     InputSource* recorded_ = nullptr;
     ReplayPace* pace_ = nullptr;
     // Browsers repeat held keys as the desktop does, which leaves Ctrl, Shift and Alt alone: those

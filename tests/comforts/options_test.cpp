@@ -380,6 +380,22 @@ TEST_F(PlayOptionsTest, WithoutConfirmCloseAClosedWindowEndsAtOnce)
     EXPECT_EQ(backend.ticks(), level_start + 3);
 }
 
+// Whether a match is on is said to the platform with the option off and on (a page warns before it
+// is left then); only with the option does a close ask.
+TEST_P(PlayOptionsTest, TheMatchBeingOnIsSaidWhetherOrNotACloseAsks)
+{
+    Options chosen;
+    chosen.confirm_close = GetParam();
+    set_options(chosen);
+    EXPECT_FALSE(machine().window_close.in_match);
+    ask_before_close(true);
+    EXPECT_TRUE(machine().window_close.in_match);
+    EXPECT_EQ(machine().window_close.asks, GetParam());
+    ask_before_close(false);
+    EXPECT_FALSE(machine().window_close.in_match);
+    EXPECT_FALSE(machine().window_close.asks);
+}
+
 INSTANTIATE_TEST_SUITE_P(OffAndOn, PlayOptionsTest, ::testing::Bool());
 
 }  // namespace

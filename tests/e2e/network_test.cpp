@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -166,6 +167,103 @@ TEST(NetworkMatch, TwoWindowsShowTheSameMatchAndTheLeaveKeyEndsBoth)
     for (const fs::path& side : {host_dir, guest_dir}) {
         EXPECT_EQ(verify(display, side).rfind("the recording verifies", 0), 0u) << side << ": " << verify(display, side);
     }
+}
+
+// Whether the window shows one line of text, of this many characters, and nothing else.
+bool shows_line(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& scratch, size_t characters)
+{
+    Picture picture;
+    if (!e2e::capture_window(display, window, (scratch / "line.png").string(), picture) || picture.width != WINDOW_WIDTH) {
+        return false;
+    }
+    const e2e::Region lit = e2e::lit_bounds(picture);
+    const int width = static_cast<int>(characters) * WINDOW_WIDTH / 80;
+    return lit.height > 0 && lit.height < 24 && std::abs(lit.width - width) <= WINDOW_WIDTH / 80;
+}
+
+// The line comes within timeout_ms and is still there, alone on the screen, held_ms later.
+bool line_held(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& scratch,
+               const std::string& text, int timeout_ms, int held_ms = 2000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!shows_line(display, window, scratch, text.size())) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(held_ms);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (!shows_line(display, window, scratch, text.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a player reads when a match does not come about or ends: in the window, from the first
+// moment, and for seconds. A join to a port where nobody listens says it is connecting, then that
+// nobody answered; a guest's window closed in the menu is the other player leaving on the host's
+// screen.
+TEST(NetworkMatch, TheWindowSaysWhyAMatchDoesNotComeAboutOrEndsAndKeepsItOnTheScreen)
+{
+    e2e::VirtualDisplay display(2000, 1000);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path host_dir = make_side_directory("network_messages_host");
+    const fs::path guest_dir = make_side_directory("network_messages_guest");
+    {
+        const std::string nobody = "127.0.0.1:" + std::to_string(free_udp_port());
+        e2e::Program lonely(display, PAIRFALL_BINARY, {"--join", nobody}, guest_dir.string());
+        const std::vector<std::string> window = game_windows(display, 1);
+        ASSERT_EQ(window.size(), 1u) << "no window while connecting";
+        ASSERT_TRUE(e2e::resize_window(display, window[0], WINDOW_WIDTH, WINDOW_HEIGHT));
+        EXPECT_TRUE(line_held(display, window[0], guest_dir, "CONNECTING TO " + nobody + "   (ESC: PLAY HERE)", 1000, 1500));
+        EXPECT_TRUE(line_held(display, window[0], guest_dir, "No match: no answer from " + nobody + ".", 6000));
+    }
+    const std::string port = std::to_string(free_udp_port());
+    e2e::Program host(display, PAIRFALL_BINARY, {"--host", port}, host_dir.string(), {},
+                      (host_dir / "stderr.txt").string());
+    const std::vector<std::string> first = game_windows(display, 1);
+    ASSERT_EQ(first.size(), 1u) << "no host window";
+    ASSERT_TRUE(e2e::resize_window(display, first[0], WINDOW_WIDTH, WINDOW_HEIGHT));
+    e2e::run_tool(display, {"xdotool", "windowmove", first[0], "1300", "0"});
+    e2e::Program guest(display, PAIRFALL_BINARY, {"--join", "127.0.0.1:" + port}, guest_dir.string(), {},
+                       (guest_dir / "stderr.txt").string());
+    const std::vector<std::string> windows = game_windows(display, 2);
+    ASSERT_EQ(windows.size(), 2u) << "no guest window";
+    const std::string guest_window = windows[0] == first[0] ? windows[1] : windows[0];
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(e2e::close_window(display, guest_window));
+    EXPECT_TRUE(line_held(display, first[0], host_dir, "The other player has left the match.", 3000));
+    int status = -1;
+    EXPECT_TRUE(guest.wait_end(5000, status));
+    EXPECT_EQ(status, 0);
+}
+
+// A host killed in the menu: the guest's window says the other player stopped answering, within
+// the ten seconds of silence a match rides out, and keeps saying it.
+TEST(NetworkMatch, AGuestWhoseHostIsKilledSaysSoInItsWindow)
+{
+    e2e::VirtualDisplay display(2000, 1000);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path host_dir = make_side_directory("network_killed_host");
+    const fs::path guest_dir = make_side_directory("network_killed_guest");
+    const std::string port = std::to_string(free_udp_port());
+    std::optional<e2e::Program> host;
+    host.emplace(display, PAIRFALL_BINARY, std::vector<std::string>{"--host", port}, host_dir.string());
+    const std::vector<std::string> first = game_windows(display, 1);
+    ASSERT_EQ(first.size(), 1u) << "no host window";
+    e2e::run_tool(display, {"xdotool", "windowmove", first[0], "1300", "0"});
+    e2e::Program guest(display, PAIRFALL_BINARY, {"--join", "127.0.0.1:" + port}, guest_dir.string(), {},
+                       (guest_dir / "stderr.txt").string());
+    const std::vector<std::string> windows = game_windows(display, 2);
+    ASSERT_EQ(windows.size(), 2u) << "no guest window";
+    const std::string guest_window = windows[0] == first[0] ? windows[1] : windows[0];
+    ASSERT_TRUE(e2e::resize_window(display, guest_window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    host.reset();
+    EXPECT_TRUE(line_held(display, guest_window, guest_dir, "The other player stopped answering.", 13000));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <random>
 #include <thread>
 
+#include "free_port.h"
+#include "half_open.h"
+
 #include "game/net/enet_transport.h"
 
 namespace {
@@ -115,6 +118,7 @@ TEST(EnetTransport, ASideThatStopsAnsweringTimesOutWithinFiveSeconds)
     waitpid(guest, &status, 0);
     ASSERT_TRUE(accepted);
     ASSERT_EQ(status, 0);
+    host->set_time_out_ms(3000);
     const auto start = std::chrono::steady_clock::now();
     while (host->state() == LinkState::OPEN && std::chrono::steady_clock::now() - start < std::chrono::seconds(8)) {
         host->send(std::vector<uint8_t>{0});
@@ -131,10 +135,38 @@ TEST(EnetTransport, AJoinWithNobodyThereOrAPortTakenSaysSo)
     ASSERT_TRUE(c.host);
     EXPECT_EQ(EnetTransport::listen(c.host->port(), "127.0.0.1", error), nullptr);
     EXPECT_NE(error.find("taken"), std::string::npos) << error;
-    // The host takes one player: a second is not let in.
-    EXPECT_EQ(EnetTransport::join("127.0.0.1", c.host->port(), 500, error), nullptr);
+    // The host takes one player: a second hears that it is busy.
+    std::unique_ptr<EnetTransport> second = EnetTransport::join("127.0.0.1", c.host->port(), JOIN_MS, error);
+    ASSERT_NE(second, nullptr) << error;
+    for (int i = 0; i < 40 && second->state() == LinkState::OPEN; ++i) {
+        second->receive(EnetTransport::WAIT_MS);
+    }
+    EXPECT_EQ(second->state(), LinkState::REFUSED);
+    EXPECT_EQ(c.host->state(), LinkState::OPEN) << "the match goes on";
+    EXPECT_EQ(EnetTransport::join("127.0.0.1", free_udp_port(), 500, error), nullptr);
     EXPECT_NE(error.find("no answer"), std::string::npos) << error;
     EXPECT_EQ(EnetTransport::join("no-such-host.invalid", 7450, 500, error), nullptr);
+}
+
+TEST(EnetTransport, HalfOpenCallersGiveWayToAPlayerWithinSeconds)
+{
+    std::string error;
+    std::unique_ptr<EnetTransport> host = EnetTransport::listen(0, "127.0.0.1", error);
+    ASSERT_NE(host, nullptr) << error;
+    // More than the host has slots, as a flood of spoofed datagrams would be.
+    for (uint32_t id = 1; id <= 8; ++id) {
+        send_half_open_connect(host->port(), id);
+        host->accept(5);
+    }
+    std::unique_ptr<EnetTransport> guest;
+    std::thread joining([&] { guest = EnetTransport::join("127.0.0.1", host->port(), 5000, error); });
+    bool accepted = false;
+    for (int i = 0; i < 100 && !accepted; ++i) {
+        accepted = host->accept(EnetTransport::WAIT_MS);
+    }
+    joining.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_NE(guest, nullptr) << error;
 }
 
 TEST(EnetTransport, RandomDatagramsToTheHostsPortAreRefusedAndAPlayerStillGetsIn)

@@ -41,9 +41,11 @@ TEST(Lockstep, TheGuestsKeysGoAsTheOtherMachinesKeysAndOnlyTheHostsReachTheBiosK
         mouse{0, InputKind::MOUSE_MOVE, 3, 4}, catch_up{0, InputKind::CATCH_UP, 0, 900};
     EXPECT_EQ(shared_form(GUEST_SIDE, down), (StampedInput{0, 0, InputKind::REMOTE_KEY, 0x50, 0}));
     EXPECT_EQ(shared_form(GUEST_SIDE, repeat), (StampedInput{0, 0, InputKind::REMOTE_KEY, 0x50, 0}));
-    for (const InputEvent& kept_home : {up, typed, word, mouse, catch_up}) {
+    for (const InputEvent& kept_home : {up, word, mouse, catch_up}) {
         EXPECT_FALSE(shared_form(GUEST_SIDE, kept_home)) << int(kept_home.kind);
     }
+    EXPECT_EQ(shared_form(GUEST_SIDE, typed), (StampedInput{0, 0, InputKind::CHARACTER, 0x04, 'a'}))
+        << "for when the guest types his name";
     for (const InputEvent& as_is : {down, repeat, up, typed, word}) {
         EXPECT_EQ(shared_form(HOST_SIDE, as_is), (StampedInput{0, 0, as_is.kind, as_is.a, as_is.b}));
     }
@@ -185,6 +187,68 @@ TEST(Lockstep, SilenceIsATimeOutAndAPacketOfNoUseABadPacketForBoth)
         q.host.receive(0);
         EXPECT_EQ(q.host.fault_before(0), NetFault::BAD_PACKET);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lockstep, ALostPacketIsMadeGoodByTheNextTicksRepeatWithoutTheResendAndNothingComesTwice)
+{
+    Pair p(1);
+    p.both_at(0);
+    p.both_at(1);
+    // The host's next bundle (tick 2, with its key) and the repeat beside it are lost; the
+    // reliable copy waits for its resend.
+    p.host_link->lose({0, 1});
+    p.host.add_local(1, 0, InputKind::KEY_DOWN, 0x04, 0);
+    p.both_at(2);
+    EXPECT_FALSE(p.guest.ready_for(2));
+    p.both_at(3);
+    ASSERT_TRUE(p.guest.ready_for(3)) << "the repeat of tick 3 brings tick 2 along";
+    EXPECT_EQ(values(p.guest.take_through(3)), (std::vector<uint16_t>{0x0004}));
+    p.host_link->resend();
+    p.both_at(4);
+    EXPECT_TRUE(p.guest.ready_for(4));
+    EXPECT_TRUE(p.guest.take_through(4).empty()) << "the late copies add nothing";
+    EXPECT_EQ(p.guest.fault_before(4), NetFault::NONE);
+}
+
+TEST(Lockstep, ARepeatCarriesOnlyWhatTheOtherSideHasNotAcknowledged)
+{
+    Pair p(1);
+    p.host.add_local(0, 0, InputKind::KEY_DOWN, 0x04, 0);   // tick 1
+    p.both_at(0);
+    p.both_at(1);
+    p.both_at(2);   // the guest's last word acknowledged ticks 0 to 1
+    p.host.add_local(3, 0, InputKind::KEY_DOWN, 0x05, 0);   // tick 4
+    p.host.publish(4);
+    // The reliable bundle of tick 4, then the repeat, which starts at the first tick the guest
+    // has not acknowledged.
+    std::optional<std::vector<uint8_t>> packet;
+    std::vector<Inputs> sent;
+    while ((packet = p.guest_link->receive(0))) {
+        if (const std::optional<Message> message = decode(*packet)) {
+            sent.push_back(std::get<Inputs>(*message));
+        }
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    const Inputs& repeat = sent[1];
+    EXPECT_EQ(repeat.first_tick, 2u);
+    EXPECT_EQ(repeat.last_tick, 4u);
+    ASSERT_EQ(repeat.events.size(), 1u);
+    EXPECT_EQ(repeat.events[0].a, 0x05);
+}
+
+TEST(Lockstep, AnAcknowledgementOfTicksNeverSentIsABadPacket)
+{
+    Pair p(1);
+    p.host.publish(2);
+    Inputs inputs{0, 0, {}};
+    inputs.acknowledged = 9;   // the host has closed only ticks 0 to 2
+    p.guest_link->send(encode(inputs));
+    p.host.receive(0);
+    EXPECT_EQ(p.host.fault_before(0), NetFault::BAD_PACKET);
 }
 
 }  // namespace

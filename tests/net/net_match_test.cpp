@@ -83,6 +83,15 @@ TEST(NetworkMatch, AGuestKilledMidMatchIsNamedByTheHostWhichGoesBackToItsMenu)
         EXPECT_EQ(file_bytes(directory.path() / "host" / file), file_bytes(std::filesystem::path(PAIRFALL_DATA_DIR) / file));
     }
     EXPECT_FALSE(std::filesystem::exists(directory.path() / "host" / "ratings.dat"));
+    // The host's recording of the match the fault ended verifies up to the fault, and says so.
+    const std::string verify = "cd '" + (directory.path() / "host").string() + "' && " PAIRFALL_BINARY
+                               " --replay last-match.pfr --verify > verify.txt 2>&1";
+    EXPECT_EQ(std::system(verify.c_str()), 0);
+    std::ifstream said(directory.path() / "host" / "verify.txt");
+    std::string line;
+    std::getline(said, line);
+    EXPECT_EQ(line.rfind("the recording verifies: ", 0), 0u) << line;
+    EXPECT_NE(line.find("a network fault ended the match"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -87,10 +87,13 @@ PeerResult run_peer(const PeerRun& run)
     backend.observe([&](HeadlessBackend& b) {
         auto* lockstep = dynamic_cast<LockstepBackend*>(machine().backend);
         if (lockstep == nullptr) {
-            // Back on its own after a fault: out through the menu's EXIT.
+            // Back on its own after a fault: a key once the reason has been shown for its seconds,
+            // then out through the menu's EXIT.
             if (started && !alone) {
                 alone = true;
-                b.bios_key(b.ticks() + 100, BIOS_ESC);
+                for (uint32_t after = 100; after <= 500; after += 100) {
+                    b.bios_key(b.ticks() + after, BIOS_ESC);
+                }
             }
             return;
         }

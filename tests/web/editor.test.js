@@ -36,9 +36,10 @@ test('a level edited with the mouse is saved in the browser, and the game plays 
     await h.click(editor, 16 + 16 * CELL.column + 8, 3 + 14 * CELL.row + 6);
     await h.click(editor, 400, 100, 'right');   // the speed dialog
     await h.press(editor, ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Enter', 'KeyY'], 150);   // speed 5
-    await h.press(editor, ['Escape', 'Enter'], 150);   // EXIT WITH SAVE
-    await editor.waitForFunction(() => window.programPage.ended === true, {timeout: 10000});
-    await h.waitForSaves(editor);
+    // EXIT WITH SAVE: the editor ends, and its page starts it again at its menu once the file is kept.
+    await Promise.all([editor.waitForNavigation({timeout: 10000}), h.press(editor, ['Escape', 'Enter'], 150)]);
+    await editor.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    assert.equal(await h.differingPixels(editor, 'editor-menu.png'), 0, 'the editor menu again');
     const expected = original.slice();
     expected[CELL.offset] = COLOUR;
     expected[FALL_TICKS_OFFSET] = 5;

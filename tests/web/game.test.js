@@ -39,6 +39,8 @@ function oneEmptyLevel() {
 // Replaces the page's level.dat through its upload button; the page starts again on it.
 async function uploadLevel(page, file) {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+  // The page asks before it replaces the stored level set.
+  page.once('dialog', (dialog) => dialog.accept());
   await Promise.all([page.waitForNavigation(), chooser.accept([file])]);
   await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
 }
@@ -81,8 +83,10 @@ test('an unrated match from the menu is won by a drop and leads back to the menu
     assert.equal(await h.differingPixels(page, 'menu-after-match.png'), 0, 'the menu after the match');
     const sounded = await page.evaluate(() => window.programPage.speakerChanges.filter(([, on]) => on).length);
     assert.equal(sounded, 0, 'the speaker sounded with SOUND OFF');
-    // The first key started the page's sound, as browsers allow.
-    assert.equal(await page.evaluate(() => window.programPage.soundState()), 'running');
+    // The first key started the page's sound, as browsers allow; a speaker silent for a few
+    // seconds lets the browser's sound device stop.
+    assert.equal(await page.evaluate(() => window.programPage.soundStarted), true);
+    await page.waitForFunction(() => window.programPage.soundState() === 'suspended', {timeout: 6000});
   } finally {
     await browser.close();
   }
@@ -116,7 +120,7 @@ test('a held Ctrl, which browsers do not repeat, repeats at the keyboard\'s own 
   }
 });
 
-test('with SOUND ON the level start plays through the speaker, and the leave-play key ends the game', async () => {
+test('with SOUND ON the level start plays through the speaker, and the leave-play key ends the game, which starts again at its menu', async () => {
   const browser = await h.launch(h.profile());
   try {
     const page = await h.open(browser, site.url);
@@ -127,11 +131,20 @@ test('with SOUND ON the level start plays through the speaker, and the leave-pla
     await h.waitForFirstPieces(page);
     const notes = await page.evaluate(() => window.programPage.speakerChanges.filter(([d, on]) => on && d > 0).length);
     assert.ok(notes >= 2, `${notes} notes played before the first pieces`);
-    assert.equal(await page.evaluate(() => window.programPage.soundState()), 'running');
-    await h.press(page, ['KeyQ']);
-    await page.waitForFunction(() => window.programPage.ended === true, {timeout: 5000});
-    const status = await page.$eval('#status', (e) => e.textContent);
-    assert.match(status, /pairfall has ended/);
+    assert.equal(await page.evaluate(() => window.programPage.soundStarted), true);
+    // The next note starts a stopped sound device again.
+    await page.waitForFunction(() => window.programPage.soundState() === 'suspended', {timeout: 6000});
+    await page.evaluate(() => window.programPage.speaker(1193, true, 0));
+    await page.waitForFunction(() => window.programPage.soundState() === 'running', {timeout: 2000});
+    await page.evaluate(() => window.programPage.speaker(1193, false, 0));
+    // Mid-match, leaving the page would ask first; the leave-play key leaves without a question.
+    assert.equal(await page.evaluate(() => window.programPage.matchOn), true);
+    let asked = false;
+    page.on('dialog', (dialog) => { asked = true; dialog.accept(); });
+    await Promise.all([page.waitForNavigation({timeout: 10000}), h.press(page, ['KeyQ'])]);
+    await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    assert.equal(await h.differingPixels(page, 'menu.png'), 0, 'the menu again');
+    assert.equal(asked, false, 'the leave-play key asked before leaving');
   } finally {
     await browser.close();
   }

@@ -8,7 +8,7 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png'};
+const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png', '.webmanifest': 'application/manifest+json'};
 
 // Serves the files under root (and the reference pictures under /golden/) on 127.0.0.1; missing
 // names the paths to answer with 404 as if they were not there.
@@ -128,6 +128,26 @@ async function click(page, x, y, button = 'left') {
   await sleep(150);
 }
 
+// How many of the picture's pixels the display canvas shows in another colour, each looked at in
+// the middle of its block (the display holds whole multiples of the picture).
+async function displayDiffering(page) {
+  return page.evaluate(() => {
+    const picture = document.getElementById('picture').getContext('2d').getImageData(0, 0, 640, 350).data;
+    const display = document.getElementById('display');
+    const shown = display.getContext('2d').getImageData(0, 0, display.width, display.height).data;
+    const sx = display.width / 640, sy = display.height / 350;
+    let differing = 0;
+    for (let y = 0; y < 350; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const i = (y * 640 + x) * 4;
+        const j = (Math.floor(y * sy + sy / 2) * display.width + Math.floor(x * sx + sx / 2)) * 4;
+        differing += picture[i] !== shown[j] || picture[i + 1] !== shown[j + 1] || picture[i + 2] !== shown[j + 2];
+      }
+    }
+    return differing;
+  });
+}
+
 // The colour (0xRRGGBB) of the canvas's pixel (x, y).
 async function pixel(page, x, y) {
   return page.evaluate((x, y) => {
@@ -168,4 +188,4 @@ async function waitForSaves(page) {
   await page.waitForFunction(() => Module.storage && !Module.storage.running && !Module.storage.again, {polling: 20});
 }
 
-module.exports = {serve, profile, launch, open, press, typeInLayout, sleep, differingPixels, click, pixel, waitForFirstPieces, storedFile, waitForSaves};
+module.exports = {displayDiffering, serve, profile, launch, open, press, typeInLayout, sleep, differingPixels, click, pixel, waitForFirstPieces, storedFile, waitForSaves};

@@ -60,6 +60,8 @@ test('a match played in the page is kept as last-match.pfr, downloaded, and veri
   try {
     const page = await h.open(browser, site.url);
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+    // The page asks before it replaces the stored level set.
+    page.once('dialog', (dialog) => dialog.accept());
     await Promise.all([page.waitForNavigation(), chooser.accept([levelFile])]);
     await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
     // SIGHT on, START GAME, the keys, and the drop that wins.
@@ -120,6 +122,28 @@ test('a recording made natively plays back in the page to the same level ends, c
     });
     await h.waitForSaves(page);
     assert.match(await verdictAt(page, site.url + '?replay&verify', 10000), /^pairfall: replay\.pfr: /);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a link to a recording of the same site plays it back, said to be a replay; one of another site is not fetched', async () => {
+  const recording = path.join(REPLAYS, 'drops.pfr');
+  const native = nativeVerify(recording);
+  // The reference pictures' folder is served as golden/: the recording is put there as a file of the site.
+  fs.copyFileSync(recording, path.join(REFERENCE, 'linked.pfr'));
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await browser.newPage();
+    assert.equal(await verdictAt(page, site.url + '?replay=golden/linked.pfr&speed=1024', 30000), native.line, 'shown in the page');
+    assert.equal(await page.$eval('#replay-note', (e) => e.hidden), false);
+    assert.match(await page.$eval('#replay-note', (e) => e.textContent), /^Replay of linked\.pfr: Space stops/);
+    const requests = [];
+    page.on('request', (request) => requests.push(request.url()));
+    await page.goto(site.url + '?replay=http://192.0.2.1/other.pfr');
+    await page.waitForFunction(() => document.getElementById('status').className === 'error', {timeout: 10000});
+    assert.match(await page.$eval('#status', (e) => e.textContent), /plays recordings of this site only/);
+    assert.ok(!requests.some((url) => url.startsWith('http://192.0.2.1')), 'the other site was asked');
   } finally {
     await browser.close();
   }

@@ -266,13 +266,7 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     }
     LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); },
                                     real_start);
-    machine_backend.set_pause_key([&gs, &ms] {
-        const bool playing = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed();
-        // The table's last entry is the pause key.
-        return playing ? gs.keys[KEY_COUNT - 1] : uint8_t{0};
-    });
-    // The right player, who chooses his entry of the rating list, is the guest.
-    machine_backend.set_typing_side([] { return typing_player() == 1 ? GUEST_SIDE : HOST_SIDE; });
+    machine_backend.delivery().follow_match(gs, ms);
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()));

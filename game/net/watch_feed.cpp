@@ -218,7 +218,7 @@ void WatchFeed::merge()
                                 (guest.empty() || guest.front().tick >= until || moment(host.front()) <= moment(guest.front()));
         std::deque<StampedInput>& from = host_first ? host : guest;
         const StampedInput& e = from.front();
-        due_.push_back({moment(e), e.kind, e.a, e.b});
+        due_.push_back({host_first ? HOST_SIDE : GUEST_SIDE, {moment(e), e.kind, e.a, e.b}});
         from.pop_front();
     }
 }
@@ -240,8 +240,11 @@ void WatchFeed::produce(InputStream& stream)
         }
         take_in(LOOK_MS);
     }
-    while (!due_.empty() && due_.front().at_ns <= stream.now_ns()) {
-        stream.push(due_.front());
+    // The players' machines queue a tick's inputs just before their clock enters it, the program
+    // standing at its last point before: here at the tick's first point, before the program goes on.
+    const uint32_t tick = ticks_from_ns(stream.now_ns());
+    while (!due_.empty() && ticks_from_ns(due_.front().event.at_ns) <= tick) {
+        delivery_.queue(stream, machine().keyboard_line, due_.front().side, due_.front().event);
         due_.pop_front();
     }
 }

@@ -8,6 +8,7 @@
 
 #include "game/net/messages.h"
 #include "game/net/relay_messages.h"
+#include "game/net/shared_delivery.h"
 #include "game/net/transport.h"
 #include "platform/input/input_stream.h"
 #include "platform/input/replay_pace.h"
@@ -19,8 +20,10 @@
 // them, so that the watcher's machine runs the very program the players' run. It never sends the
 // match anything.
 //
-// As a source of input it gives the machine what is due; a machine that runs ahead of what has
-// come (the headless one, which nothing holds back) waits in it until more has come. As a live
+// As a source of input it queues each tick's inputs as the machine's clock enters the tick, through
+// the players' rules (shared_delivery.h), at the same point of the program as their machines do; a
+// machine that runs ahead of what has come (the headless one, which nothing holds back) waits in
+// it until more has come. As a live
 // edge it tells the window's pace how far the match is known. A connection that is lost, or that
 // the server let go because this side fell behind, is made again, and the match taken up where it
 // was.
@@ -44,6 +47,8 @@ public:
     uint64_t known_until_ns() override;
     // Why the watch ended, once it has: the match is over, or it could no longer be followed.
     const std::string& end_line() const { return end_line_; }
+    // How both sides' inputs enter the machine's stream, as on the players' machines.
+    SharedDelivery& delivery() { return delivery_; }
 
 private:
     // Takes in what has come, waiting up to wait_ms for the first packet.
@@ -71,7 +76,12 @@ private:
     bool started_ = false;    // the settings have come
     uint32_t next_tick_[2] = {0, 0};
     std::deque<StampedInput> inputs_[2];
-    std::deque<InputEvent> due_;
+    struct Due {
+        int side;
+        InputEvent event;
+    };
+    std::deque<Due> due_;   // both sides' inputs in the lockstep's order, not yet queued
+    SharedDelivery delivery_;
     bool ended_ = false;
     std::string end_line_;
 };

@@ -96,6 +96,7 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
     backend->set_title("pairfall: watching " + code);
     auto gs = std::make_unique<GameState>();
     MatchState ms;
+    feed.delivery().follow_match(*gs, ms);
     int status = 0;
     {
         Recorder recorder(play.record_file, play_options_of(options()));

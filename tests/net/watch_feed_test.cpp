@@ -120,6 +120,37 @@ TEST(WatchFeed, GivesBothSidesInputsInTheLockstepsOrderOnlyOnceBothClosedTheirTi
     EXPECT_EQ(end, "the match is over");
 }
 
+// The watcher's machine takes both sides' inputs by the players' rules: while the guest types
+// (his entry in the rating list) his typed characters and keys reach the BIOS keyboard and the
+// host's do not; otherwise the guest's characters go nowhere.
+TEST(WatchFeed, InputsEnterByThePlayersRulesAsTheGuestTypesOrNot)
+{
+    const StampedInput host_character{2, 0, InputKind::CHARACTER, 0x04, 'a'};
+    const StampedInput guest_character{2, 500, InputKind::CHARACTER, 0x05, 'b'};
+    for (const int typing : {HOST_SIDE, GUEST_SIDE}) {
+        Server server;
+        auto connection = start_of_match();
+        connection.push_back(watched(0, inputs(0, 3, {host_character})));
+        connection.push_back(watched(1, inputs(0, 3, {guest_character, GUEST_EARLIER})));
+        connection.push_back(encode_relay(RelayWatchEnd{WatchEnd::OVER}));
+        server.connections = {connection};
+        WatchFeed feed(server.connect(), 42, 3, 0);
+        feed.delivery().set_typing_side([typing] { return typing; });
+        std::string error;
+        ASSERT_TRUE(feed.begin(error)) << error;
+        std::string end;
+        const std::vector<InputEvent> got = run(feed, 100, end);
+        ASSERT_EQ(got.size(), 2u) << typing;
+        if (typing == HOST_SIDE) {
+            EXPECT_EQ(got[0].b, uint32_t{'a'});
+            EXPECT_EQ(got[1].kind, InputKind::REMOTE_KEY) << "the guest's key as the other machine's";
+        } else {
+            EXPECT_EQ(got[0].b, uint32_t{'b'});
+            EXPECT_EQ(got[1].kind, InputKind::KEY_DOWN) << "the guest's key as the BIOS keyboard's";
+        }
+    }
+}
+
 // The connection is lost in the middle, or the server lets the watcher go for falling behind: a
 // new one sends the match from its start again, and the watcher takes it up where it was, each
 // input once.

@@ -369,8 +369,9 @@ std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& erro
     show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
     std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
     if (link == nullptr && error != EnetTransport::STOPPED) {
-        // Most hosts that do not answer sit behind a router that lets nobody in.
-        error += " (behind a router, play through a server: --online)";
+        // Most hosts that do not answer sit behind a router that lets nobody in. The line fits the
+        // screen beside an address and a port.
+        error += " (behind a router? try --online)";
     }
     return link;
 }

@@ -2,12 +2,12 @@
 // and checked as --verify does it: how many times faster than real time a replay runs.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
+#include <variant>
 
+#include "common/data_file.h"
 #include "game/replay/recording_file.h"
 #include "game/replay/replay.h"
 #include "platform/headless/headless_backend.h"
@@ -19,24 +19,21 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv)
 {
     const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path(PAIRFALL_DATA_DIR);
-    std::string pattern = (fs::temp_directory_path() / "replay-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    ScratchDirectory work("replay-bench");
+    if (!enter_copy_of_data(work, data)) {
         return 1;
     }
-    const fs::path work = pattern;
-    for (const char* file : RECORDED_FILES) {
-        if (fs::exists(data / file)) {
-            fs::copy_file(data / file, work / file);
-        }
-    }
-    fs::current_path(work);
     if (!record_match({}, "match.pfr")) {
         std::printf("the match did not end\n");
         return 1;
     }
-    std::ifstream in("match.pfr", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const Recording recording = std::get<Recording>(read_recording(bytes));
+    const std::optional<std::vector<uint8_t>> bytes = read_data_file("match.pfr", MAX_RECORDING_BYTES);
+    const std::variant<Recording, std::string> read = read_recording(bytes.value_or(std::vector<uint8_t>{}));
+    if (const std::string* wrong = std::get_if<std::string>(&read)) {
+        std::printf("match.pfr: %s\n", wrong->c_str());
+        return 1;
+    }
+    const Recording& recording = std::get<Recording>(read);
     constexpr int RUNS = 100;
     double best_s = 1e9;
     std::string line;
@@ -53,7 +50,5 @@ int main(int argc, char** argv)
     std::printf("replay of a whole match: %zu levels, %zu events, game time %.1f s\n", recording.checks.size(),
                 recording.events.size(), game_s);
     std::printf("best of %d replays %.4f s of wall time: %.0f times real time\n", RUNS, best_s, game_s / best_s);
-    fs::current_path(data);
-    fs::remove_all(work);
     return 0;
 }

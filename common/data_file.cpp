@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +36,43 @@ std::FILE* open_data_file(const char* name, const char* mode)
         ::close(fd);
     }
     return file;
+}
+
+std::optional<std::vector<uint8_t>> read_data_file(const char* name, size_t max_bytes)
+{
+    std::FILE* file = open_data_file(name, "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(::fileno(file), &status) == 0 && static_cast<uint64_t>(status.st_size) > max_bytes) {
+        std::fclose(file);
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    // A byte more than the file held when looked at, to see whether it grew meanwhile.
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(status.st_size, max_bytes)) + 1);
+    size_t got = 0;
+    for (;;) {
+        got += std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+        // The end, a failure, or past the bound.
+        if (got < bytes.size() || got > max_bytes) {
+            break;
+        }
+        bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        errno = EIO;
+        return std::nullopt;
+    }
+    if (got > max_bytes) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 void say_cannot_open(const char* name)

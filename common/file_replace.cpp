@@ -12,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "common/data_file.h"
+
 namespace {
 
 constexpr const char* TEMPORARY_SUFFIX = ".tmp";
 // As many links as the system itself follows before it gives up on a loop.
 constexpr int MOST_LINKS = 40;
 constexpr int MOST_BACKUPS = 1000;
+// Far beyond any file of ours that is kept (a list of 999 players is 21 KB); a larger one is read
+// by no program of ours, and is not kept either.
+constexpr size_t MOST_BACKUP_BYTES = size_t{64} << 20;
 
 bool write_all(int fd, const uint8_t* bytes, size_t size)
 {
@@ -33,30 +38,6 @@ bool write_all(int fd, const uint8_t* bytes, size_t size)
         size -= static_cast<size_t>(written);
     }
     return true;
-}
-
-// The whole file; nothing when it cannot be opened or read (errno tells why).
-std::optional<std::vector<uint8_t>> read_all(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    ::close(fd);
-    return bytes;
 }
 
 // "" for a name in the current directory, else the directory with its closing slash.
@@ -190,7 +171,7 @@ bool replace_file(const char* path, const uint8_t* bytes, size_t size)
 
 bool keep_backup(const char* path, const char* suffix)
 {
-    const std::optional<std::vector<uint8_t>> bytes = read_all(path);
+    const std::optional<std::vector<uint8_t>> bytes = read_data_file(path, MOST_BACKUP_BYTES);
     struct stat info {};
     if (!bytes || ::stat(path, &info) != 0) {
         return false;
@@ -201,7 +182,7 @@ bool keep_backup(const char* path, const char* suffix)
     std::string free_name;
     for (int number = 0; number < MOST_BACKUPS; ++number) {
         const std::string name = number == 0 ? base : base + "." + std::to_string(number);
-        const std::optional<std::vector<uint8_t>> kept = read_all(name);
+        const std::optional<std::vector<uint8_t>> kept = read_data_file(name.c_str(), MOST_BACKUP_BYTES);
         if (kept && *kept == *bytes) {
             return true;
         }

@@ -2,31 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
-namespace {
-
-std::filesystem::path private_directory;
-
-void remove_private_directory()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(private_directory, ignored);
-}
-
-}  // namespace
+#include "common/scratch_directory.h"
 
 void enter_private_directory()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pairfall-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
+    // Removed at the process's end, as static objects are.
+    static ScratchDirectory directory("fuzz");
+    if (!directory.enter()) {
+        std::fprintf(stderr, "%s\n", directory.fault().c_str());
         std::abort();
     }
-    private_directory = pattern;
-    std::filesystem::current_path(private_directory);
-    std::atexit(remove_private_directory);
 }
 
 void write_file(const char* name, const uint8_t* data, size_t size)

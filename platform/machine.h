@@ -41,14 +41,14 @@ public:
     // A recording shown to the end of its run: the window holds the last picture until the user
     // closes it (Escape or the close button). The program has ended; nothing reaches it.
     virtual void hold_picture() {}
-    // The window's title, where there is a window: the program's name, or what it waits for.
-    virtual void set_title(const std::string& /*title*/) {}
     // Whether the machine's clock is held to real time, as in a window.
     virtual bool real_time() const { return false; }
     // Between two points, while the clock stands (a network match waiting for the other
     // machine): the picture shown, the sound kept going and the user's input taken into the
     // stream, at once; the clock does not move.
     virtual void keep_alive() {}
+    // The window's title, where there is a window: the program's name, or what it waits for.
+    virtual void set_title(const std::string& /*title*/) {}
 };
 
 struct Machine {

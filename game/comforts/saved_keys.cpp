@@ -1,7 +1,10 @@
 #include "game/comforts/saved_keys.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "common/data_file.h"
 #include "common/file_replace.h"
@@ -20,16 +23,14 @@ void save_keys(const GameState& gs) { save_key_table(gs.keys); }
 
 KeyFile read_key_file(KeyTable& keys)
 {
-    std::FILE* file = open_data_file(KEYS_FILE, "rb");
-    if (file == nullptr) {
-        return KeyFile::NONE;
+    keys = {};
+    const std::optional<std::vector<uint8_t>> bytes = read_data_file(KEYS_FILE, KEY_COUNT);
+    // A longer file is no table of ours.
+    if (!bytes) {
+        return errno == EFBIG ? KeyFile::OTHER : KeyFile::NONE;
     }
-    // One byte more than a table: a longer file is no table of ours.
-    std::array<uint8_t, KEY_COUNT + 1> bytes{};
-    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    std::copy_n(bytes.begin(), KEY_COUNT, keys.begin());
-    return size == KEY_COUNT ? KeyFile::TABLE : KeyFile::OTHER;
+    std::copy(bytes->begin(), bytes->end(), keys.begin());
+    return bytes->size() == KEY_COUNT ? KeyFile::TABLE : KeyFile::OTHER;
 }
 
 bool different_keys(const KeyTable& keys)

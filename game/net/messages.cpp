@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "game/net/packet.h"
+#include "common/byte_fields.h"
 
 namespace {
 
-void write_body(PacketWriter& out, const Hello& hello)
+void write_body(ByteWriter& out, const Hello& hello)
 {
     out.u32(NET_MAGIC);
     out.u16(hello.protocol);
@@ -15,7 +15,7 @@ void write_body(PacketWriter& out, const Hello& hello)
     out.bytes({reinterpret_cast<const uint8_t*>(hello.program_version.data()), length});
 }
 
-void write_body(PacketWriter& out, const Settings& settings)
+void write_body(ByteWriter& out, const Settings& settings)
 {
     out.u32(settings.first_tick);
     out.u16(settings.year);
@@ -23,7 +23,7 @@ void write_body(PacketWriter& out, const Settings& settings)
     out.u8(settings.day);
 }
 
-void write_body(PacketWriter& out, const FileMessage& file)
+void write_body(ByteWriter& out, const FileMessage& file)
 {
     out.u8(static_cast<uint8_t>(file.kind));
     out.u64(file.hash);
@@ -31,7 +31,7 @@ void write_body(PacketWriter& out, const FileMessage& file)
     out.bytes(file.bytes);
 }
 
-void write_body(PacketWriter& out, const Inputs& inputs)
+void write_body(ByteWriter& out, const Inputs& inputs)
 {
     out.u32(inputs.first_tick);
     out.u16(static_cast<uint16_t>(inputs.last_tick - inputs.first_tick + 1));
@@ -46,15 +46,15 @@ void write_body(PacketWriter& out, const Inputs& inputs)
     }
 }
 
-void write_body(PacketWriter& out, const StateHash& state)
+void write_body(ByteWriter& out, const StateHash& state)
 {
     out.u32(state.tick);
     out.u64(state.hash);
 }
 
-void write_body(PacketWriter& out, const Bye& bye) { out.u8(static_cast<uint8_t>(bye.reason)); }
+void write_body(ByteWriter& out, const Bye& bye) { out.u8(static_cast<uint8_t>(bye.reason)); }
 
-std::optional<Message> read_hello(PacketReader& in)
+std::optional<Message> read_hello(ByteReader& in)
 {
     Hello hello;
     if (in.u32() != NET_MAGIC) {
@@ -69,7 +69,7 @@ std::optional<Message> read_hello(PacketReader& in)
     return hello;
 }
 
-std::optional<Message> read_settings(PacketReader& in)
+std::optional<Message> read_settings(ByteReader& in)
 {
     Settings settings;
     settings.first_tick = in.u32();
@@ -79,7 +79,7 @@ std::optional<Message> read_settings(PacketReader& in)
     return settings;
 }
 
-std::optional<Message> read_file(PacketReader& in)
+std::optional<Message> read_file(ByteReader& in)
 {
     FileMessage file;
     file.kind = static_cast<FileKind>(in.u8_in(0, 1));
@@ -89,7 +89,7 @@ std::optional<Message> read_file(PacketReader& in)
     return file;
 }
 
-std::optional<Message> read_inputs(PacketReader& in)
+std::optional<Message> read_inputs(ByteReader& in)
 {
     Inputs inputs;
     inputs.first_tick = in.u32();
@@ -109,7 +109,8 @@ std::optional<Message> read_inputs(PacketReader& in)
         const uint16_t a = in.u16();
         const uint32_t b = in.u32();
         const uint64_t moment = uint64_t{offset} * TICK_US + within_us;
-        if (offset >= ticks || within_us >= TICK_US || moment < previous) {
+        // The same checks as a recording's events: what arrives here is recorded on this machine.
+        if (offset >= ticks || within_us >= TICK_US || moment < previous || !input_event_valid(kind, a, b)) {
             in.fail();
         }
         previous = moment;
@@ -118,7 +119,7 @@ std::optional<Message> read_inputs(PacketReader& in)
     return inputs;
 }
 
-std::optional<Message> read_state_hash(PacketReader& in)
+std::optional<Message> read_state_hash(ByteReader& in)
 {
     StateHash state;
     state.tick = in.u32();
@@ -126,24 +127,24 @@ std::optional<Message> read_state_hash(PacketReader& in)
     return state;
 }
 
-std::optional<Message> read_bye(PacketReader& in) { return Bye{static_cast<ByeReason>(in.u8_in(0, LAST_BYE_REASON))}; }
+std::optional<Message> read_bye(ByteReader& in) { return Bye{static_cast<ByeReason>(in.u8_in(0, LAST_BYE_REASON))}; }
 
 }  // namespace
 
 std::vector<uint8_t> encode(const Message& message)
 {
-    PacketWriter out;
+    ByteWriter out;
     out.u8(static_cast<uint8_t>(message.index() + 1));
     std::visit([&out](const auto& body) { write_body(out, body); }, message);
-    return out.packet();
+    return out.take();
 }
 
 std::optional<Message> decode(std::span<const uint8_t> packet)
 {
-    using Reader = std::optional<Message> (*)(PacketReader&);
+    using Reader = std::optional<Message> (*)(ByteReader&);
     // In the order of MessageType, which is the order of the variant.
     constexpr Reader READERS[] = {read_hello, read_settings, read_file, read_inputs, read_state_hash, read_bye};
-    PacketReader in(packet);
+    ByteReader in(packet);
     const uint8_t type = in.u8();
     if (type < 1 || type > std::size(READERS)) {
         return std::nullopt;

@@ -4,29 +4,26 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <fstream>
 #include <memory>
 
 #include "common/bios_keys.h"
-#include "common/data_file.h"
 #include "common/command_line.h"
+#include "common/data_file.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_watch.h"
 #include "game/match/match_state.h"
-#include "game/match/startup.h"
+#include "game/match/program_run.h"
 #include "game/net/enet_transport.h"
 #include "game/net/guest_directory.h"
 #include "game/net/lockstep_backend.h"
-#include "game/devices/keyboard_capture.h"
+#include "game/net/net_start.h"
 #include "game/net/relay_transport.h"
 #include "game/options/invite_code.h"
 #include "game/replay/play_options.h"
@@ -36,7 +33,6 @@
 
 namespace {
 
-constexpr uint32_t ANSWER_MS = 5000;     // for each message of the start
 constexpr uint32_t CONNECT_MS = 5000;
 constexpr uint8_t LINE_ATTRIBUTE = 0x07;
 constexpr int LINE_ROW = 12;
@@ -45,9 +41,6 @@ constexpr int LINE_ROW = 12;
 constexpr uint32_t FAULT_MIN_TICKS = 3 * 182 / 10;
 constexpr uint32_t FAULT_MAX_TICKS = 10 * 182 / 10;
 
-// The host's files, which the guest plays with.
-constexpr const char* LEVEL_FILE = "level.dat";
-constexpr const char* RATING_FILE = "ratings.dat";
 
 namespace fs = std::filesystem;
 
@@ -115,121 +108,6 @@ std::string own_addresses()
     return list;
 }
 
-// The next message, or the fault that came instead within ANSWER_MS. The window stays alive.
-NetFault next_message(Transport& link, Message& message)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ANSWER_MS);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto packet = link.receive(EnetTransport::WAIT_MS)) {
-            const std::optional<Message> decoded = decode(*packet);
-            if (!decoded) {
-                return NetFault::BAD_PACKET;
-            }
-            message = *decoded;
-            return NetFault::NONE;
-        }
-        if (link.state() != LinkState::OPEN) {
-            return link.state() == LinkState::LEFT      ? NetFault::LEFT
-                   : link.state() == LinkState::REFUSED ? NetFault::HOST_BUSY
-                                                        : NetFault::TIMED_OUT;
-        }
-        poll_machine();
-    }
-    return NetFault::TIMED_OUT;
-}
-
-NetFault check_hello(const Message& message)
-{
-    const auto* hello = std::get_if<Hello>(&message);
-    if (hello == nullptr) {
-        return NetFault::BAD_PACKET;
-    }
-    return hello->protocol == PROTOCOL_VERSION && hello->program_version == program_version() ? NetFault::NONE
-                                                                                                : NetFault::OTHER_VERSION;
-}
-
-// A refusal is answered, so that the other side says why instead of waiting for its time-out.
-NetFault refuse(Transport& link, NetFault fault)
-{
-    link.send(encode(Bye{bye_reason(fault)}));
-    link.close();
-    return fault;
-}
-
-std::optional<std::vector<uint8_t>> read_file(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(MAX_FILE_BYTES + 1);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
-Hello own_hello() { return Hello{PROTOCOL_VERSION, std::string(program_version())}; }
-
-// The host's side of the start: the guest's hello answered with ours, then the files and the
-// settings.
-NetFault greet_guest(Transport& link, const Settings& settings)
-{
-    Message message;
-    NetFault fault = next_message(link, message);
-    if (fault == NetFault::NONE) {
-        fault = check_hello(message);
-    }
-    link.send(encode(own_hello()));
-    if (fault != NetFault::NONE) {
-        return refuse(link, fault);
-    }
-    const std::optional<std::vector<uint8_t>> levels = read_file(LEVEL_FILE);
-    if (!levels || levels->size() > MAX_FILE_BYTES) {
-        return refuse(link, NetFault::BAD_FILE);
-    }
-    link.send(encode(FileMessage{FileKind::LEVELS, file_hash(*levels), *levels}));
-    if (const auto ratings = read_file(RATING_FILE); ratings && ratings->size() <= MAX_FILE_BYTES) {
-        link.send(encode(FileMessage{FileKind::RATINGS, file_hash(*ratings), *ratings}));
-    }
-    link.send(encode(settings));
-    return NetFault::NONE;
-}
-
-// The guest's side: our hello, the host's, its files, its settings.
-NetFault meet_host(Transport& link, Settings& settings, std::vector<FileMessage>& files)
-{
-    link.send(encode(own_hello()));
-    Message message;
-    NetFault fault = next_message(link, message);
-    if (fault == NetFault::NONE) {
-        fault = check_hello(message);
-    }
-    while (fault == NetFault::NONE) {
-        fault = next_message(link, message);
-        if (fault != NetFault::NONE) {
-            break;
-        }
-        if (const auto* bye = std::get_if<Bye>(&message)) {
-            link.close();
-            return fault_of(bye->reason);
-        }
-        if (const auto* got = std::get_if<Settings>(&message)) {
-            settings = *got;
-            const bool has_levels = !files.empty() && files.front().kind == FileKind::LEVELS;
-            return has_levels ? NetFault::NONE : refuse(link, NetFault::BAD_FILE);
-        }
-        const auto* file = std::get_if<FileMessage>(&message);
-        if (file == nullptr) {
-            fault = NetFault::BAD_PACKET;
-        } else if (file_hash(file->bytes) != file->hash || files.size() > 1) {
-            fault = NetFault::BAD_FILE;
-        } else {
-            files.push_back(*file);
-        }
-    }
-    return refuse(link, fault);
-}
-
 // Both machines must play by the same rules, and the guest's pairfall.ini is not the host's: while
 // they play in lockstep, none of its options that change play is on, on either side.
 class SharedOptions {
@@ -250,13 +128,13 @@ private:
 
 // Start-up and the menu on both machines in lockstep, recorded, until the program ends
 // (ProgramEnd passes on) or a fault ends the match (returned; the machine is the backend's alone
-// again).
+// again). Each match's recording is kept as last_match_file.
 // began is when the settings went out (the host) or came in (the guest): on real time, both
 // machines count their ticks from the host's moment, which the guest puts half a round trip
 // before its own.
 NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
                           std::chrono::steady_clock::time_point began, const std::string& record_file, GameState& gs,
-                          MatchState& ms)
+                          MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
@@ -269,12 +147,11 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     machine_backend.delivery().follow_match(gs, ms);
     boot_machine(machine_backend);
     const SharedOptions shared;
-    Recorder recorder(record_file, play_options_of(options()));
+    Recorder recorder(record_file, play_options_of(options()), last_match_file);
     try {
-        if (!start_up(gs)) {
+        if (!play_program(gs, ms, RunStart::IN_LOCKSTEP)) {
             throw ProgramEnd{CANNOT_START_STATUS};
         }
-        main_menu(gs, ms);
         throw ProgramEnd{0};
     } catch (const NetworkEnd& end) {
         // The machines stopped agreeing or one of them is gone: the recording up to here is kept,
@@ -291,12 +168,12 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     }
 }
 
-void play_alone(GameState& gs, MatchState& ms, bool started)
+// This machine alone, from its start or, after a match its start-up began, from the menu.
+[[noreturn]] void play_alone(GameState& gs, MatchState& ms, bool started)
 {
-    if (!started && !start_up(gs)) {
+    if (!play_program(gs, ms, started ? RunStart::AFTER_LOCKSTEP : RunStart::ALONE)) {
         throw ProgramEnd{CANNOT_START_STATUS};
     }
-    main_menu(gs, ms);
     throw ProgramEnd{0};
 }
 
@@ -347,10 +224,13 @@ std::string server_of(const NetworkPlay& play) { return play.server_name + ":" +
 // The connection to the relay server, or nothing with the line that says why.
 std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::string& error)
 {
-    show_line("CONNECTING TO THE SERVER " + server_of(play), Said::SHOWN);
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
+    show_line("CONNECTING TO THE SERVER " + server_of(play) + "   (ESC: PLAY HERE)", Said::SHOWN);
+    std::unique_ptr<EnetTransport> link =
+        EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, keep_waiting, error);
     if (link == nullptr) {
-        error = "no answer from the server " + server_of(play);
+        if (error != EnetTransport::STOPPED) {
+            error = "no answer from the server " + server_of(play);
+        }
         return nullptr;
     }
     return std::make_unique<RelayTransport>(std::move(link));
@@ -370,7 +250,7 @@ std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& erro
     std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
     if (link == nullptr && error != EnetTransport::STOPPED) {
         // Most hosts that do not answer sit behind a router that lets nobody in. The line fits the
-        // screen beside an address and a port.
+        // screen's 80 columns with any address and port.
         error += " (behind a router? try --online)";
     }
     return link;
@@ -399,7 +279,7 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
         while (!paired && error.empty()) {
             paired = relay->wait_for_other(EnetTransport::WAIT_MS, error);
             if (!paired && error.empty() && !keep_waiting()) {
-                error = "no player came";
+                error = EnetTransport::STOPPED;
             }
         }
         backend.set_title("pairfall");
@@ -408,14 +288,17 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
         if (relay != nullptr) {
             relay->close();
         }
-        hold_line("No match: " + error + ".");
+        // Esc: the player chose to play here.
+        if (error != EnetTransport::STOPPED) {
+            hold_line("No match: " + error + ".");
+        }
         play_alone(gs, ms, false);
     }
     NetFault fault = greet_guest(*relay, settings);
     const bool started = fault == NetFault::NONE;
     if (started) {
-        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(), play.record_file,
-                                 gs, ms);
+        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(),
+                                 play.record_file, gs, ms);
     }
     hold_line(fault_text(fault));
     play_alone(gs, ms, started);
@@ -437,14 +320,11 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         const auto began = std::chrono::steady_clock::now();
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files, Recorder::LAST_MATCH_FILE);
-            fault = directory.ready()
-                        ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file, gs, ms)
-                        : refuse(*link, NetFault::BAD_FILE);
-            for (std::FILE* file : {gs.level_file, gs.prim_file}) {
-                if (file != nullptr) {
-                    std::fclose(file);
-                }
-            }
+            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file,
+                                                         gs, ms, directory.last_match_file())
+                                      : refuse(*link, NetFault::BAD_FILE);
+            // The host's files, which go with the directory.
+            end_program(gs);
         }
         hold_line(fault_text(fault));
         gs = GameState{};
@@ -474,16 +354,7 @@ int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, 
     } catch (const ProgramEnd& end) {
         status = end.status;
     }
-    remove_keyboard_handler();
-    if (machine().video.mode != VideoMode::TEXT) {
-        set_video_mode(MODE_TEXT);
-    }
-    for (std::FILE*& file : {std::ref(gs.level_file), std::ref(gs.prim_file)}) {
-        if (file != nullptr) {
-            std::fclose(file);
-            file = nullptr;
-        }
-    }
+    end_program(gs);
     return status;
 }
 

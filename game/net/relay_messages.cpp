@@ -1,49 +1,49 @@
 #include "game/net/relay_messages.h"
 
 #include "game/options/invite_code.h"
-#include "game/net/packet.h"
+#include "common/byte_fields.h"
 
 namespace {
 
-void write_body(PacketWriter& out, const RelayOpen& open)
+void write_body(ByteWriter& out, const RelayOpen& open)
 {
     out.u32(RELAY_MAGIC);
     out.u16(open.protocol);
 }
-void write_body(PacketWriter& out, const RelayJoin& join)
+void write_body(ByteWriter& out, const RelayJoin& join)
 {
     out.u32(RELAY_MAGIC);
     out.u16(join.protocol);
     out.u64(join.code);
 }
-void write_body(PacketWriter& out, const RelayData& data) { out.bytes(data.packet); }
-void write_body(PacketWriter& out, const RelayPing& ping) { out.u32(ping.stamp); }
-void write_body(PacketWriter& out, const RelayPong& pong) { out.u32(pong.stamp); }
-void write_body(PacketWriter& out, const RelayOpened& opened) { out.u64(opened.code); }
-void write_body(PacketWriter&, const RelayPaired&) {}
-void write_body(PacketWriter& out, const RelayRefused& refused) { out.u8(static_cast<uint8_t>(refused.reason)); }
-void write_body(PacketWriter& out, const RelayPeerGone& gone) { out.u8(static_cast<uint8_t>(gone.how)); }
-void write_body(PacketWriter& out, const RelayPeerLink& link)
+void write_body(ByteWriter& out, const RelayData& data) { out.bytes(data.packet); }
+void write_body(ByteWriter& out, const RelayPing& ping) { out.u32(ping.stamp); }
+void write_body(ByteWriter& out, const RelayPong& pong) { out.u32(pong.stamp); }
+void write_body(ByteWriter& out, const RelayOpened& opened) { out.u64(opened.code); }
+void write_body(ByteWriter&, const RelayPaired&) {}
+void write_body(ByteWriter& out, const RelayRefused& refused) { out.u8(static_cast<uint8_t>(refused.reason)); }
+void write_body(ByteWriter& out, const RelayPeerGone& gone) { out.u8(static_cast<uint8_t>(gone.how)); }
+void write_body(ByteWriter& out, const RelayPeerLink& link)
 {
     out.u32(link.round_trip_ms);
     out.u32(link.spread_ms);
 }
 
-void write_body(PacketWriter& out, const RelayWatch& watch)
+void write_body(ByteWriter& out, const RelayWatch& watch)
 {
     out.u32(RELAY_MAGIC);
     out.u16(watch.protocol);
     out.u64(watch.code);
     out.u16(watch.delay_s);
 }
-void write_body(PacketWriter& out, const RelayWatching& watching) { out.u32(watching.delay_ms); }
-void write_body(PacketWriter& out, const RelayWatched& watched)
+void write_body(ByteWriter& out, const RelayWatching& watching) { out.u32(watching.delay_ms); }
+void write_body(ByteWriter& out, const RelayWatched& watched)
 {
     out.u8(watched.side);
     out.bytes(watched.packet);
 }
-void write_body(PacketWriter& out, const RelayWatchers& watchers) { out.u32(watchers.count); }
-void write_body(PacketWriter& out, const RelayWatchEnd& end) { out.u8(static_cast<uint8_t>(end.why)); }
+void write_body(ByteWriter& out, const RelayWatchers& watchers) { out.u32(watchers.count); }
+void write_body(ByteWriter& out, const RelayWatchEnd& end) { out.u8(static_cast<uint8_t>(end.why)); }
 
 constexpr RelayType type_of(const RelayMessage& message)
 {
@@ -56,7 +56,7 @@ constexpr RelayType type_of(const RelayMessage& message)
     return TYPES[message.index()];
 }
 
-uint64_t read_code(PacketReader& in)
+uint64_t read_code(ByteReader& in)
 {
     const uint64_t code = in.u64();
     if (code >= INVITE_CODE_LIMIT) {
@@ -65,7 +65,7 @@ uint64_t read_code(PacketReader& in)
     return code;
 }
 
-bool read_greeting(PacketReader& in, uint16_t& protocol)
+bool read_greeting(ByteReader& in, uint16_t& protocol)
 {
     if (in.u32() != RELAY_MAGIC) {
         in.fail();
@@ -78,10 +78,10 @@ bool read_greeting(PacketReader& in, uint16_t& protocol)
 
 std::vector<uint8_t> encode_relay(const RelayMessage& message)
 {
-    PacketWriter out;
+    ByteWriter out;
     out.u8(static_cast<uint8_t>(type_of(message)));
     std::visit([&out](const auto& body) { write_body(out, body); }, message);
-    return out.packet();
+    return out.take();
 }
 
 std::vector<uint8_t> encode_relay_data(std::span<const uint8_t> packet) { return encode_relay(RelayData{packet}); }
@@ -112,7 +112,7 @@ std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
     if (packet.size() > MAX_CONTROL_BYTES) {
         return std::nullopt;
     }
-    PacketReader in(packet.subspan(1));
+    ByteReader in(packet.subspan(1));
     RelayMessage message;
     switch (type) {
     // Another version of the protocol may say more after its version; it is answered as such.

@@ -141,6 +141,13 @@ void RelayTransport::send(std::span<const uint8_t> packet)
     }
 }
 
+void RelayTransport::send_unreliable(std::span<const uint8_t> packet)
+{
+    if (peer_state_ == LinkState::OPEN) {
+        server_->send_unreliable(encode_relay_data(packet));
+    }
+}
+
 std::optional<std::vector<uint8_t>> RelayTransport::receive(uint32_t wait_ms)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);

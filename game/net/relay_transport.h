@@ -26,6 +26,9 @@ public:
     bool join(uint64_t code, std::string& error);
 
     void send(std::span<const uint8_t> packet) override;
+    // Unreliable to the server and, as the server forwards each packet as it came, on to the other
+    // side (a page's WebSocket is reliable whatever was asked).
+    void send_unreliable(std::span<const uint8_t> packet) override;
     std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) override;
     LinkState state() const override;
     uint32_t round_trip_ms() const override;

@@ -99,7 +99,7 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
     feed.delivery().follow_match(*gs, ms);
     int status = 0;
     {
-        Recorder recorder(play.record_file, play_options_of(options()));
+        Recorder recorder(play.record_file, play_options_of(options()), directory.last_match_file());
         status = run_watched(*gs, ms);
         recorder.finish(status);
     }

@@ -33,19 +33,3 @@ FileStamp stamp_file(const char* name)
     stamp.hash = h.value();
     return stamp;
 }
-
-std::optional<std::vector<uint8_t>> read_small_file(const char* name)
-{
-    std::FILE* file = open_data_file(name, "rb");
-    if (file == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(MAX_KEPT_FILE + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (got > MAX_KEPT_FILE) {
-        return std::nullopt;
-    }
-    bytes.resize(got);
-    return bytes;
-}

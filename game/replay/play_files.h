@@ -12,5 +12,3 @@ FileStamp stamp_file(const char* name);
 // Where the game reads one of RECORDED_FILES: the read-only data files of an installed game come
 // from its data directory, the others from the play directory.
 std::string recorded_file_path(size_t file);
-// The whole file when it is an ordinary file of at most MAX_KEPT_FILE bytes.
-std::optional<std::vector<uint8_t>> read_small_file(const char* name);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/data_file.h"
 #include "common/file_replace.h"
 #include "game/match/match_state.h"
 #include "game/comforts/saved_keys.h"
@@ -9,7 +10,8 @@
 #include "game/replay/state_hash.h"
 #include "platform/machine.h"
 
-Recorder::Recorder(std::string record_file, uint32_t play_options) : record_file_(std::move(record_file))
+Recorder::Recorder(std::string record_file, uint32_t play_options, std::string last_match_file)
+    : record_file_(std::move(record_file)), last_match_file_(std::move(last_match_file))
 {
     recording_.play_options = play_options;
     InputStream& input = machine().input;
@@ -18,13 +20,13 @@ Recorder::Recorder(std::string record_file, uint32_t play_options) : record_file
         recording_.files[i] = stamp_file(recorded_file_path(i).c_str());
     }
     if (recording_.files[RATINGS_FILE].present) {
-        recording_.ratings_copy = read_small_file(RECORDED_FILES[RATINGS_FILE]);
+        recording_.ratings_copy = read_data_file(RECORDED_FILES[RATINGS_FILE], MAX_KEPT_FILE);
     } else {
         // Absent, and so it is again when replayed.
         recording_.ratings_copy.reset();
     }
     // The keys an earlier run saved, where the remember_keys option has the game read them.
-    recording_.keys_copy = read_small_file(KEYS_FILE);
+    recording_.keys_copy = read_data_file(KEYS_FILE, MAX_KEPT_FILE);
     input.on_delivered = [this](const InputEvent& event) {
         if (room(1)) {
             recording_.events.push_back(event);
@@ -57,7 +59,7 @@ void Recorder::level_ended(const GameState& gs, const MatchState& ms)
 void Recorder::match_over()
 {
     in_match_ = false;
-    write(LAST_MATCH_FILE, recording_);
+    write(last_match_file_, recording_);
 }
 
 void Recorder::finish(int status)
@@ -83,7 +85,7 @@ void Recorder::stop()
 void Recorder::write_all(const Recording& whole) const
 {
     if (in_match_) {
-        write(LAST_MATCH_FILE, whole);
+        write(last_match_file_, whole);
     }
     if (!record_file_.empty()) {
         write(record_file_, whole);

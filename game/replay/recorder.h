@@ -6,15 +6,16 @@
 
 // Keeps everything the program receives from its start, and at every level end the hashes of the
 // game's state and of the screen. Each match's recording (the run from its start to the match's
-// end) is kept as last-match.pfr in the play directory as the match ends, and on the way out when
-// the program ends inside a match; with a file named, the whole run goes there as the program ends.
+// end) is kept as last-match.pfr in the play directory (or as last_match_file) as the match ends, and
+// on the way out when the program ends inside a match; with a file named, the whole run goes there as
+// the program ends.
 // Files are written whole or not at all.
 class Recorder : public MatchWatch {
 public:
     static constexpr const char* LAST_MATCH_FILE = "last-match.pfr";
 
     // Starts with the machine booted: stamps the play directory's files and listens to the input.
-    Recorder(std::string record_file, uint32_t play_options);
+    Recorder(std::string record_file, uint32_t play_options, std::string last_match_file = LAST_MATCH_FILE);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -35,6 +36,7 @@ private:
     void write_all(const Recording& whole) const;
 
     std::string record_file_;
+    std::string last_match_file_;
     Recording recording_;
     bool in_match_ = false;
     bool full_ = false;

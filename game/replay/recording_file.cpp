@@ -1,135 +1,40 @@
 #include "game/replay/recording_file.h"
 
-#include "game/replay/play_options.h"
+#include <algorithm>
 
-#include <cstring>
+#include "common/byte_fields.h"
+#include "game/replay/play_options.h"
 
 namespace {
 
-constexpr char MAGIC[8] = {'P', 'F', 'R', 'E', 'C', 'O', 'R', 'D'};
+constexpr std::array<uint8_t, 8> MAGIC = {'P', 'F', 'R', 'E', 'C', 'O', 'R', 'D'};
 constexpr uint8_t LEVEL_END = 0x40;
 constexpr uint8_t END = 0x41;
 constexpr size_t RECORD_BYTES = 16;
 // Far beyond any run (146 years), so that adding a catch-up to a time never overflows.
 constexpr uint64_t LATEST_NS = uint64_t{1} << 62;
 
-class Writer {
-public:
-    void bytes(const void* data, size_t size)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        out_.insert(out_.end(), p, p + size);
-    }
-    void u8(uint8_t v) { out_.push_back(v); }
-    void u16(uint16_t v) { le(v, 2); }
-    void u32(uint32_t v) { le(v, 4); }
-    void u64(uint64_t v) { le(v, 8); }
-    void record(uint64_t at_ns, uint8_t kind, uint16_t a, uint32_t b)
-    {
-        u64(at_ns);
-        u8(kind);
-        u8(0);
-        u16(a);
-        u32(b);
-    }
-    std::vector<uint8_t> take() { return std::move(out_); }
-
-private:
-    void le(uint64_t v, int size)
-    {
-        for (int i = 0; i < size; ++i) {
-            out_.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        }
-    }
-    std::vector<uint8_t> out_;
-};
-
-// Every read is checked against what is left; the first failure is kept and every later read
-// gives 0, so that a reader can read on and look once.
-class Reader {
-public:
-    explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-    bool take(void* data, size_t size)
-    {
-        // An empty kept file has no bytes to take, and no memory to take them into.
-        if (size == 0) {
-            return ok_;
-        }
-        if (!ok_ || size > bytes_.size() - at_) {
-            ok_ = false;
-            std::memset(data, 0, size);
-            return false;
-        }
-        std::memcpy(data, bytes_.data() + at_, size);
-        at_ += size;
-        return true;
-    }
-    uint64_t le(int size)
-    {
-        uint8_t b[8] = {};
-        take(b, static_cast<size_t>(size));
-        uint64_t v = 0;
-        for (int i = size - 1; i >= 0; --i) {
-            v = v << 8 | b[i];
-        }
-        return v;
-    }
-    uint8_t u8() { return static_cast<uint8_t>(le(1)); }
-    uint16_t u16() { return static_cast<uint16_t>(le(2)); }
-    uint32_t u32() { return static_cast<uint32_t>(le(4)); }
-    uint64_t u64() { return le(8); }
-    bool ok() const { return ok_; }
-    size_t left() const { return bytes_.size() - at_; }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t at_ = 0;
-    bool ok_ = true;
-};
-
-// What each kind of event may carry; a recording that gives anything else was not made by us.
-bool event_valid(InputKind kind, uint16_t a, uint32_t b)
+void write_record(ByteWriter& w, uint64_t at_ns, uint8_t kind, uint16_t a, uint32_t b)
 {
-    constexpr uint16_t USAGES = 512;
-    switch (kind) {
-    case InputKind::KEY_DOWN:
-    case InputKind::KEY_REPEAT:
-        return a != 0 && a < USAGES && b <= 1;
-    case InputKind::KEY_UP:
-    case InputKind::REMOTE_KEY:
-        return a != 0 && a < USAGES && b == 0;
-    case InputKind::CHARACTER:
-        return a != 0 && a < USAGES && b <= 0xFF;
-    case InputKind::BIOS_KEY:
-        return b == 0;
-    case InputKind::MOUSE_MOVE:
-        return a < 640 && b < 350;
-    case InputKind::MOUSE_BUTTONS:
-        return a <= 3 && b == 0;
-    case InputKind::DATE:
-        return a >= 1980 && a <= 2107 && (b >> 8) >= 1 && (b >> 8) <= 12 && (b & 0xFF) >= 1 && (b & 0xFF) <= 31;
-    case InputKind::CATCH_UP:
-        return a == 0;
-    case InputKind::CLOSE:
-        return a == 0 && b == 0;
-    case InputKind::LINE_BYTE:
-        return a <= 0xFF && b == 0;
-    }
-    return false;
+    w.u64(at_ns);
+    w.u8(kind);
+    w.u8(0);
+    w.u16(a);
+    w.u32(b);
 }
 
 // A file kept whole: its length, or NO_COPY, then its bytes. False for a length past the end.
-bool read_kept_file(Reader& r, std::optional<std::vector<uint8_t>>& copy)
+bool read_kept_file(ByteReader& r, std::optional<std::vector<uint8_t>>& copy)
 {
     const uint32_t kept = r.u32();
-    if (!r.ok() || kept == NO_COPY) {
+    if (r.failed() || kept == NO_COPY) {
         return true;
     }
     if (kept > MAX_KEPT_FILE || kept > r.left()) {
         return false;
     }
-    copy.emplace(kept);
-    r.take(copy->data(), kept);
+    const std::span<const uint8_t> bytes = r.bytes(kept);
+    copy.emplace(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -137,8 +42,8 @@ bool read_kept_file(Reader& r, std::optional<std::vector<uint8_t>>& copy)
 
 std::vector<uint8_t> write_recording(const Recording& recording)
 {
-    Writer w;
-    w.bytes(MAGIC, sizeof MAGIC);
+    ByteWriter w;
+    w.bytes(MAGIC);
     w.u16(recording.version);
     w.u16(RECORDING_BREAKING);
     w.u32(recording.start.first_tick);
@@ -156,7 +61,7 @@ std::vector<uint8_t> write_recording(const Recording& recording)
     for (const auto* copy : {&recording.ratings_copy, &recording.keys_copy}) {
         if (*copy) {
             w.u32(static_cast<uint32_t>((*copy)->size()));
-            w.bytes((*copy)->data(), (*copy)->size());
+            w.bytes(**copy);
         } else {
             w.u32(NO_COPY);
         }
@@ -170,33 +75,33 @@ std::vector<uint8_t> write_recording(const Recording& recording)
         while (check < recording.checks.size() &&
                (recording.checks[check].at_ns < at_ns || (inclusive && recording.checks[check].at_ns == at_ns))) {
             const LevelCheck& c = recording.checks[check++];
-            w.record(c.at_ns, LEVEL_END, c.level, 0);
+            write_record(w, c.at_ns, LEVEL_END, c.level, 0);
             w.u64(c.state_hash);
             w.u64(c.screen_hash);
         }
     };
     for (const InputEvent& event : recording.events) {
         write_checks_until(event.at_ns, false);
-        w.record(event.at_ns, static_cast<uint8_t>(event.kind), event.a, event.b);
+        write_record(w, event.at_ns, static_cast<uint8_t>(event.kind), event.a, event.b);
     }
     write_checks_until(UINT64_MAX, true);
     if (recording.end_ns) {
-        w.record(*recording.end_ns, END, recording.end_status, 0);
+        write_record(w, *recording.end_ns, END, recording.end_status, 0);
     }
     return w.take();
 }
 
 std::variant<Recording, std::string> read_recording(std::span<const uint8_t> bytes)
 {
-    Reader r(bytes);
-    char magic[sizeof MAGIC] = {};
-    if (!r.take(magic, sizeof magic) || std::memcmp(magic, MAGIC, sizeof MAGIC) != 0) {
+    ByteReader r(bytes);
+    const std::span<const uint8_t> magic = r.bytes(MAGIC.size());
+    if (!std::equal(magic.begin(), magic.end(), MAGIC.begin(), MAGIC.end())) {
         return std::string("not a recording of this game");
     }
     Recording recording;
     recording.version = r.u16();
     const uint16_t breaking = r.u16();
-    if (r.ok() && breaking != RECORDING_BREAKING && breaking != RECORDING_BREAKING_WITHOUT_KEYS) {
+    if (!r.failed() && breaking != RECORDING_BREAKING && breaking != RECORDING_BREAKING_WITHOUT_KEYS) {
         return "a recording of format " + std::to_string(breaking) + ", this program reads formats " +
                std::to_string(RECORDING_BREAKING_WITHOUT_KEYS) + " and " + std::to_string(RECORDING_BREAKING);
     }
@@ -212,7 +117,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
         file.present = present == 1;
         file.size = r.u32();
         file.hash = r.u64();
-        if (r.ok() && (present > 1 || pad != 0 || pad2 != 0 || (!file.present && (file.size != 0 || file.hash != 0)))) {
+        if (!r.failed() && (present > 1 || pad != 0 || pad2 != 0 || (!file.present && (file.size != 0 || file.hash != 0)))) {
             return std::string("a damaged header (the files' hashes)");
         }
     }
@@ -223,11 +128,11 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
         return std::string("a damaged header (the key file's length)");
     }
     const uint32_t count = r.u32();
-    if (!r.ok()) {
+    if (r.failed()) {
         return std::string("cut short in its header");
     }
     const Date& date = recording.start.date;
-    if (!event_valid(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day))) {
+    if (!input_event_valid(InputKind::DATE, static_cast<uint16_t>(date.year), static_cast<uint32_t>(date.month * 256 + date.day))) {
         return std::string("a damaged header (the date)");
     }
     if (!play_options_valid(recording.play_options)) {
@@ -246,7 +151,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
         const uint8_t pad = r.u8();
         const uint16_t a = r.u16();
         const uint32_t b = r.u32();
-        if (!r.ok()) {
+        if (r.failed()) {
             return std::string("cut short in its events");
         }
         const std::string where = "record " + std::to_string(i + 1) + ": ";
@@ -257,7 +162,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
         if (kind == LEVEL_END) {
             const uint64_t state = r.u64();
             const uint64_t screen = r.u64();
-            if (!r.ok()) {
+            if (r.failed()) {
                 return std::string("cut short in its events");
             }
             if (b != 0 || a == 0) {
@@ -270,7 +175,7 @@ std::variant<Recording, std::string> read_recording(std::span<const uint8_t> byt
             }
             recording.end_ns = at_ns;
             recording.end_status = static_cast<uint8_t>(a);
-        } else if (kind == 0 || kind > INPUT_KIND_LAST || !event_valid(static_cast<InputKind>(kind), a, b)) {
+        } else if (!input_event_valid(static_cast<InputKind>(kind), a, b)) {
             return where + "an event this game does not know";
         } else {
             recording.events.push_back({at_ns, static_cast<InputKind>(kind), a, b});

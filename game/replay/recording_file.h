@@ -30,6 +30,9 @@ inline constexpr uint16_t RECORDING_BREAKING_WITHOUT_KEYS = 1;
 inline constexpr uint32_t MAX_RECORDS = 1u << 21;
 inline constexpr uint32_t MAX_KEPT_FILE = 1u << 20;
 inline constexpr uint32_t NO_COPY = 0xFFFFFFFF;
+// The largest file a recording can be: its header, the two files kept whole, every record a level
+// end.
+inline constexpr size_t MAX_RECORDING_BYTES = 256 + 2 * size_t{MAX_KEPT_FILE} + size_t{MAX_RECORDS} * 32;
 
 // The files the game reads, in the order the header gives them. The rating file is also kept whole,
 // since the recorded run may have rewritten it.

@@ -1,12 +1,11 @@
 #include "game/replay/replay.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/file_replace.h"
+#include "common/data_file.h"
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
 #include "game/comforts/saved_keys.h"
@@ -19,37 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The largest file a recording can be: its header, the rating file kept whole, every record a
-// level end.
-constexpr uint64_t MAX_RECORDING_BYTES = 256 + MAX_KEPT_FILE + uint64_t{MAX_RECORDS} * 32;
-
 void say(const std::string& line) { std::fprintf(stderr, "pairfall: %s\n", line.c_str()); }
 
 std::optional<std::vector<uint8_t>> read_whole(const std::string& path, std::string& error)
 {
-    struct stat info{};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "no such recording";
-        return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes = read_data_file(path.c_str(), MAX_RECORDING_BYTES);
+    if (!bytes) {
+        const bool absent = errno == ENOENT || errno == ENOTDIR || errno == EISDIR || errno == EINVAL;
+        error = errno == EFBIG ? "too large to be a recording" : absent ? "no such recording" : "cannot be read";
     }
-    if (static_cast<uint64_t>(info.st_size) > MAX_RECORDING_BYTES) {
-        error = "too large to be a recording";
-        return std::nullopt;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = "cannot be read";
-        return std::nullopt;
-    }
-    // One byte more than the file had when looked at, to see it grow meanwhile.
-    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size) + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (got > static_cast<size_t>(info.st_size)) {
-        error = "too large to be a recording";
-        return std::nullopt;
-    }
-    bytes.resize(got);
     return bytes;
 }
 
@@ -82,47 +59,34 @@ std::optional<Recording> load_replay(const std::string& path, const std::string&
     return recording;
 }
 
-ReplayDirectory::ReplayDirectory(const Recording& recording) : play_(fs::current_path())
+ReplayDirectory::ReplayDirectory(const Recording& recording) : scratch_("replay")
 {
-    std::string pattern = (fs::temp_directory_path() / "pairfall-replay-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        say("no room for a replay in " + fs::temp_directory_path().string());
+    if (!scratch_.made()) {
+        say("no room for a replay: " + scratch_.fault());
         return;
     }
-    scratch_ = pattern;
     std::error_code error;
     for (size_t i = 0; i < RECORDED_FILES.size(); ++i) {
-        const fs::path name = RECORDED_FILES[i];
+        const char* name = RECORDED_FILES[i];
+        bool copied = true;
         if (i == RATINGS_FILE && recording.ratings_copy) {
-            const std::vector<uint8_t>& kept = *recording.ratings_copy;
-            if (!replace_file((scratch_ / name).c_str(), kept.data(), kept.size())) {
-                say("could not copy the recorded " + name.string());
-                return;
-            }
-        } else if (const fs::path from = play_ / recorded_file_path(i);
+            copied = scratch_.write(name, *recording.ratings_copy);
+        } else if (const fs::path from = fs::absolute(recorded_file_path(i), error);
                    (i != RATINGS_FILE || recording.files[i].present) && fs::is_regular_file(from, error)) {
-            fs::copy_file(from, scratch_ / name, error);
-            if (error) {
-                say("could not copy " + name.string() + ": " + error.message());
-                return;
-            }
+            copied = scratch_.copy_in(from, name);
+        }
+        if (!copied) {
+            say(scratch_.fault());
+            return;
         }
     }
-    const std::optional<std::vector<uint8_t>>& keys = recording.keys_copy;
-    if (keys && !replace_file((scratch_ / KEYS_FILE).c_str(), keys->data(), keys->size())) {
-        say(std::string("could not copy the recorded ") + KEYS_FILE);
+    if (recording.keys_copy && !scratch_.write(KEYS_FILE, *recording.keys_copy)) {
+        say(scratch_.fault());
         return;
     }
-    fs::current_path(scratch_, error);
-    ready_ = !error;
-}
-
-ReplayDirectory::~ReplayDirectory()
-{
-    std::error_code error;
-    fs::current_path(play_, error);
-    if (!scratch_.empty()) {
-        fs::remove_all(scratch_, error);
+    ready_ = scratch_.enter();
+    if (!ready_) {
+        say(scratch_.fault());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_directory.h"
 #include "game/match/match_watch.h"
 #include "game/replay/recording_file.h"
 #include "platform/input/input_stream.h"
@@ -24,14 +25,12 @@ std::optional<Recording> load_replay(const std::string& path, const std::string&
 class ReplayDirectory {
 public:
     explicit ReplayDirectory(const Recording& recording);
-    ~ReplayDirectory();
     ReplayDirectory(const ReplayDirectory&) = delete;
     ReplayDirectory& operator=(const ReplayDirectory&) = delete;
     bool ready() const { return ready_; }
 
 private:
-    std::filesystem::path play_;
-    std::filesystem::path scratch_;
+    ScratchDirectory scratch_;
     bool ready_ = false;
 };
 

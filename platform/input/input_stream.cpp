@@ -2,6 +2,35 @@
 
 #include <algorithm>
 
+bool input_event_valid(InputKind kind, uint16_t a, uint32_t b)
+{
+    constexpr uint16_t USAGES = 512;
+    switch (kind) {
+    case InputKind::KEY_DOWN:
+    case InputKind::KEY_REPEAT:
+        return a != 0 && a < USAGES && b <= 1;
+    case InputKind::KEY_UP:
+    case InputKind::REMOTE_KEY:
+        return a != 0 && a < USAGES && b == 0;
+    case InputKind::CHARACTER:
+        return a != 0 && a < USAGES && b <= 0xFF;
+    case InputKind::BIOS_KEY:
+        return b == 0;
+    case InputKind::MOUSE_MOVE:
+        return a < 640 && b < 350;
+    case InputKind::MOUSE_BUTTONS:
+        return a <= 3 && b == 0;
+    case InputKind::DATE:
+        return a >= 1980 && a <= 2107 && (b >> 8) >= 1 && (b >> 8) <= 12 && (b & 0xFF) >= 1 && (b & 0xFF) <= 31;
+    case InputKind::CATCH_UP:
+        return a == 0;
+    case InputKind::CLOSE:
+        return a == 0 && b == 0;
+    case InputKind::LINE_BYTE:
+        return a <= 0xFF && b == 0;
+    }
+    return false;
+}
 
 void InputStream::begin(const StreamStart& start)
 {

@@ -30,6 +30,11 @@ struct InputEvent {
     friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
+// What each kind of event may carry: what a backend delivers, so that a reader of events from a
+// file or the network (a recording, the other machine) takes nothing else. False for a kind that is
+// none of InputKind's.
+bool input_event_valid(InputKind kind, uint16_t a, uint32_t b);
+
 struct Date {
     int year;
     int month;

@@ -141,11 +141,7 @@ void SdlBackend::hold_picture()
     show_replay_title();
     try {
         for (;;) {
-            const uint64_t real = real_ns();
-            speaker_->rest(machine_->input.now_ns());
-            present_if_due(real);
-            pump_sdl(real);
-            handle_events();
+            const uint64_t real = serve_replay_window();
             wait_for_input_until(next_due_ns(real), false);
         }
     } catch (const ProgramEnd&) {
@@ -249,16 +245,24 @@ bool SdlBackend::queued_input_takeable() const
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && !holds_back(event);
 }
 
+// A shown replay's round of the window's own work: the speaker, the picture and the desktop's
+// events, which reach only the pace. The real time it was done at.
+uint64_t SdlBackend::serve_replay_window()
+{
+    const uint64_t real = real_ns();
+    speaker_->rest(machine_->input.now_ns());
+    present_if_due(real);
+    pump_sdl(real);
+    handle_events();
+    return real;
+}
+
 // A replay takes its input from the recording: the window's keys only steer the pace, and the
 // machine's clock runs as the pace lets it.
 void SdlBackend::keep_pace_until(uint64_t until_ns)
 {
     for (;;) {
-        const uint64_t real = real_ns();
-        speaker_->rest(machine_->input.now_ns());
-        present_if_due(real);
-        pump_sdl(real);
-        handle_events();
+        const uint64_t real = serve_replay_window();
         const uint64_t target = pace_->real_for(until_ns, real);
         if (real >= target) {
             return;

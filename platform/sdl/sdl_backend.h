@@ -59,6 +59,7 @@ private:
     // (stop_for_input), until input arrives, whichever comes first.
     void keep_up_until(uint64_t until_ns, bool stop_for_input);
     void keep_pace_until(uint64_t until_ns);
+    uint64_t serve_replay_window();
     void catch_up();
     void take_input();
     void note_date();

@@ -219,8 +219,9 @@ TEST(NetworkMatch, TheWindowSaysWhyAMatchDoesNotComeAboutOrEndsAndKeepsItOnTheSc
         ASSERT_EQ(window.size(), 1u) << "no window while connecting";
         ASSERT_TRUE(e2e::resize_window(display, window[0], WINDOW_WIDTH, WINDOW_HEIGHT));
         EXPECT_TRUE(line_held(display, window[0], guest_dir, "CONNECTING TO " + nobody + "   (ESC: PLAY HERE)", 1000, 1500));
-        const std::string no_answer = "No match: no answer from " + nobody + " (behind a router? try --online).";
-        EXPECT_TRUE(line_held(display, window[0], guest_dir, no_answer, 6000));
+        // A host that does not answer is most often behind a router: the line names the way round.
+        EXPECT_TRUE(line_held(display, window[0], guest_dir,
+                              "No match: no answer from " + nobody + " (behind a router? try --online).", 6000));
     }
     const std::string port = std::to_string(free_udp_port());
     e2e::Program host(display, PAIRFALL_BINARY, {"--host", port}, host_dir.string(), {},

@@ -561,6 +561,28 @@ void write_ini(const fs::path& play, const std::string& text)
 const std::vector<std::string> UNRATED_START = {"Down", "Down", "Return", "Up", "Up", "Return"};
 const std::vector<std::string> MATCH_KEYS = {"q", "a", "w", "d", "s", "Left", "Up", "Right", "Down", "p"};
 
+// From the menu to the first pieces of an unrated match, with MATCH_KEYS defined.
+bool start_unrated_match(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
+{
+    if (!e2e::press_keys(display, UNRATED_START)) {
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return e2e::press_keys(display, MATCH_KEYS) && wait_for_first_pieces(display, window, play);
+}
+
+// The play directory's files with their contents, the window's capture aside.
+std::map<std::string, std::string> files_of(const fs::path& play)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(play)) {
+        if (entry.path().filename() != "capture.png") {
+            files[entry.path().filename()] = file_contents(entry.path());
+        }
+    }
+    return files;
+}
+
 // The middle of the screen, where the game writes its questions; empty when the capture failed.
 std::vector<uint32_t> middle_of(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
 {
@@ -636,10 +658,7 @@ void hold_both_rights(bool independent, std::array<bool, 2> at_walls)
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
     const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::press_keys(display, UNRATED_START));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
+    ASSERT_TRUE(start_unrated_match(display, window, play));
     // The last cell column of each well, from the top down to just above the goal line: at the
     // slowest speed a piece takes some ten seconds to leave it, however long the captures before
     // the keys and the keys themselves take on a busy machine.
@@ -689,16 +708,8 @@ TEST(PairfallOptions, AClosedWindowAsksFirstDuringAMatch)
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
     const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::press_keys(display, UNRATED_START));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(play)) {
-        if (entry.path().filename() != "capture.png") {
-            files[entry.path().filename()] = file_contents(entry.path());
-        }
-    }
+    ASSERT_TRUE(start_unrated_match(display, window, play));
+    const std::map<std::string, std::string> files = files_of(play);
     const std::vector<uint32_t> before = middle_of(display, window, play);
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(e2e::close_window(display, window));
@@ -751,16 +762,8 @@ TEST(PairfallOptions, AWindowDestroyedDuringAMatchAsksFirstInANewWindow)
     e2e::Program game(display, PAIRFALL_BINARY, {}, play.string());
     const std::string window = ready_window(display);
     ASSERT_FALSE(window.empty()) << "no pairfall window";
-    ASSERT_TRUE(e2e::press_keys(display, UNRATED_START));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(e2e::press_keys(display, MATCH_KEYS));
-    ASSERT_TRUE(wait_for_first_pieces(display, window, play));
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(play)) {
-        if (entry.path().filename() != "capture.png") {
-            files[entry.path().filename()] = file_contents(entry.path());
-        }
-    }
+    ASSERT_TRUE(start_unrated_match(display, window, play));
+    const std::map<std::string, std::string> files = files_of(play);
     const std::vector<uint32_t> playing = middle_of(display, window, play);
     ASSERT_FALSE(playing.empty());
     ASSERT_TRUE(destroy_window(display, window));

@@ -122,7 +122,7 @@ TEST(Lockstep, ALongJumpOfTheClockGoesOutInBundlesOfBoundedSize)
 {
     Pair p(1);
     for (uint16_t i = 0; i < 100; ++i) {
-        p.host.add_local(0, 0, InputKind::KEY_DOWN, i, 0);   // all at one point
+        p.host.add_local(0, 0, InputKind::KEY_DOWN, uint16_t(4 + i), 0);   // all at one point
     }
     p.host.publish(40);
     p.guest.receive(0);

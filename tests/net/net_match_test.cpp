@@ -11,7 +11,12 @@
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep.h"
 #include "game/net/messages.h"
+#include "game/match/match_state.h"
+#include "game/net/net_session.h"
+#include "game/options/options.h"
+#include "game/rules/game_state.h"
 #include "net_peer.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/keyboard/key_sources.h"
 #include "tests/support/temp_dir.h"
 
@@ -110,6 +115,57 @@ TEST(NetworkMatch, StatesThatDisagreeEndTheMatchOnBothSidesWithinOneComparison)
         EXPECT_EQ(errors, "pairfall: The two machines no longer play the same game; the match is stopped.\n");
         EXPECT_LE(result.ticks, 500u + 2 * HASH_TICKS);
     }
+}
+
+// A guest that cannot keep the host's files whole (here under a file-size limit shorter than the
+// level file) says so and refuses the match, instead of playing on a level file cut short; the host
+// is told why.
+TEST(NetworkMatch, AGuestThatCannotWriteTheHostsFilesRefusesTheMatchAndSaysWhy)
+{
+    TempDir directory;
+    constexpr int REFUSAL_TIMEOUT_S = 6;
+    GuestFate fate;
+    fate.file_size_limit = 1000;
+    const MatchRun match = run_match(directory.path(), PAIRFALL_DATA_DIR, free_udp_port(), fate, REFUSAL_TIMEOUT_S);
+    EXPECT_EQ(match.guest.levels, 0u);
+    EXPECT_NE(match.guest_errors.find("pairfall: could not write level.dat in "), std::string::npos) << match.guest_errors;
+    EXPECT_NE(match.guest_errors.find("The host's level file did not come over whole."), std::string::npos)
+        << match.guest_errors;
+    EXPECT_NE(match.host_errors.find("The host's level file did not come over whole."), std::string::npos)
+        << match.host_errors;
+    EXPECT_EQ(match.host.levels, 0u);
+}
+
+// Esc while the host waits plays on this machine alone, started as every run alone is: with its own
+// options (the keys it remembered, pairfall.ini written where it is missing), not as one side of a
+// network match.
+TEST(NetworkMatch, EscWhileTheHostWaitsStartsTheGameAloneAsEveryRunAlone)
+{
+    TempDir directory;
+    make_play_directory(directory.path(), PAIRFALL_DATA_DIR);
+    const KeyTable remembered = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19};
+    directory.write("keys.dat", {remembered.begin(), remembered.end()});
+    const Options own = options();
+    Options chosen;
+    chosen.remember_keys = true;
+    set_options(chosen);
+    HeadlessBackend::Options machine_options;
+    machine_options.end_tick = 2000;
+    HeadlessBackend backend(machine_options);
+    boot_machine(backend);
+    constexpr uint16_t BIOS_ESC = 0x011B;
+    backend.bios_key(0, BIOS_ESC);     // while the host waits
+    backend.bios_key(400, BIOS_ESC);   // at the menu, after the line that says no match
+    auto gs = std::make_unique<GameState>();
+    MatchState ms;
+    NetworkPlay play;
+    play.role = NetRole::HOST;
+    play.bind_address = "127.0.0.1";
+    play.port = free_udp_port();
+    EXPECT_EQ(play_network_game(backend, play, *gs, ms), 0);
+    set_options(own);
+    EXPECT_EQ(gs->keys, remembered);
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / "pairfall.ini"));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "net_peer.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -208,6 +210,15 @@ pid_t start_peer(const PeerRun& run)
         dup2(errors, 2);
         const int output = open((run.directory / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(output, 1);
+        // The guest's directory for the host's files within the test's, so that a side killed on
+        // purpose leaves nothing behind once the test's directory is gone.
+        setenv("TMPDIR", run.directory.parent_path().c_str(), 1);
+        if (run.file_size_limit != 0) {
+            // A write past the limit then fails as on a full disk, as the game itself has it.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{run.file_size_limit, run.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         const PeerResult result = run_peer(run);
         write_result(run.directory / "result.txt", result);
         _exit(0);
@@ -285,6 +296,7 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
     guest_run.die_at_tick = fate.dies_at_tick;
     guest_run.corrupt_at_tick = fate.corrupt_at_tick;
     host_run.server_port = guest_run.server_port = server_port;
+    guest_run.file_size_limit = fate.file_size_limit;
     const pid_t host = start_peer(host_run);
     if (server_port != 0) {
         guest_run.code = code_written(host_dir / "stdout.txt", 10'000);

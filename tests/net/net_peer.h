@@ -21,6 +21,7 @@ struct PeerRun {
     // The clock held back to real time, as in the window: stalls are then what a player would see.
     bool real_time = false;
     uint32_t first_tick = 4321;   // the host's clock at its start, which deals the pieces
+    uint32_t file_size_limit = 0;   // GuestFate's
     // Through a relay server on host_address at this port instead of directly: the host opens a
     // match there, the guest joins it by code.
     uint16_t server_port = 0;
@@ -71,6 +72,9 @@ struct MatchRun {
 struct GuestFate {
     uint32_t dies_at_tick = 0;
     uint32_t corrupt_at_tick = 0;
+    // The guest's process may write no file longer than this, as under a file-size limit; 0 for
+    // no limit.
+    uint32_t file_size_limit = 0;
 };
 MatchRun run_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory, uint16_t port,
                    GuestFate fate, int timeout_s, uint32_t first_tick = 4321);

@@ -1,51 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/net/messages.h"
-#include "game/net/packet.h"
 
 namespace {
-
-TEST(PacketReader, ReadsLittleEndianFieldsAndFailsForGoodOnceAFieldIsShort)
-{
-    PacketWriter out;
-    out.u8(0x01);
-    out.u16(0x0302);
-    out.u32(0x07060504);
-    out.u64(0x0F0E0D0C0B0A0908u);
-    const std::vector<uint8_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    ASSERT_EQ(out.packet(), expected);
-
-    PacketReader in(out.packet());
-    EXPECT_EQ(in.u8(), 0x01);
-    EXPECT_EQ(in.u16(), 0x0302);
-    EXPECT_EQ(in.u32(), 0x07060504u);
-    EXPECT_EQ(in.u64(), 0x0F0E0D0C0B0A0908u);
-    EXPECT_TRUE(in.ok());
-    EXPECT_EQ(in.u8(), 0);
-    EXPECT_FALSE(in.ok());
-
-    // Three bytes left and a u32 asked for: nothing is read, and everything after reads zero.
-    PacketReader short_in(std::span<const uint8_t>(expected).first(3));
-    EXPECT_EQ(short_in.u32(), 0u);
-    EXPECT_EQ(short_in.u8(), 0);
-    EXPECT_TRUE(short_in.failed());
-}
-
-TEST(PacketReader, RefusesCountsPastTheirBoundAndValuesOutOfRange)
-{
-    const std::vector<uint8_t> bytes = {5, 0, 9, 0, 0, 0, 7};
-    PacketReader in(bytes);
-    EXPECT_EQ(in.count16(5), 5u);
-    EXPECT_EQ(in.count32(8), 0u);
-    EXPECT_TRUE(in.failed());
-    PacketReader range(std::span<const uint8_t>(bytes).last(1));
-    range.u8_in(1, 6);
-    EXPECT_TRUE(range.failed());
-    // A size larger than what is left gives no bytes.
-    PacketReader sized(bytes);
-    EXPECT_TRUE(sized.bytes(8).empty());
-    EXPECT_TRUE(sized.failed());
-}
 
 std::vector<Message> one_of_each()
 {
@@ -117,6 +74,10 @@ TEST(Messages, RefusesWhatNoSideOfOursSends)
         {"an input past the end of its tick", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0x8D, 0xD6, 1, 0x04, 0, 0, 0, 0, 0}},
         {"an input of kind 0", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0x04, 0, 0, 0, 0, 0}},
         {"an input of an unknown kind", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, INPUT_KIND_LAST + 1, 0x04, 0, 0, 0, 0, 0}},
+        // What a recording refuses in an event the network refuses too.
+        {"a key down of key 0", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+        {"a key down with Shift 2", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0x04, 0, 2, 0, 0, 0}},
+        {"a mouse move off the screen", {4, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 6, 0x80, 0x02, 0, 0, 0, 0}},
         {"inputs past the last tick there is", {4, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0}},
         {"goodbye for an unknown reason", {6, 5}},
     };

@@ -47,11 +47,11 @@ ROOM_USES = {
     # use nothing but each other (SERVER_SHARES).
     "server": set(),
 }
-# The files pairfall-server shares with the game: the command-line table, the bounded packet reader
-# and writer, the relay's messages, the match's type byte and the invite codes.
+# The files pairfall-server shares with the game: the command-line table, the bounded byte fields,
+# the relay's messages, the match's type byte and the invite codes.
 SERVER_SHARES = {
     "common/command_line",
-    "game/net/packet",
+    "common/byte_fields",
     "game/net/relay_messages",
     "game/net/message_type",
     "game/options/invite_code",

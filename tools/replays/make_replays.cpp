@@ -2,7 +2,6 @@
 // OUT_DIR. The matches are played on a copy of the data files, so that nothing is left beside them.
 #include <cstdio>
 #include <filesystem>
-#include <cstdlib>
 
 #include "game/replay/recording_file.h"
 #include "recorded_match.h"
@@ -17,18 +16,10 @@ int main(int argc, char** argv)
     }
     const fs::path data = fs::absolute(argv[1]);
     const fs::path out = fs::absolute(argv[2]);
-    std::string pattern = (fs::temp_directory_path() / "make-replays-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "make_replays: no temporary directory\n");
+    ScratchDirectory work("make-replays");
+    if (!enter_copy_of_data(work, data)) {
         return 1;
     }
-    const fs::path work = pattern;
-    for (const char* file : RECORDED_FILES) {
-        if (fs::exists(data / file)) {
-            fs::copy_file(data / file, work / file);
-        }
-    }
-    fs::current_path(work);
     const struct {
         const char* name;
         MatchPattern pattern;
@@ -43,7 +34,5 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
-    fs::current_path(out);
-    fs::remove_all(work);
     return status;
 }

@@ -1,10 +1,10 @@
 #include "recorded_match.h"
 
+#include <cstdio>
 #include <memory>
 
-#include "game/match/main_menu.h"
 #include "game/match/match_state.h"
-#include "game/match/startup.h"
+#include "game/match/program_run.h"
 #include "game/replay/recorder.h"
 #include "game/rules/game_state.h"
 #include "platform/headless/headless_backend.h"
@@ -31,9 +31,6 @@ bool record_match(const MatchPattern& pattern, const std::string& file)
     Recorder recorder(file, 0);
     auto gs = std::make_unique<GameState>();
     MatchState ms;
-    if (!start_up(*gs)) {
-        return false;
-    }
     uint32_t tick = 2;
     for (uint16_t key : MENU_AND_KEYS) {
         backend.key_tap(tick, key);
@@ -60,13 +57,28 @@ bool record_match(const MatchPattern& pattern, const std::string& file)
         }
     });
     int status = 0;
+    bool started = true;
     try {
-        main_menu(*gs, ms);
+        started = play_program(*gs, ms, RunStart::ALONE);
     } catch (const ProgramEnd& end) {
         status = end.status;
     }
     recorder.finish(status);
-    std::fclose(gs->level_file);
-    std::fclose(gs->prim_file);
-    return ending;
+    end_program(*gs);
+    return started && ending;
+}
+
+bool enter_copy_of_data(ScratchDirectory& work, const std::filesystem::path& data)
+{
+    bool copied = work.made();
+    for (const char* file : RECORDED_FILES) {
+        if (copied && std::filesystem::exists(data / file)) {
+            copied = work.copy_in(data / file, file);
+        }
+    }
+    if (!copied || !work.enter()) {
+        std::fprintf(stderr, "%s\n", work.fault().c_str());
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
+
+#include "common/scratch_directory.h"
 
 // A whole unrated match of the level file in the current directory, played on the headless machine
 // by two players who press their keys by a fixed rule (a move now and then, then the drop), recorded
@@ -12,3 +15,8 @@ struct MatchPattern {
     uint32_t ticks_a_key = 6;     // how often a player presses a key
 };
 bool record_match(const MatchPattern& pattern, const std::string& file);
+
+// Copies the data files a match is recorded with (those of RECORDED_FILES that data holds) into the
+// scratch directory and enters it, so that nothing a match writes lands beside them. False after a
+// line on standard error.
+bool enter_copy_of_data(ScratchDirectory& work, const std::filesystem::path& data);

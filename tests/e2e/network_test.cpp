@@ -5,14 +5,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "e2e_harness.h"
+#include "play_screens.h"
+#include "platform/video/palette.h"
 
 namespace {
 
@@ -266,6 +271,234 @@ TEST(NetworkMatch, AGuestWhoseHostIsKilledSaysSoInItsWindow)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     host.reset();
     EXPECT_TRUE(line_held(display, guest_window, guest_dir, "The other player stopped answering.", 13000));
+}
+
+// The host and the guest on one display over 127.0.0.1, their windows side by side at 640 x 480:
+// the host's moved out of the way before the guest's opens, since a window under another has
+// nothing to capture where it was covered.
+struct TwoSides {
+    std::optional<e2e::Program> host;
+    std::optional<e2e::Program> guest;
+    std::string host_window;
+    std::string guest_window;
+};
+
+void start_both(const e2e::VirtualDisplay& display, const fs::path& host_dir, const fs::path& guest_dir, TwoSides& sides)
+{
+    const std::string port = std::to_string(free_udp_port());
+    sides.host.emplace(display, PAIRFALL_BINARY, std::vector<std::string>{"--host", port}, host_dir.string(),
+                       e2e::Environment{}, (host_dir / "stderr.txt").string());
+    const std::vector<std::string> first = game_windows(display, 1);
+    ASSERT_EQ(first.size(), 1u) << "no host window";
+    sides.host_window = first[0];
+    ASSERT_TRUE(e2e::resize_window(display, sides.host_window, WINDOW_WIDTH, WINDOW_HEIGHT));
+    e2e::run_tool(display, {"xdotool", "windowmove", sides.host_window, "1300", "0"});
+    sides.guest.emplace(display, PAIRFALL_BINARY, std::vector<std::string>{"--join", "127.0.0.1:" + port},
+                        guest_dir.string(), e2e::Environment{}, (guest_dir / "stderr.txt").string());
+    const std::vector<std::string> windows = game_windows(display, 2);
+    ASSERT_EQ(windows.size(), 2u) << "no guest window";
+    sides.guest_window = windows[0] == sides.host_window ? windows[1] : windows[0];
+    ASSERT_TRUE(e2e::resize_window(display, sides.guest_window, WINDOW_WIDTH, WINDOW_HEIGHT));
+}
+
+// Both windows show what the headless machine draws (as skip leaves it).
+bool both_show(const e2e::VirtualDisplay& display, const TwoSides& sides, const fs::path& scratch,
+               const std::vector<uint32_t>& reference, bool (*skip)(int x, int y) = nullptr)
+{
+    const bool host = e2e::window_shows(display, sides.host_window, scratch, reference, skip);
+    const bool guest = e2e::window_shows(display, sides.guest_window, scratch, reference, skip);
+    return host && guest;
+}
+
+constexpr uint16_t KEY_ENTER = 0x28, KEY_DOWN = 0x51, KEY_UP = 0x52, KEY_RIGHT = 0x4F, KEY_LEFT = 0x50;
+constexpr uint16_t KEY_Q = 0x14, KEY_A = 0x04, KEY_W = 0x1A, KEY_D = 0x07, KEY_S = 0x16;
+
+// The host defines the leave-play key and the left player's keys, the guest the right player's,
+// the host pause: each side once the rows before his are taken on both screens, as players take
+// turns. The key definition screen is the one the headless machine shows after these keys from
+// the menu (SIGHT on, START GAME) and then the rows taken so far; the match starts after the last.
+void define_keys(const e2e::VirtualDisplay& display, const TwoSides& sides, const fs::path& scratch)
+{
+    std::vector<uint16_t> keys = {KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_UP, KEY_UP, KEY_ENTER};
+    ASSERT_TRUE(both_show(display, sides, scratch, e2e::headless_text_screen(scratch, keys), e2e::blinking_mark))
+        << "the key definition";
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"q", "a", "w", "d", "s"}));
+    keys.insert(keys.end(), {KEY_Q, KEY_A, KEY_W, KEY_D, KEY_S});
+    ASSERT_TRUE(both_show(display, sides, scratch, e2e::headless_text_screen(scratch, keys), e2e::blinking_triangle))
+        << "the host's rows taken";
+    ASSERT_TRUE(keys_to(display, sides.guest_window, {"Left", "Up", "Right", "Down"}));
+    keys.insert(keys.end(), {KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_DOWN});
+    ASSERT_TRUE(both_show(display, sides, scratch, e2e::headless_text_screen(scratch, keys), e2e::blinking_triangle))
+        << "the guest's rows taken";
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"p"}));
+}
+
+// SIGHT off, the menu's default: each player chooses his entry of the rating list on his own
+// machine, and a new player types his name on his own keyboard: the left player's list takes the
+// host's keys only, the right player's the guest's only. The host stores the pair and, after the
+// match, their new ratings; the list is on both screens.
+TEST(NetworkMatch, InARatedMatchEachPlayerTypesHisOwnNameOnHisOwnKeyboard)
+{
+    e2e::VirtualDisplay display(2000, 1000);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path host_dir = make_side_directory("network_rated_host");
+    const fs::path guest_dir = make_side_directory("network_rated_guest");
+    // The host's level goes to the guest: the guest's own, the bundled one, is not played.
+    e2e::write_one_empty_level(host_dir);
+    const fs::path ratings = host_dir / "ratings.dat";
+    const std::vector<uint32_t> menu = e2e::headless_text_screen(host_dir, {});
+    const std::vector<uint32_t> left_list = e2e::headless_text_screen(host_dir, {KEY_ENTER});
+    // The list opened on the headless machine made the file, empty: the match starts without one.
+    ASSERT_EQ(e2e::file_contents(ratings), "");
+    fs::remove(ratings);
+    const std::time_t now = std::time(nullptr);
+    const int year = std::localtime(&now)->tm_year + 1900;
+
+    TwoSides sides;
+    ASSERT_NO_FATAL_FAILURE(start_both(display, host_dir, guest_dir, sides));
+    ASSERT_TRUE(both_show(display, sides, host_dir, menu)) << "the menu";
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"Return"}));
+    ASSERT_TRUE(both_show(display, sides, host_dir, left_list)) << "the left player's list";
+    // F1 and a name on the host's keyboard; a letter the guest types meanwhile is not the left
+    // player's.
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"F1", "A", "N"}));
+    ASSERT_TRUE(keys_to(display, sides.guest_window, {"Z"}));
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"N", "A", "Return"}));
+    ASSERT_TRUE(e2e::wait_for_file(ratings, e2e::rating_entry("ANNA", year))) << "the left player added as typed";
+    // The right player's list: F1 and a name on the guest's keyboard, the host's letter not in it.
+    ASSERT_TRUE(keys_to(display, sides.guest_window, {"F1", "P", "E"}));
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"X"}));
+    ASSERT_TRUE(keys_to(display, sides.guest_window, {"T", "R", "Return"}));
+    ASSERT_TRUE(e2e::wait_for_file(ratings, e2e::rating_entry("ANNA", year) + e2e::rating_entry("PETR", year)))
+        << "the right player added after him as typed";
+    // "Correctly ?" is the host's again.
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"y"}));
+    ASSERT_NO_FATAL_FAILURE(define_keys(display, sides, host_dir));
+
+    // The left player wins the one level by a drop; the end picture on both screens.
+    ASSERT_TRUE(e2e::focus_window(display, sides.host_window));
+    ASSERT_TRUE(e2e::win_by_a_drop_and_pass_the_end_picture(display, sides.host_window, host_dir));
+    // With ratings equal, 12 points to 0 move 11.
+    EXPECT_TRUE(e2e::wait_for_file(ratings, e2e::rating_entry("ANNA", year + 11) + e2e::rating_entry("PETR", year - 11)))
+        << "the new ratings stored";
+    size_t lit = 0;
+    EXPECT_TRUE(same_pictures(display, sides.host_window, sides.guest_window, host_dir, lit)) << "the list on both";
+    EXPECT_GT(lit, 0u);
+    // Esc leaves the list for the menu; Esc there ends the host, and the guest with it.
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"Escape"}));
+    EXPECT_TRUE(both_show(display, sides, host_dir, menu)) << "the menu after the match";
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"Escape"}));
+    int host_status = -1, guest_status = -1;
+    ASSERT_TRUE(sides.host->wait_end(10000, host_status));
+    ASSERT_TRUE(sides.guest->wait_end(10000, guest_status));
+    EXPECT_EQ(host_status, 0);
+    EXPECT_EQ(guest_status, 0);
+    EXPECT_FALSE(fs::exists(guest_dir / "ratings.dat")) << "a rated match is stored on the host only";
+}
+
+// The colour that the pause turns black while the game stands, and the pixels of it in a picture.
+constexpr uint32_t DIMMED_COLOUR = [] {
+    const Rgb rgb = Palette::ega_rgb(Palette::STANDARD[1]);
+    return uint32_t{rgb.r} << 16 | uint32_t{rgb.g} << 8 | rgb.b;
+}();
+
+int dimmed_pixels(const Picture& picture)
+{
+    return e2e::count_colour(picture, {0, 0, picture.width, picture.height}, DIMMED_COLOUR);
+}
+
+bool capture_both(const e2e::VirtualDisplay& display, const TwoSides& sides, const fs::path& scratch, Picture& host,
+                  Picture& guest)
+{
+    return e2e::capture_window(display, sides.host_window, (scratch / "host.png").string(), host) &&
+           e2e::capture_window(display, sides.guest_window, (scratch / "guest.png").string(), guest) &&
+           host.width == WINDOW_WIDTH && guest.width == WINDOW_WIDTH;
+}
+
+// Waits until both windows show the same picture, paused (without the dimmed colour) or going
+// (with it); false after ten seconds.
+bool wait_both(const e2e::VirtualDisplay& display, const TwoSides& sides, const fs::path& scratch, bool paused,
+               Picture& shown)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Picture host, guest;
+        if (capture_both(display, sides, scratch, host, guest) && (dimmed_pixels(host) == 0) == paused &&
+            (dimmed_pixels(guest) == 0) == paused && (!paused || same_inside(host, guest))) {
+            shown = host;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// During a level either side's pause key stands the game on both machines, dimmed, and either
+// side's press goes on: the guest's press is taken by the host's game and the host's by the
+// guest's. A press within the pause's first moment (or the first moment after it) is thrown
+// away, so each press waits for that long.
+TEST(NetworkMatch, EitherSidesPauseKeyStandsBothWindowsAndEitherSideGoesOn)
+{
+    e2e::VirtualDisplay display(2000, 1000);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    const fs::path host_dir = make_side_directory("network_pause_host");
+    const fs::path guest_dir = make_side_directory("network_pause_guest");
+    const std::vector<uint32_t> menu = e2e::headless_text_screen(host_dir, {});
+    TwoSides sides;
+    ASSERT_NO_FATAL_FAILURE(start_both(display, host_dir, guest_dir, sides));
+    ASSERT_TRUE(both_show(display, sides, host_dir, menu)) << "the menu";
+    // SIGHT on and START GAME.
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"Down", "Down", "Return", "Up", "Up", "Return"}));
+    ASSERT_NO_FATAL_FAILURE(define_keys(display, sides, host_dir));
+    ASSERT_TRUE(e2e::wait_for_first_pieces(display, sides.host_window, host_dir)) << "the level";
+
+    constexpr auto PRESS_GUARD = std::chrono::milliseconds(1500);
+    struct PauseCase {
+        const char* pauser;
+        const std::string* pausing;
+        const std::string* going_on;
+    };
+    for (const PauseCase& c : {PauseCase{"the guest", &sides.guest_window, &sides.host_window},
+                               PauseCase{"the host", &sides.host_window, &sides.guest_window}}) {
+        SCOPED_TRACE(std::string(c.pauser) + " pauses");
+        Picture going;
+        ASSERT_TRUE(wait_both(display, sides, host_dir, false, going)) << "the level goes on";
+        std::this_thread::sleep_for(PRESS_GUARD);
+        ASSERT_TRUE(keys_to(display, *c.pausing, {"p"}));
+        Picture paused;
+        ASSERT_TRUE(wait_both(display, sides, host_dir, true, paused)) << "both dimmed, the same picture";
+        EXPECT_GT(std::count_if(paused.xrgb.begin(), paused.xrgb.end(), [](uint32_t p) { return p != 0; }),
+                  WINDOW_WIDTH * WINDOW_HEIGHT / 8)
+            << "the play screen, not a black window";
+        // The game stands on both machines: neither window has changed a moment later.
+        std::this_thread::sleep_for(PRESS_GUARD);
+        Picture host_later, guest_later;
+        ASSERT_TRUE(capture_both(display, sides, host_dir, host_later, guest_later));
+        EXPECT_TRUE(same_inside(host_later, paused)) << "the host's window moved while paused";
+        EXPECT_TRUE(same_inside(guest_later, paused)) << "the guest's window moved while paused";
+        ASSERT_TRUE(keys_to(display, *c.going_on, {"p"}));
+        ASSERT_TRUE(wait_both(display, sides, host_dir, false, going)) << "both going on";
+        // And the pieces fall again.
+        bool moved = false;
+        for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
+            Picture host_now, guest_now;
+            moved = capture_both(display, sides, host_dir, host_now, guest_now) && !same_inside(host_now, going) &&
+                    !same_inside(guest_now, going);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(moved) << "the level did not go on";
+    }
+
+    // The leave-play key ends both programs; each side's recording, the pauses in it, verifies.
+    ASSERT_TRUE(keys_to(display, sides.host_window, {"q"}));
+    int host_status = -1, guest_status = -1;
+    ASSERT_TRUE(sides.host->wait_end(10000, host_status));
+    ASSERT_TRUE(sides.guest->wait_end(10000, guest_status));
+    EXPECT_EQ(host_status, 0);
+    EXPECT_EQ(guest_status, 0);
+    for (const fs::path& side : {host_dir, guest_dir}) {
+        const std::string verdict = verify(display, side);
+        EXPECT_EQ(verdict.rfind("the recording verifies", 0), 0u) << side << ": " << verdict;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "play_screens.h"
 #include "game/computer/computer_seats.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
@@ -28,6 +29,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::Region;
+using e2e::blinking_mark;
+using e2e::blinking_triangle;
+using e2e::compare_with_reference;
+using e2e::headless_text_screen;
+using e2e::file_contents;
+using e2e::outside_end_picture;
+using e2e::rating_entry;
+using e2e::reference_furniture_with;
+using e2e::wait_for_file;
+using e2e::wait_for_first_pieces;
+using e2e::win_by_a_drop_and_pass_the_end_picture;
+using e2e::window_shows;
+using e2e::write_one_empty_level;
 
 constexpr int WINDOW_WIDTH = 1280;
 constexpr int WINDOW_HEIGHT = 960;   // 4:3, so the picture fills the window
@@ -75,174 +89,6 @@ bool drawn_by_the_level(int x, int y)
         }
     }
     return false;
-}
-
-// Scaling blends a pixel with its neighbours only where they differ.
-bool uniform_around(const std::vector<uint32_t>& frame, int x, int y)
-{
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            if (frame[(y + dy) * FRAME_WIDTH + x + dx] != frame[y * FRAME_WIDTH + x]) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// How many sampled pixels of the window show what the reference frame shows, of how many compared:
-// only pixels whose neighbours are alike, since scaling blends the others, and none that skip says
-// belong to something else.
-std::pair<int, int> compare_with_reference(const Picture& picture, const std::vector<uint32_t>& reference,
-                                           bool (*skip)(int x, int y))
-{
-    int compared = 0;
-    int equal = 0;
-    for (int y = 4; y < FRAME_HEIGHT - 4; y += 3) {
-        for (int x = 4; x < FRAME_WIDTH - 4; x += 3) {
-            if ((skip != nullptr && skip(x, y)) || !uniform_around(reference, x, y)) {
-                continue;
-            }
-            // Through the centre of the picture pixel into the scaled window.
-            const int window_x = (2 * x + 1) * WINDOW_WIDTH / (2 * FRAME_WIDTH);
-            const int window_y = (2 * y + 1) * WINDOW_HEIGHT / (2 * FRAME_HEIGHT);
-            ++compared;
-            equal += e2e::pixel(picture, window_x, window_y) == (reference[y * FRAME_WIDTH + x] & 0xFFFFFF);
-        }
-    }
-    return {compared, equal};
-}
-
-// Waits until the window shows the reference (as skip leaves it); false after ten seconds.
-bool window_shows(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play,
-                  const std::vector<uint32_t>& reference, bool (*skip)(int x, int y) = nullptr, int min_samples = 1000)
-{
-    std::pair<int, int> last{0, 0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        Picture picture;
-        if (e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
-            picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT) {
-            last = compare_with_reference(picture, reference, skip);
-            if (last.first > min_samples && last.first == last.second) {
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ADD_FAILURE() << last.second << " of " << last.first << " sampled pixels as expected";
-    return false;
-}
-
-// The text screen the game shows after these keys, as the headless machine draws it from the same
-// files: what the window must show after the same keys.
-std::vector<uint32_t> headless_text_screen(const fs::path& play, const std::vector<uint16_t>& keys)
-{
-    const fs::path previous = fs::current_path();
-    fs::current_path(play);
-    HeadlessBackend backend;
-    boot_machine(backend);
-    auto gs = std::make_unique<GameState>();
-    MatchState ms;
-    uint32_t tick = 2;
-    for (uint16_t key : keys) {
-        backend.key_tap(tick, key);
-        tick += 3;
-    }
-    std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
-    backend.observe([&](HeadlessBackend& b) {
-        if (b.ticks() == tick) {
-            render_frame(machine(), 0, frame.data());
-        }
-    });
-    backend.close_window(tick + 1);
-    try {
-        if (start_up(*gs)) {
-            main_menu(*gs, ms);
-        }
-    } catch (const ProgramEnd&) {
-    }
-    std::fclose(gs->level_file);
-    std::fclose(gs->prim_file);
-    fs::current_path(previous);
-    return frame;
-}
-
-// The furniture of the play screen with one of its pictures on top.
-std::vector<uint32_t> reference_furniture_with(PrimRegion region)
-{
-    HeadlessBackend backend;
-    boot_machine(backend);
-    load_background((fs::path(PAIRFALL_DATA_DIR) / "fone.dat").c_str());
-    std::FILE* prim = std::fopen((fs::path(PAIRFALL_DATA_DIR) / "prim.pic").c_str(), "rb");
-    std::vector<uint8_t> buffer(PICTURE_BUFFER_SIZE);
-    for (PrimRegion r : {PrimRegion::CENTRE_PICTURE, PrimRegion::LEVEL_PANEL, PrimRegion::SCORE_PANEL, region}) {
-        blit_picture(prim, buffer.data(), prim_region(r));
-    }
-    std::fclose(prim);
-    std::vector<uint32_t> frame(FRAME_WIDTH * FRAME_HEIGHT);
-    render_frame(machine(), backend.elapsed_ns(), frame.data());
-    return frame;
-}
-
-// The level has started when its speed is shown and the first pieces stand at the top of the empty
-// wells: only then do the players' keys count. Before, the opening animation fills the wells.
-bool wait_for_first_pieces(const e2e::VirtualDisplay& display, const std::string& window, const fs::path& play)
-{
-    const auto window_region = [](int x, int y, int width, int height) {
-        return Region{x * WINDOW_WIDTH / FRAME_WIDTH, y * WINDOW_HEIGHT / FRAME_HEIGHT, width * WINDOW_WIDTH / FRAME_WIDTH,
-                      height * WINDOW_HEIGHT / FRAME_HEIGHT};
-    };
-    const Region top = window_region(20, 2, 152, 38);
-    // Inside the first column and where the opening draws its line down the middle, clear of the
-    // sight's dots and the goal line.
-    const Region below = window_region(20, 60, 8, 220);
-    const Region middle = window_region(94, 60, 1, 220);
-    const Region speed = window_region(272, 174, 8, 14);
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        Picture picture;
-        if (e2e::capture_window(display, window, (play / "capture.png").string(), picture) &&
-            picture.width == WINDOW_WIDTH && picture.height == WINDOW_HEIGHT) {
-            const bool empty_below = e2e::count_colour(picture, below, 0) == below.width * below.height &&
-                                     e2e::count_colour(picture, middle, 0) == middle.width * middle.height;
-            const bool piece_on_top = e2e::count_colour(picture, top, 0) < top.width * top.height;
-            const bool speed_shown = e2e::count_colour(picture, speed, 0) < speed.width * speed.height;
-            if (empty_below && piece_on_top && speed_shown) {
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
-bool outside_end_picture(int x, int y) { return x < 256 || x >= 256 + 136 || y < 92 || y >= 92 + 76; }
-
-// The key definition screen's blinking triangle shows or not, as the time falls.
-bool blinking_mark(int x, int) { return x >= 49 * 8 && x < 53 * 8; }
-// Only the triangle's own column: the rest of the mark column tells the rows done ("WELL") from the
-// row that waits.
-bool blinking_triangle(int x, int) { return x >= 49 * 8 && x < 50 * 8; }
-
-// One empty level at the slowest speed: the left player's first piece, dropped, lands below the goal
-// line and clears his well long before the right player's piece has fallen.
-void write_one_empty_level(const fs::path& play)
-{
-    std::vector<uint8_t> record(241, 0);
-    record[240] = 9;
-    std::FILE* file = std::fopen((play / "level.dat").c_str(), "wb");
-    std::fwrite(record.data(), 1, record.size(), file);
-    std::fclose(file);
-}
-
-// Once the level has started, the left player drops his first piece ("s") and wins the one level;
-// the end picture shows and Return goes on from it.
-bool win_by_a_drop_and_pass_the_end_picture(const e2e::VirtualDisplay& display, const std::string& window,
-                                             const fs::path& play)
-{
-    return wait_for_first_pieces(display, window, play) && e2e::press_keys(display, {"s"}) &&
-           window_shows(display, window, play, reference_furniture_with(PrimRegion::END_PICTURE), outside_end_picture,
-                        300) &&
-           e2e::press_keys(display, {"Return"});
 }
 
 // The window of a game started in the play directory, sized and focused; "" when none came.
@@ -305,34 +151,6 @@ TEST(Pairfall, AMatchFromTheMenuIsWonByADropAndTheLeaveKeyEndsTheProgram)
     const std::vector<float> samples = e2e::read_audio(audio);
     ASSERT_FALSE(samples.empty()) << "the sound device played nothing at all";
     EXPECT_TRUE(e2e::is_silent(samples)) << "two matches with SOUND OFF";
-}
-
-// A 21-byte entry of ratings.dat: the name in 13 bytes, the rating and three zero fields, big-endian.
-std::string rating_entry(const std::string& name, int rating)
-{
-    std::string bytes = name;
-    bytes.resize(13, '\0');
-    bytes += static_cast<char>((rating >> 8) & 0xFF);
-    bytes += static_cast<char>(rating & 0xFF);
-    bytes += std::string(6, '\0');
-    return bytes;
-}
-
-std::string file_contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool wait_for_file(const fs::path& path, const std::string& contents, int timeout_ms = 10000)
-{
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        if (file_contents(path) == contents) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
 }
 
 // A server that shares no memory with the program, as a remote one: the first picture and every

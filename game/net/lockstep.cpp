@@ -219,20 +219,32 @@ void Lockstep::match_hashes()
     }
 }
 
-std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
+std::vector<SidedInput> take_both_through(std::deque<StampedInput>& host, std::deque<StampedInput>& guest, uint32_t tick)
 {
     std::vector<SidedInput> out;
-    std::deque<StampedInput>& host = side_ == HOST_SIDE ? own_ : peer_;
-    std::deque<StampedInput>& guest = side_ == HOST_SIDE ? peer_ : own_;
     while ((!host.empty() && host.front().tick <= tick) || (!guest.empty() && guest.front().tick <= tick)) {
         const auto moment = [](const StampedInput& e) { return uint64_t{e.tick} * TICK_US + e.within_us; };
         const bool host_first = !host.empty() && host.front().tick <= tick &&
                                 (guest.empty() || moment(host.front()) <= moment(guest.front()));
         std::deque<StampedInput>& from = host_first ? host : guest;
-        out.push_back({host_first ? HOST_SIDE : GUEST_SIDE, from.front()});
+        StampedInput input = from.front();
         from.pop_front();
+        // The two sides' inputs that meet at one moment are kept a poll apart as well, the host's
+        // first, so that the program takes each at a look of its own: the key definition reads one
+        // key slot, and a second key in the same look would be lost.
+        if (!out.empty() && moment(input) <= moment(out.back().input)) {
+            const uint64_t spaced = moment(out.back().input) + SPACING_US;
+            input.tick = static_cast<uint32_t>(spaced / TICK_US);
+            input.within_us = static_cast<uint16_t>(spaced % TICK_US);
+        }
+        out.push_back({host_first ? HOST_SIDE : GUEST_SIDE, input});
     }
     return out;
+}
+
+std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
+{
+    return side_ == HOST_SIDE ? take_both_through(own_, peer_, tick) : take_both_through(peer_, own_, tick);
 }
 
 void Lockstep::leave(ByeReason reason)

@@ -168,7 +168,6 @@ void WatchFeed::take_packet(uint8_t side, std::span<const uint8_t> packet)
             }
         }
         next_tick_[side] = inputs->last_tick + 1;
-        merge();
     } else if (std::holds_alternative<Hello>(*message) || std::holds_alternative<Settings>(*message) ||
                std::holds_alternative<FileMessage>(*message)) {
         end("the server sent a packet that is none of a match");
@@ -205,24 +204,6 @@ void WatchFeed::take_start(uint8_t side, const Message& message)
     }
 }
 
-// Both sides' inputs of the ticks both have closed, in the lockstep's order: by their moments, the
-// host's first where two share one.
-void WatchFeed::merge()
-{
-    const uint32_t until = std::min(next_tick_[HOST_SIDE], next_tick_[GUEST_SIDE]);
-    std::deque<StampedInput>& host = inputs_[HOST_SIDE];
-    std::deque<StampedInput>& guest = inputs_[GUEST_SIDE];
-    const auto moment = [](const StampedInput& e) { return uint64_t{e.tick} * TICK_NS + uint64_t{e.within_us} * 1000; };
-    while ((!host.empty() && host.front().tick < until) || (!guest.empty() && guest.front().tick < until)) {
-        const bool host_first = !host.empty() && host.front().tick < until &&
-                                (guest.empty() || guest.front().tick >= until || moment(host.front()) <= moment(guest.front()));
-        std::deque<StampedInput>& from = host_first ? host : guest;
-        const StampedInput& e = from.front();
-        due_.push_back({host_first ? HOST_SIDE : GUEST_SIDE, {moment(e), e.kind, e.a, e.b}});
-        from.pop_front();
-    }
-}
-
 uint64_t WatchFeed::known_until_ns()
 {
     if (!ended_) {
@@ -240,11 +221,16 @@ void WatchFeed::produce(InputStream& stream)
         }
         take_in(LOOK_MS);
     }
-    // The players' machines queue a tick's inputs just before their clock enters it, the program
-    // standing at its last point before: here at the tick's first point, before the program goes on.
+    // The players' machines take a tick's inputs just before their clock enters it, the program
+    // standing at its last point before: here at the tick's first point, before the program goes
+    // on, and as many ticks at a time as the clock enters at once, as there.
     const uint32_t tick = ticks_from_ns(stream.now_ns());
-    while (!due_.empty() && ticks_from_ns(due_.front().event.at_ns) <= tick) {
-        delivery_.queue(stream, machine().keyboard_line, due_.front().side, due_.front().event);
-        due_.pop_front();
+    if (tick != entered_tick_) {
+        entered_tick_ = tick;
+        for (const SidedInput& input : take_both_through(inputs_[HOST_SIDE], inputs_[GUEST_SIDE], tick)) {
+            const StampedInput& e = input.input;
+            delivery_.queue(stream, machine().keyboard_line, input.side,
+                            {uint64_t{e.tick} * TICK_NS + uint64_t{e.within_us} * 1000, e.kind, e.a, e.b});
+        }
     }
 }

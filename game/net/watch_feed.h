@@ -58,7 +58,6 @@ private:
     void take(const RelayMessage& message);
     void take_packet(uint8_t side, std::span<const uint8_t> packet);
     void take_start(uint8_t side, const Message& message);
-    void merge();
     void end(std::string line);
 
     Connect connect_;
@@ -76,11 +75,7 @@ private:
     bool started_ = false;    // the settings have come
     uint32_t next_tick_[2] = {0, 0};
     std::deque<StampedInput> inputs_[2];
-    struct Due {
-        int side;
-        InputEvent event;
-    };
-    std::deque<Due> due_;   // both sides' inputs in the lockstep's order, not yet queued
+    uint32_t entered_tick_ = 0;   // the tick the machine's clock entered last
     SharedDelivery delivery_;
     bool ended_ = false;
     std::string end_line_;

@@ -97,6 +97,26 @@ TEST(Lockstep, InputsKeepTheirPlaceWithinTheirTickOnBothMachines)
     EXPECT_EQ(values(p.guest.take_through(1)), in_order);
 }
 
+// A key from each side at one moment: both machines take the host's, then the guest's a poll
+// later, so that a program reading one key slot a look sees both.
+TEST(Lockstep, InputsOfBothSidesAtOneMomentAreKeptAPollApartOnBothMachines)
+{
+    Pair p(1);
+    p.host.add_local(0, 0, InputKind::KEY_DOWN, 0x19, 0);
+    p.guest.add_local(0, 0, InputKind::REMOTE_KEY, 0x50, 0);
+    p.guest.add_local(0, 0, InputKind::REMOTE_KEY, 0x4B, 0);
+    p.both_at(1);
+    for (Lockstep* side : {&p.host, &p.guest}) {
+        const std::vector<SidedInput> got = side->take_through(1);
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got[0].side, HOST_SIDE);
+        for (size_t i = 1; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].input.tick, got[0].input.tick);
+            EXPECT_EQ(got[i].input.within_us, got[i - 1].input.within_us + 1000) << "a poll after the one before";
+        }
+    }
+}
+
 TEST(Lockstep, ALowerDelayNeverStampsAnInputBeforeOnesAlreadySentOrStamped)
 {
     Pair p(4);

@@ -45,16 +45,25 @@ ROOM_USES = {
     "editor": BELOW_GAME,
     # The relay server runs no machine: it may use no room, only the few files of the others that
     # use nothing but each other (SERVER_SHARES).
-    "server": set(),
+    "server": {"server/rating", "server/store"},
+    # The check of a rated match replays it with the game's own code on the headless machine.
+    "server/check": BELOW_GAME
+    | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/simulated_player",
+       "game/match", "game/replay", "game/computer", "platform/headless", "server/rating"},
+    # Where a match is rated: the checker's request and verdict, its process, the store.
+    "server/rating": {"server", "server/store"},
+    # The rating list's store: the rating rule and nothing else of the game.
+    "server/store": set(),
 }
 # The files pairfall-server shares with the game: the command-line table, the bounded byte fields,
-# the relay's messages, the match's type byte and the invite codes.
+# the relay's messages, the match's type byte, the invite codes and the rating rule.
 SERVER_SHARES = {
     "common/command_line",
     "common/byte_fields",
     "game/net/relay_messages",
     "game/net/message_type",
     "game/options/invite_code",
+    "game/ratings/rating_rule",
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # A function declared at the outer level of a header: a name, its parameters and the semicolon.
@@ -134,7 +143,7 @@ def main():
         room = room_of(unit)
         for other in sorted(others):
             other_room = room_of(other)
-            if room == "server" and other in SERVER_SHARES:
+            if room.startswith("server") and other in SERVER_SHARES:
                 continue
             if other_room != room and other_room not in ROOM_USES.get(room, set()):
                 faults.append(f"{unit} uses {other}: {room} may not use {other_room}")

@@ -48,7 +48,9 @@ async function choose(page, mode, fields = {}) {
 test('the switches are the game\'s options of pairfall.ini, by the same names, all off at first', async () => {
   const help = execFileSync(PAIRFALL, ['--help'], {encoding: 'utf8'});
   const section = help.split('section [pairfall]')[1].split('Options of')[0];
-  const names = section.split('\n').slice(1).map((line) => line.trim().split(/\s+/)[0]).filter((name) => name);
+  // The switches are the options that are on or off; one that takes a value (`server = ...`) is none.
+  const names = section.split('\n').slice(1).filter((line) => !/^\s*\S+\s*=/.test(line))
+    .map((line) => line.trim().split(/\s+/)[0]).filter((name) => name);
   const browser = await h.launch(h.profile());
   try {
     const page = await h.open(browser, site.url);

@@ -2,9 +2,11 @@
 // relay's protocol over ENet as the game does (open, join by the code, then one small reliable
 // packet a tick each way, as the lockstep sends), without running the game. It reports what the
 // server relays and how late, beside what the server's process took of a core and of memory
-// while it did. Loopback only, bounded in matches and in time.
+// while it did. Loopback only, bounded in matches and in time. With WATCHERS, that many watchers
+// beside, spread over the first WATCHED matches (all of them unless given), each taking what the
+// server streams: the players' relay times then show what the watchers cost them.
 //
-//   relay_load SERVER_PORT SERVER_PID MATCHES SECONDS
+//   relay_load SERVER_PORT SERVER_PID MATCHES SECONDS [WATCHERS [WATCHED]]
 #include <enet/enet.h>
 #include <poll.h>
 
@@ -26,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t MAX_MATCHES = 6000;
+constexpr size_t MAX_WATCHERS = 10'000;
 constexpr int MAX_SECONDS = 120;
 constexpr size_t PEERS_PER_SOCKET = 4;   // players of one client socket, as if behind one router
 constexpr int WORKERS = 4;
@@ -43,6 +46,7 @@ struct Player {
     ENetPeer* peer = nullptr;
     size_t match = 0;
     bool opener = false;
+    bool watcher = false;
     bool connected = false;
     bool paired = false;
     bool gone = false;
@@ -53,7 +57,10 @@ struct Player {
 
 struct Worker {
     std::vector<ENetHost*> hosts;
-    std::vector<Player> players;   // 2k is the opener of match k, 2k + 1 its guest
+    std::vector<Player> players;   // 2k is the opener of match k, 2k + 1 its guest; then the watchers
+    size_t matches = 0;
+    std::vector<uint64_t> codes;   // of each match
+    uint64_t watched_packets = 0;
     std::vector<uint32_t> latencies_us;
     uint64_t sent = 0, received = 0, gone = 0;
     bool ready = false;
@@ -79,11 +86,21 @@ void take(Worker& worker, ENetHost* host)
             if (player.opener) {
                 send(player, encode_relay(RelayOpen{}));
             }
+            if (player.watcher) {
+                RelayWatch watch;
+                watch.code = worker.codes[player.match];
+                watch.delay_s = 0;
+                send(player, encode_relay(watch));
+            }
         } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             player.gone = true;
         } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
             const std::optional<RelayMessage> message = decode_relay({event.packet->data, event.packet->dataLength});
-            if (message && std::holds_alternative<RelayData>(*message)) {
+            if (message && std::holds_alternative<RelayWatched>(*message)) {
+                ++worker.watched_packets;
+            } else if (message && std::holds_alternative<RelayWatching>(*message)) {
+                player.paired = true;
+            } else if (message && std::holds_alternative<RelayData>(*message)) {
                 const auto& data = std::get<RelayData>(*message).packet;
                 uint64_t stamp = 0;
                 if (data.size() == PAYLOAD) {
@@ -97,6 +114,7 @@ void take(Worker& worker, ENetHost* host)
                 Player& guest = worker.players[reinterpret_cast<size_t>(event.peer->data) + 1];
                 RelayJoin join;
                 join.code = std::get<RelayOpened>(*message).code;
+                worker.codes[player.match] = join.code;
                 if (guest.connected) {
                     send(guest, encode_relay(join));
                 }
@@ -125,11 +143,13 @@ void wait_and_take(Worker& worker, int wait_ms)
     }
 }
 
-void run(Worker& worker, uint16_t port, size_t matches)
+void run(Worker& worker, uint16_t port, size_t matches, size_t watchers, size_t watched)
 {
     ENetAddress server{};
     enet_address_set_host_ip(&server, "127.0.0.1");
     server.port = port;
+    worker.matches = matches;
+    worker.codes.resize(matches);
     worker.players.resize(2 * matches);
     for (size_t i = 0; i < worker.players.size(); ++i) {
         if (i % PEERS_PER_SOCKET == 0) {
@@ -163,6 +183,27 @@ void run(Worker& worker, uint16_t port, size_t matches)
            std::any_of(worker.players.begin(), worker.players.end(), [](const Player& p) { return !p.paired; })) {
         wait_and_take(worker, 5);
     }
+    // The watchers, once every match has its code: each connects and asks for his match.
+    for (size_t j = 0; j < watchers && matches > 0; ++j) {
+        if (j % PEERS_PER_SOCKET == 0) {
+            worker.hosts.push_back(enet_host_create(nullptr, PEERS_PER_SOCKET, 2, 0, 0));
+        }
+        Player& watcher = worker.players.emplace_back();
+        watcher.host = worker.hosts.back();
+        watcher.watcher = true;
+        watcher.match = j % std::max<size_t>(1, std::min(watched, matches));
+        watcher.peer = enet_host_connect(watcher.host, &server, 2, 0);
+        watcher.peer->data = reinterpret_cast<void*>(worker.players.size() - 1);
+        enet_peer_timeout(watcher.peer, 0, 3000, 5000);
+        if (j % 200 == 0) {
+            wait_and_take(worker, 1);
+        }
+    }
+    const auto watch_deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < watch_deadline &&
+           std::any_of(worker.players.begin(), worker.players.end(), [](const Player& p) { return !p.paired; })) {
+        wait_and_take(worker, 5);
+    }
     worker.ready = true;
     while (stage == 0) {
         wait_and_take(worker, 5);
@@ -178,7 +219,7 @@ void run(Worker& worker, uint16_t port, size_t matches)
     while (stage == 1) {
         const uint64_t now = now_ns();
         for (Player& player : worker.players) {
-            if (player.paired && !player.gone && now >= player.next_send_ns) {
+            if (player.paired && !player.watcher && !player.gone && now >= player.next_send_ns) {
                 std::memcpy(payload.data() + 1, &player.sent, sizeof player.sent);
                 std::memcpy(payload.data() + 5, &now, sizeof now);
                 send(player, encode_relay_data(payload));
@@ -239,10 +280,11 @@ Usage usage_of(int pid)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: relay_load SERVER_PORT SERVER_PID MATCHES SECONDS\n");
+    if (argc != 5 && argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: relay_load SERVER_PORT SERVER_PID MATCHES SECONDS [WATCHERS [WATCHED]]\n");
         return 2;
     }
+    const size_t watchers = argc > 5 ? std::min<size_t>(std::strtoul(argv[5], nullptr, 10), MAX_WATCHERS) : 0;
     const auto port = static_cast<uint16_t>(std::atoi(argv[1]));
     const int pid = std::atoi(argv[2]);
     const size_t matches = std::min<size_t>(std::strtoul(argv[3], nullptr, 10), MAX_MATCHES);
@@ -250,12 +292,21 @@ int main(int argc, char** argv)
     if (enet_initialize() != 0) {
         return 1;
     }
+    const size_t watched = argc > 6 ? std::strtoul(argv[6], nullptr, 10) : MAX_MATCHES;
     const Usage idle = usage_of(pid);
     std::vector<Worker> workers(WORKERS);
     std::vector<std::thread> threads;
     for (int w = 0; w < WORKERS; ++w) {
         const size_t share = matches / WORKERS + (size_t(w) < matches % WORKERS ? 1 : 0);
-        threads.emplace_back([&workers, w, port, share] { run(workers[size_t(w)], port, share); });
+        // Fewer matches watched than workers: all the watchers in the first, so that so many
+        // watch exactly so many matches.
+        const bool few = watched < WORKERS;
+        const size_t watchers_share =
+            few ? (w == 0 ? watchers : 0) : watchers / WORKERS + (size_t(w) < watchers % WORKERS ? 1 : 0);
+        const size_t watched_share = few ? watched : watched / WORKERS;
+        threads.emplace_back([&workers, w, port, share, watchers_share, watched_share] {
+            run(workers[size_t(w)], port, share, watchers_share, watched_share);
+        });
     }
     const auto ready_deadline = Clock::now() + std::chrono::seconds(70);
     while (Clock::now() < ready_deadline &&
@@ -274,9 +325,10 @@ int main(int argc, char** argv)
     for (std::thread& thread : threads) {
         thread.join();
     }
-    uint64_t sent = 0, received = 0, gone = 0;
+    uint64_t sent = 0, received = 0, gone = 0, watched_packets = 0;
     std::vector<uint32_t> latencies;
     for (const Worker& worker : workers) {
+        watched_packets += worker.watched_packets;
         sent += worker.sent;
         received += worker.received;
         gone += worker.gone;
@@ -293,6 +345,10 @@ int main(int argc, char** argv)
                 matches == 0 ? 0.0 : 1024.0 * (after.rss_mb - idle.rss_mb) / double(matches),
                 double(received) / elapsed, at(0.5), at(0.99), at(1.0), static_cast<unsigned long long>(sent),
                 static_cast<unsigned long long>(received), static_cast<unsigned long long>(gone));
+    if (watchers > 0) {
+        std::printf("  %zu watchers of %zu matches: %.0f packets watched a second\n", watchers, std::min(watched, matches),
+                    double(watched_packets) / elapsed);
+    }
     enet_deinitialize();
     return gone == 0 ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 // happens (the rest: connect, a message, a disconnection, time passing), then for a message a
 // 16-bit little-endian length and its bytes. Every message either decodes to one that encodes
 // back to the same bytes or is refused; the relay never speaks on a link it closed, never
-// forwards what is not a DATA, and its counts stay within its players.
+// forwards what is not a DATA, and its counts stay within its players. A watcher may come too.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +49,9 @@ bool round_trips(const std::vector<uint8_t>& packet, const RelayMessage& message
     if (const auto* join = std::get_if<RelayJoin>(&message); join && join->protocol != RELAY_PROTOCOL_VERSION) {
         return true;
     }
+    if (const auto* watch = std::get_if<RelayWatch>(&message); watch && watch->protocol != RELAY_PROTOCOL_VERSION) {
+        return true;
+    }
     return encode_relay(message) == packet;
 }
 
@@ -86,6 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 known.code = last_code;
                 packet = encode_relay(known);
             }
+            // A WATCH of code 0 watches it too.
+            if (const auto watch = decode_relay(packet); watch && std::holds_alternative<RelayWatch>(*watch) &&
+                                                         std::get<RelayWatch>(*watch).code == 0 &&
+                                                         std::get<RelayWatch>(*watch).protocol == RELAY_PROTOCOL_VERSION) {
+                RelayWatch known = std::get<RelayWatch>(*watch);
+                known.code = last_code;
+                packet = encode_relay(known);
+            }
             if (const std::optional<RelayMessage> message = decode_relay(packet); message && !round_trips(packet, *message)) {
                 std::abort();
             }
@@ -103,9 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 3:
             now_ms += uint64_t(step >> 4) * 700;
             relay.tick(now_ms);
+            relay.serve_watchers(now_ms);
             break;
         }
-        if (relay.clients() > 4 || relay.paired_matches() * 2 + relay.waiting_matches() > relay.clients()) {
+        if (relay.clients() > 4 ||
+            relay.paired_matches() * 2 + relay.waiting_matches() + relay.watchers() > relay.clients() ||
+            relay.kept_matches() > 4) {
             std::abort();
         }
     }

@@ -13,6 +13,8 @@
 #include "game/match/program_run.h"
 #ifndef PAIRFALL_NO_NETWORK
 #include "game/net/net_session.h"
+#include "game/net/watch_feed.h"
+#include "game/net/watch_session.h"
 #endif
 #include "game/options/net_address.h"
 #include "game/options/options.h"
@@ -29,6 +31,22 @@ namespace {
 
 std::string replay_path;
 
+#ifndef PAIRFALL_NO_NETWORK
+// The relay server: the command line's, else pairfall.ini's, else the default.
+void choose_server(std::string& name, uint16_t& port)
+{
+    name = std::string(DEFAULT_SERVER);
+    port = DEFAULT_SERVER_PORT;
+    if (!options().net_server.empty()) {
+        name = options().net_server;
+        port = options().net_server_port;
+    } else if (!options().ini_server.empty()) {
+        name = options().ini_server;
+        port = options().ini_server_port;
+    }
+}
+#endif
+
 int play()
 {
     const std::unique_ptr<Backend> backend = program_backend("pairfall");
@@ -44,16 +62,7 @@ int play()
         play.port = options().net_port;
         play.by_code = options().net_by_code;
         play.code = options().net_code;
-        // The command line's server, else pairfall.ini's, else the default.
-        play.server_name = std::string(DEFAULT_SERVER);
-        play.server_port = DEFAULT_SERVER_PORT;
-        if (!options().net_server.empty()) {
-            play.server_name = options().net_server;
-            play.server_port = options().net_server_port;
-        } else if (!options().ini_server.empty()) {
-            play.server_name = options().ini_server;
-            play.server_port = options().ini_server_port;
-        }
+        choose_server(play.server_name, play.server_port);
         play.record_file = options().record_file;
         return play_network_game(*backend, play);
 #endif
@@ -71,6 +80,28 @@ int play()
     recorder.finish(status);
     return status;
 }
+
+#ifndef PAIRFALL_NO_NETWORK
+// A match of others followed through the relay server, in the window, at the replay's pace.
+int watch()
+{
+    WatchPlay play;
+    choose_server(play.server_name, play.server_port);
+    play.code = options().net_code;
+    play.delay_s = options().watch_delay_s;
+    play.record_file = options().record_file;
+    return watch_network_game(play, [](WatchFeed& feed, ReplayPace& pace) {
+        std::unique_ptr<Backend> backend = program_backend("pairfall");
+        return backend->play_back(&feed, &pace) ? std::move(backend) : nullptr;
+    });
+}
+#else
+int watch()
+{
+    std::fprintf(stderr, "pairfall: this build plays on one machine: no --watch\n");
+    return 2;
+}
+#endif
 
 // The recording in the window, at the pace the user steers. Stopped by the user, it says where;
 // run to its end, it says what --verify says of it, and the window keeps the last picture of a run
@@ -157,7 +188,7 @@ int main(int argc, char** argv)
     // Under a file-size limit a write that goes past it fails as on a full disk, and the program
     // says so, instead of being ended by the signal.
     std::signal(SIGXFSZ, SIG_IGN);
-    const int status = chosen.replay_file.empty() ? play() : replay();
+    const int status = chosen.net_role == NetRole::WATCH ? watch() : chosen.replay_file.empty() ? play() : replay();
     if (!cannot_open_line().empty()) {
         show_start_failure("pairfall", cannot_open_line());
     }

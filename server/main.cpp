@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     limits.message_burst = std::max<uint64_t>(limits.message_burst, 2 * chosen.max_rate);
     // A match's messages are small but for the files at its start, which the burst holds.
     limits.bytes_per_second = std::max<uint64_t>(limits.bytes_per_second, 512 * chosen.max_rate);
+    limits.min_watch_delay_ms = chosen.least_watch_delay_s * 1000;
     RelayServer relay(limits);
     std::string error;
     const std::unique_ptr<EnetListener> enet =

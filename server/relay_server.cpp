@@ -28,6 +28,7 @@ RelayServer::Address& RelayServer::address_of(const std::string& address, uint64
 
 std::optional<RelayServer::ClientId> RelayServer::connected(RelayLink& link, const std::string& address, uint64_t now_ms)
 {
+    now_ms_ = std::max(now_ms_, now_ms);
     if (clients_.size() >= limits_.max_clients || addresses_.size() >= 4 * limits_.max_clients) {
         return std::nullopt;
     }
@@ -66,6 +67,7 @@ void RelayServer::received(ClientId id, std::span<const uint8_t> packet, bool re
         return;
     }
     Client& client = found->second;
+    now_ms_ = std::max(now_ms_, now_ms);
     client.heard_ms = now_ms;
     // Too much or too fast: dropped, whatever it was.
     if (!client.messages.take(1, now_ms) || !client.bytes.take(packet.size(), now_ms)) {
@@ -75,6 +77,7 @@ void RelayServer::received(ClientId id, std::span<const uint8_t> packet, bool re
     // The hot path: a packet of the match, carried on as it came, unread.
     if (client.stage == Stage::PAIRED && packet.size() >= 2 && packet[0] == static_cast<uint8_t>(RelayType::DATA) &&
         packet.size() <= 1 + MAX_RELAYED_BYTES) {
+        client.match->record.append(client.side, packet.subspan(1), now_ms);
         Client& other = clients_.at(client.other);
         other.link->send(packet, reliable);
         if (other.link->queued_bytes() > limits_.max_queued_bytes) {
@@ -99,12 +102,21 @@ void RelayServer::received(ClientId id, std::span<const uint8_t> packet, bool re
         greet(id, client, *message, now_ms);
         return;
     }
+    // A watcher has nothing to say but his pongs: what he sends never reaches the players.
+    if (client.stage == Stage::WATCHING) {
+        refuse(id, RelayRefusal::WATCHER_SENT);
+        return;
+    }
     // Anything else now is out of its place: an opener that opens again, a DATA before the pair.
     refuse(id, RelayRefusal::BAD_MESSAGE);
 }
 
 void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message, uint64_t now_ms)
 {
+    if (const auto* watching = std::get_if<RelayWatch>(&message)) {
+        watch(id, client, *watching, now_ms);
+        return;
+    }
     const auto* open = std::get_if<RelayOpen>(&message);
     const auto* join = std::get_if<RelayJoin>(&message);
     if (open == nullptr && join == nullptr) {
@@ -125,6 +137,11 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
         client.code = *code;
         client.connected_ms = now_ms;
         waiting_.emplace(*code, id);
+        Match& match = matches_.try_emplace(*code).first->second;
+        match.record = MatchRecord(limits_.max_record_bytes);
+        match.players[0] = id;
+        client.match = &match;
+        client.side = 0;
         send(client, RelayOpened{*code});
         return;
     }
@@ -151,6 +168,10 @@ void RelayServer::pair(ClientId guest_id, Client& guest, ClientId host_id, Clien
     guest.stage = host.stage = Stage::PAIRED;
     guest.other = host_id;
     host.other = guest_id;
+    guest.match = host.match;
+    guest.side = 1;
+    guest.code = host.code;
+    host.match->players[1] = guest_id;
     paired_ += 2;
     send(host, RelayPaired{});
     send(guest, RelayPaired{});
@@ -169,7 +190,7 @@ std::optional<uint64_t> RelayServer::new_code()
         if (!code) {
             return std::nullopt;
         }
-        if (!waiting_.contains(*code)) {
+        if (!waiting_.contains(*code) && !matches_.contains(*code)) {
             return code;
         }
     }
@@ -198,6 +219,24 @@ void RelayServer::forget(ClientId id)
     }
     if (client.stage == Stage::PAIRED) {
         --paired_;
+    }
+    if (Match* match = client.match; match != nullptr && client.stage == Stage::WATCHING) {
+        auto& watchers = match->watchers;
+        if (const auto at = std::find(watchers.begin(), watchers.end(), id); at != watchers.end()) {
+            *at = watchers.back();
+            watchers.pop_back();
+        }
+        --watchers_;
+    } else if (match != nullptr) {
+        match->players[client.side] = 0;
+        // The match is over once neither player is there; its watchers are sent the rest.
+        if (match->players[0] == 0 && match->players[1] == 0) {
+            match->ended = true;
+            match->ended_ms = now_ms_;
+            if (match->watchers.empty()) {
+                matches_.erase(client.code);
+            }
+        }
     }
     if (const auto from = addresses_.find(client.address); from != addresses_.end()) {
         --from->second.clients;
@@ -248,6 +287,134 @@ void RelayServer::disconnected(ClientId id, bool timed_out)
     }
 }
 
+void RelayServer::watch(ClientId id, Client& client, const RelayWatch& watch, uint64_t now_ms)
+{
+    if (watch.protocol != RELAY_PROTOCOL_VERSION) {
+        refuse(id, RelayRefusal::OTHER_VERSION);
+        return;
+    }
+    // Codes to watch are guessed no more easily than codes to join.
+    Address& from = address_of(client.address, now_ms);
+    if (from.wrong_codes.empty(now_ms)) {
+        refuse(id, RelayRefusal::TOO_MANY_TRIES);
+        return;
+    }
+    const auto found = matches_.find(watch.code);
+    if (found == matches_.end()) {
+        from.wrong_codes.take(1, now_ms);
+        refuse(id, RelayRefusal::NO_SUCH_CODE);
+        return;
+    }
+    Match& match = found->second;
+    if (match.watchers.size() >= limits_.max_watchers_per_match) {
+        refuse(id, RelayRefusal::FULL);
+        return;
+    }
+    client.stage = Stage::WATCHING;
+    client.code = watch.code;
+    client.match = &match;
+    client.delay_ms = std::max<uint64_t>(limits_.min_watch_delay_ms, uint64_t{watch.delay_s} * 1000);
+    match.watchers.push_back(id);
+    ++watchers_;
+    send(client, RelayWatching{static_cast<uint32_t>(client.delay_ms)});
+    if (const std::optional<WatchEnd> end = stream(client, now_ms)) {
+        end_watch(id, *end);
+    }
+}
+
+std::optional<WatchEnd> RelayServer::stream(Client& watcher, uint64_t now_ms)
+{
+    const MatchRecord& record = watcher.match->record;
+    while (watcher.watched < record.size()) {
+        // A watcher who does not take what he is sent is sent no more; one who takes nothing for
+        // long is let go.
+        if (watcher.link->queued_bytes() >= limits_.watch_window_bytes) {
+            if (watcher.stuck_since_ms == 0) {
+                watcher.stuck_since_ms = std::max<uint64_t>(now_ms, 1);
+            }
+            if (now_ms - watcher.stuck_since_ms >= limits_.silence_ms) {
+                return WatchEnd::BEHIND;
+            }
+            return std::nullopt;
+        }
+        const RecordedPacket packet = record.at(watcher.watched);
+        // The start says nothing of the play and goes at once, so that a watcher may get ready.
+        if (!packet.start && packet.at_ms + watcher.delay_ms > now_ms) {
+            break;
+        }
+        watcher.link->send(packet.watched, true);
+        ++watcher.watched;
+    }
+    watcher.stuck_since_ms = 0;
+    if (watcher.watched == record.size() && record.full()) {
+        return WatchEnd::TOO_LONG;
+    }
+    if (watcher.watched == record.size() && watcher.match->ended) {
+        return WatchEnd::OVER;
+    }
+    return std::nullopt;
+}
+
+void RelayServer::end_watch(ClientId id, WatchEnd why)
+{
+    const auto found = clients_.find(id);
+    if (found == clients_.end()) {
+        return;
+    }
+    send(found->second, RelayWatchEnd{why});
+    RelayLink* link = found->second.link;
+    forget(id);
+    link->close();
+}
+
+void RelayServer::tell_watchers(Match& match, uint64_t now_ms)
+{
+    if (match.watchers.size() == match.told_watchers || now_ms - match.told_watchers_ms < limits_.watchers_news_ms) {
+        return;
+    }
+    match.told_watchers = match.watchers.size();
+    match.told_watchers_ms = now_ms;
+    for (const ClientId player : match.players) {
+        if (const auto found = clients_.find(player); player != 0 && found != clients_.end() && found->second.stage == Stage::PAIRED) {
+            send(found->second, RelayWatchers{static_cast<uint32_t>(match.watchers.size())});
+        }
+    }
+}
+
+void RelayServer::serve_watchers(uint64_t now_ms)
+{
+    now_ms_ = std::max(now_ms_, now_ms);
+    const uint64_t slice = next_slice_;
+    next_slice_ = (next_slice_ + 1) % WATCH_SLICES;
+    std::vector<std::pair<ClientId, WatchEnd>> ends;
+    for (auto& [code, match] : matches_) {
+        for (const ClientId id : match.watchers) {
+            if (id % WATCH_SLICES != slice) {
+                continue;
+            }
+            Client& watcher = clients_.at(id);
+            if (const std::optional<WatchEnd> end = stream(watcher, now_ms)) {
+                ends.emplace_back(id, *end);
+            } else if (match.ended && now_ms - match.ended_ms >= watcher.delay_ms + limits_.watchable_after_end_ms) {
+                ends.emplace_back(id, WatchEnd::BEHIND);
+            }
+        }
+        if (slice == 0) {
+            tell_watchers(match, now_ms);
+        }
+    }
+    for (const auto& [id, why] : ends) {
+        end_watch(id, why);
+    }
+}
+
+void RelayServer::let_go_of_matches()
+{
+    for (auto entry = matches_.begin(); entry != matches_.end();) {
+        entry = entry->second.ended && entry->second.watchers.empty() ? matches_.erase(entry) : std::next(entry);
+    }
+}
+
 void RelayServer::tell_peer_link(Client& client, const Client& other, uint64_t now_ms)
 {
     const uint32_t round_trip = other.link->round_trip_ms().value_or(other.pinged_round_trip_ms);
@@ -264,6 +431,7 @@ void RelayServer::tell_peer_link(Client& client, const Client& other, uint64_t n
 
 void RelayServer::tick(uint64_t now_ms)
 {
+    now_ms_ = std::max(now_ms_, now_ms);
     std::vector<std::pair<ClientId, RelayRefusal>> refusals;
     std::vector<ClientId> silent;
     for (auto& [id, client] : clients_) {
@@ -294,6 +462,7 @@ void RelayServer::tick(uint64_t now_ms)
     for (const ClientId id : silent) {
         drop(id, PeerGone::TIMED_OUT);
     }
+    let_go_of_matches();
     if (now_ms - last_sweep_ms_ >= SWEEP_MS) {
         last_sweep_ms_ = now_ms;
         for (auto entry = addresses_.begin(); entry != addresses_.end();) {

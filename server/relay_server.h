@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/net/relay_messages.h"
+#include "server/match_record.h"
 #include "server/token_bucket.h"
 
 // One player's connection as its listener keeps it, over ENet or a WebSocket. The relay asks it
@@ -51,12 +52,29 @@ struct RelayLimits {
     size_t max_queued_bytes = 3 * 1024 * 1024;
     // How often each side is told of the other's round trip.
     uint64_t peer_link_every_ms = 1000;
+    // Watchers: the least delay behind the players that the server grants (a watcher may ask for
+    // more), how many may watch one match, how long an ended match may still be watched to its end
+    // (after its delay), and how much is handed to a watcher's link before he has taken it. A
+    // watcher who takes nothing for silence_ms is dropped.
+    uint64_t min_watch_delay_ms = 2000;
+    size_t max_watchers_per_match = 10'000;
+    uint64_t watchable_after_end_ms = 60'000;
+    size_t watch_window_bytes = 256 * 1024;
+    // The players are told how many watch at most this often.
+    uint64_t watchers_news_ms = 1000;
+    // What one match keeps for its watchers.
+    size_t max_record_bytes = MAX_MATCH_RECORD_BYTES;
 };
 
 // The relay: hands out invite codes, pairs an opener with the player who brings its code, and
 // from then on carries each side's DATA to the other as it came. It knows the match only as opaque
 // packets. Everything a player sends is checked; a player that breaks a bound is dropped alone
 // (and his match with him, whose other side is told). Times are milliseconds of a steady clock.
+//
+// It also keeps each match's record (match_record.h), so that watchers may follow the match by its
+// code from any moment: each is sent the whole record from the start, what is older than his delay
+// at once and the rest as it gets that old, and never reaches the players. A match with watchers
+// stays after its players have gone until its watchers have all of it.
 class RelayServer {
 public:
     using ClientId = uint64_t;
@@ -75,15 +93,31 @@ public:
     void disconnected(ClientId id, bool timed_out);
     // Time-outs, expiries, pings and the round trips passed on; call it every few hundred ms.
     void tick(uint64_t now_ms);
+    // Streams to one in WATCH_SLICES of the watchers, in turn: called every 10 ms, it serves each
+    // watcher every 100 ms, and no look at them all at once holds the players' packets up.
+    void serve_watchers(uint64_t now_ms);
+    static constexpr uint64_t WATCH_SLICES = 10;
 
     size_t clients() const { return clients_.size(); }
     size_t waiting_matches() const { return waiting_.size(); }
     size_t paired_matches() const { return paired_ / 2; }
+    size_t watchers() const { return watchers_; }
+    // Matches kept: waiting, played, or ended and still watched.
+    size_t kept_matches() const { return matches_.size(); }
     // A fixed sequence of codes instead of the system's random source, for the tests.
     void use_code_seed(uint64_t seed) { test_codes_.emplace(seed); }
 
 private:
-    enum class Stage : uint8_t { GREETING, WAITING, PAIRED };
+    enum class Stage : uint8_t { GREETING, WAITING, PAIRED, WATCHING };
+    struct Match {
+        MatchRecord record;
+        ClientId players[2] = {0, 0};
+        std::vector<ClientId> watchers;
+        bool ended = false;
+        uint64_t ended_ms = 0;
+        size_t told_watchers = 0;
+        uint64_t told_watchers_ms = 0;
+    };
     struct Client {
         RelayLink* link = nullptr;
         std::string address;
@@ -98,6 +132,12 @@ private:
         uint32_t pinged_round_trip_ms = 0;   // from our pings, for links without a measure of their own
         TokenBucket messages;
         TokenBucket bytes;
+        // A player's match and side; a watcher's match, how far he has been sent, and his delay.
+        Match* match = nullptr;
+        uint8_t side = 0;
+        size_t watched = 0;
+        uint64_t delay_ms = 0;
+        uint64_t stuck_since_ms = 0;   // since when his link has held a whole window, 0 if it has not
     };
     struct Address {
         size_t clients = 0;
@@ -106,6 +146,14 @@ private:
 
     void greet(ClientId id, Client& client, const RelayMessage& message, uint64_t now_ms);
     void pair(ClientId guest_id, Client& guest, ClientId host_id, Client& host);
+    void watch(ClientId id, Client& client, const RelayWatch& watch, uint64_t now_ms);
+    // Sends the watcher what his delay lets him have, as far as his link takes it; the reason his
+    // watch ends, if it does.
+    std::optional<WatchEnd> stream(Client& watcher, uint64_t now_ms);
+    void end_watch(ClientId id, WatchEnd why);
+    void tell_watchers(Match& match, uint64_t now_ms);
+    // Ended matches whose watchers are all gone are let go.
+    void let_go_of_matches();
     void refuse(ClientId id, RelayRefusal reason);
     // Drops a client and closes his link; his match's other side is told how and closed too.
     void drop(ClientId id, PeerGone how);
@@ -118,6 +166,10 @@ private:
     RelayLimits limits_;
     std::unordered_map<ClientId, Client> clients_;
     std::unordered_map<uint64_t, ClientId> waiting_;   // code -> the opener
+    std::unordered_map<uint64_t, Match> matches_;      // code -> the match, waiting, played or watched
+    size_t watchers_ = 0;
+    uint64_t now_ms_ = 0;   // the latest moment any call gave
+    uint64_t next_slice_ = 0;
     std::unordered_map<std::string, Address> addresses_;
     ClientId next_id_ = 1;
     size_t paired_ = 0;

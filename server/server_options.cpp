@@ -63,6 +63,11 @@ bool set_max_rate(ServerOptions& options, std::string_view value)
     return parse_number(value, 20, 1'000'000, options.max_rate);
 }
 
+bool set_least_watch_delay(ServerOptions& options, std::string_view value)
+{
+    return parse_number(value, 0, MAX_WATCH_DELAY_S, options.least_watch_delay_s);
+}
+
 constexpr Flag<ServerOptions> FLAGS[] = {
     {"--port", "PORT", "listen on PORT (7451): UDP for the game's window, TCP for the page's WebSocket", set_port},
     {"--bind", "ADDRESS", "listen on this address of the machine only (every address unless given)", set_bind},
@@ -71,6 +76,9 @@ constexpr Flag<ServerOptions> FLAGS[] = {
     {"--max-players", "N", "players connected at once (12000), two a match", set_max_clients},
     {"--max-per-address", "N", "players connected at once from one address (32)", set_max_per_address},
     {"--max-rate", "N", "messages a second that one player may send (120; a match sends about 40)", set_max_rate},
+    {"--least-watch-delay", "SECONDS",
+     "watchers follow a match at least this far behind its players (2), so that none can coach them",
+     set_least_watch_delay},
 };
 
 }  // namespace

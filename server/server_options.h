@@ -15,6 +15,7 @@ struct ServerOptions {
     size_t max_clients = 12000;
     size_t max_per_address = 32;
     uint64_t max_rate = 120;      // messages a second from one player
+    uint64_t least_watch_delay_s = 2;
 };
 
 std::span<const Flag<ServerOptions>> server_flags();

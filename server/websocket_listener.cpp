@@ -12,8 +12,9 @@ namespace {
 
 constexpr const char* RELAY_PROTOCOL = "pairfall-relay";
 constexpr const char* ENET_SOCKET = "enet-socket";
-// How often all of ENet's hosts are serviced (resends, pings, time-outs), and the relay's own look;
-// a host's socket with something to read wakes the loop at once besides.
+// How often all of ENet's hosts are serviced (resends, pings, time-outs) and a slice of the
+// watchers is served, and the relay's own look; a host's socket with something to read wakes the
+// loop at once besides.
 constexpr lws_usec_t ENET_SERVICE_US = 10 * LWS_US_PER_MS;
 constexpr lws_usec_t RELAY_TICK_US = 100 * LWS_US_PER_MS;
 // A frame arrives in pieces of at most this; a message is put together up to its bound.
@@ -229,6 +230,7 @@ WebSocketListener::Loop* loop_of(lws_sorted_usec_list_t* entry)
 void enet_due(lws_sorted_usec_list_t* entry)
 {
     WebSocketListener::Loop* loop = loop_of(entry);
+    loop->relay.serve_watchers(now_ms());
     loop->enet.service(now_ms());
     lws_sul_schedule(loop->context, 0, entry, enet_due, ENET_SERVICE_US);
 }

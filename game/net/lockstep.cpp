@@ -219,11 +219,9 @@ void Lockstep::match_hashes()
     }
 }
 
-std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
+std::vector<SidedInput> take_both_through(std::deque<StampedInput>& host, std::deque<StampedInput>& guest, uint32_t tick)
 {
     std::vector<SidedInput> out;
-    std::deque<StampedInput>& host = side_ == HOST_SIDE ? own_ : peer_;
-    std::deque<StampedInput>& guest = side_ == HOST_SIDE ? peer_ : own_;
     while ((!host.empty() && host.front().tick <= tick) || (!guest.empty() && guest.front().tick <= tick)) {
         const auto moment = [](const StampedInput& e) { return uint64_t{e.tick} * TICK_US + e.within_us; };
         const bool host_first = !host.empty() && host.front().tick <= tick &&
@@ -242,6 +240,11 @@ std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
         out.push_back({host_first ? HOST_SIDE : GUEST_SIDE, input});
     }
     return out;
+}
+
+std::vector<SidedInput> Lockstep::take_through(uint32_t tick)
+{
+    return side_ == HOST_SIDE ? take_both_through(own_, peer_, tick) : take_both_through(peer_, own_, tick);
 }
 
 void Lockstep::leave(ByeReason reason)

@@ -30,6 +30,12 @@ struct SidedInput {
     StampedInput input;
 };
 
+// Both sides' inputs up to the tick, taken from the front of each side's, in the order they take
+// effect: by their moments, the host's first where two share one, and those that meet kept a poll
+// apart. Every machine of a match takes them so, at each tick its clock enters: the players'
+// (Lockstep::take_through) and a watcher's.
+std::vector<SidedInput> take_both_through(std::deque<StampedInput>& host, std::deque<StampedInput>& guest, uint32_t tick);
+
 // Both machines run the same program on the same inputs. Each side stamps its own inputs with the
 // tick at which they take effect, a few ticks ahead of its clock (the input delay), and tells the
 // other side, tick by tick, that it has nothing more for a tick; a machine's clock may enter a tick

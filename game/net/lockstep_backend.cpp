@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "platform/input/clock.h"
 #include "platform/keyboard/key_sources.h"
@@ -162,57 +163,11 @@ void LockstepBackend::before_point(uint64_t ns)
     }
     for (const SidedInput& input : lockstep_.take_through(to_tick)) {
         const StampedInput& e = input.input;
-        queue_shared(input.side, {uint64_t{e.tick} * TICK_NS + uint64_t{e.within_us} * 1000, e.kind, e.a, e.b});
+        delivery_.queue(machine_->input, machine_->keyboard_line, input.side,
+                        {uint64_t{e.tick} * TICK_NS + uint64_t{e.within_us} * 1000, e.kind, e.a, e.b});
     }
 }
 
-// Either side's press of the pause key pauses both: while a level is played, the other machine's
-// copy of the key the table has for pause reaches the keyboard line as that key. The same on both
-// machines, at the same point, since both have the same table then.
-//
-// The BIOS keyboard is the host's, except where the guest types (his entry in the rating list):
-// then the guest's keys and typed characters reach it, and the host's do not.
-void LockstepBackend::queue_shared(int side, InputEvent event)
-{
-    InputStream& stream = machine_->input;
-    const bool guest_types = typing_side_ && typing_side_() == GUEST_SIDE && !machine_->keyboard_line.installed();
-    if (guest_types && side == HOST_SIDE && event.kind != InputKind::KEY_UP) {
-        return;
-    }
-    if (side == GUEST_SIDE && event.kind == InputKind::CHARACTER) {
-        if (guest_types) {
-            stream.queue(event);
-        }
-        return;
-    }
-    if (guest_types && event.kind == InputKind::REMOTE_KEY) {
-        stream.queue({event.at_ns, InputKind::KEY_DOWN, event.a, 0});
-        return;
-    }
-    const uint8_t pause = pause_key_ ? pause_key_() : 0;
-    const KeyCode* key = event.kind == InputKind::KEY_UP || event.kind == InputKind::KEY_DOWN ||
-                                 event.kind == InputKind::KEY_REPEAT || event.kind == InputKind::REMOTE_KEY
-                             ? find_key(event.a)
-                             : nullptr;
-    if (event.kind == InputKind::KEY_UP && swallowed_ups_.erase(event.a) > 0) {
-        return;
-    }
-    if (pause != 0 && key != nullptr && key->prefix == KeyPrefix::NONE) {
-        if (event.kind == InputKind::REMOTE_KEY && key->make == pause) {
-            // The guest's copy of the host's pause key: pressed, and let go at the next poll.
-            stream.queue({event.at_ns, InputKind::KEY_DOWN, event.a, 0});
-            stream.queue({event.at_ns + POLL_NS, InputKind::KEY_UP, event.a, 0});
-            return;
-        }
-        if (event.kind == InputKind::KEY_DOWN && remote_code(key->make) == pause) {
-            // The host's copy of the guest's pause key.
-            swallowed_ups_.insert(event.a);
-            stream.queue({event.at_ns, InputKind::REMOTE_KEY, event.a, 0});
-            return;
-        }
-    }
-    stream.queue(event);
-}
 
 void LockstepBackend::close_own_inputs(uint32_t to_tick)
 {
@@ -283,4 +238,9 @@ void LockstepBackend::follow_link()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
     const Transport& link = lockstep_.link();
     lockstep_.set_delay_ticks(delay_.update(now_ms, link.round_trip_ms(), link.round_trip_spread_ms()));
+    // The players see in the window's title how many watch them.
+    if (const uint32_t watchers = link.watchers(); watchers != shown_watchers_) {
+        shown_watchers_ = watchers;
+        inner_.set_title(watchers == 0 ? "pairfall" : "pairfall: " + std::to_string(watchers) + " watching");
+    }
 }

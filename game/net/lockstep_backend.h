@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "game/net/input_delay.h"
 #include "game/net/lockstep.h"
+#include "game/net/shared_delivery.h"
 #include "platform/machine.h"
 
 // The machine of a network match: another backend (the window, or the headless machine of the
@@ -43,12 +43,8 @@ public:
     bool real_time() const override { return inner_.real_time(); }
     void keep_alive() override { inner_.keep_alive(); }
 
-    // The code the keyboard line sends for the key that pauses the match, 0 while no level is
-    // played: the other machine's press of the same key pauses too.
-    void set_pause_key(std::function<uint8_t()> pause_key) { pause_key_ = std::move(pause_key); }
-
-    // Which side's keyboard types now (HOST_SIDE or GUEST_SIDE): the BIOS keyboard is that side's.
-    void set_typing_side(std::function<int()> typing_side) { typing_side_ = std::move(typing_side); }
+    // How both sides' inputs enter this machine's stream: the pause key and the typing side.
+    SharedDelivery& delivery() { return delivery_; }
 
     // The most real time the clock stood waiting for the other side.
     uint64_t longest_stall_ns() const { return longest_stall_ns_; }
@@ -60,7 +56,6 @@ private:
     uint32_t real_tick();
     void close_own_inputs(uint32_t to_tick);
     void before_point(uint64_t ns);
-    void queue_shared(int side, InputEvent event);
     void wait_for_other_side(uint32_t tick);
     void follow_link();
 
@@ -73,9 +68,7 @@ private:
     InputDelay delay_;
     Clock::time_point started_ = Clock::now();
     bool closed_ = false;   // the window was closed while the clock stood
-    std::function<uint8_t()> pause_key_;
-    std::function<int()> typing_side_;
-    std::set<uint16_t> swallowed_ups_;   // the host's releases of keys that went as the guest's
+    SharedDelivery delivery_;
     uint32_t entering_tick_ = 0;   // the tick the clock waits to enter, or entered last
     uint64_t packets_heard_ = 0;
     Clock::time_point heard_at_ = Clock::now();
@@ -94,4 +87,5 @@ private:
     };
     WaitNotice notice_;
     uint64_t longest_stall_ns_ = 0;
+    uint32_t shown_watchers_ = 0;
 };

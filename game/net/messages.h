@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "game/net/message_type.h"
 #include "platform/input/clock.h"
 #include "platform/input/input_stream.h"
 
@@ -20,7 +21,6 @@ inline constexpr uint32_t MAX_FILE_BYTES = 1'000'000;
 inline constexpr uint32_t MAX_BUNDLE_TICKS = 16;
 inline constexpr uint32_t MAX_BUNDLE_EVENTS = 1024;
 
-enum class MessageType : uint8_t { HELLO = 1, SETTINGS = 2, FILE = 3, INPUTS = 4, STATE_HASH = 5, BYE = 6 };
 
 struct Hello {
     uint16_t protocol = PROTOCOL_VERSION;

@@ -13,7 +13,6 @@
 #include "common/bios_keys.h"
 #include "common/command_line.h"
 #include "common/data_file.h"
-#include "common/scratch_directory.h"
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
@@ -22,6 +21,7 @@
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
 #include "game/net/enet_transport.h"
+#include "game/net/guest_directory.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_start.h"
 #include "game/net/relay_transport.h"
@@ -41,9 +41,6 @@ constexpr int LINE_ROW = 12;
 constexpr uint32_t FAULT_MIN_TICKS = 3 * 182 / 10;
 constexpr uint32_t FAULT_MAX_TICKS = 10 * 182 / 10;
 
-// The files the guest plays with: the host's (net_start.h), that both play the same levels and rate
-// the same players, and its own pictures and font.
-constexpr const char* GUEST_OWN_FILES[] = {"prim.pic", "fone.dat", "font.dat"};
 
 namespace fs = std::filesystem;
 
@@ -111,35 +108,6 @@ std::string own_addresses()
     return list;
 }
 
-// A directory of the guest's own for the match, holding the host's files beside links to its own
-// pictures and font, so that whatever the match writes (a rated match's ratings) never replaces a
-// file of the guest's. Gone, with the working directory back, when the match ends; the match's
-// recording goes to the guest's own play directory (last_match_file).
-class GuestDirectory {
-public:
-    explicit GuestDirectory(const std::vector<FileMessage>& files) : own_(fs::current_path()), scratch_("guest")
-    {
-        bool ready = scratch_.made();
-        for (const FileMessage& file : files) {
-            ready = ready && scratch_.write(file.kind == FileKind::LEVELS ? LEVEL_FILE : RATING_FILE, file.bytes);
-        }
-        for (const char* name : GUEST_OWN_FILES) {
-            ready = ready && scratch_.link(own_ / name, name);
-        }
-        ready_ = ready && scratch_.enter();
-        if (!ready_) {
-            std::fprintf(stderr, "pairfall: %s\n", scratch_.fault().c_str());
-        }
-    }
-    bool ready() const { return ready_; }
-    std::string last_match_file() const { return (own_ / Recorder::LAST_MATCH_FILE).string(); }
-
-private:
-    fs::path own_;
-    ScratchDirectory scratch_;
-    bool ready_ = false;
-};
-
 // Both machines must play by the same rules, and the guest's pairfall.ini is not the host's: while
 // they play in lockstep, none of its options that change play is on, on either side.
 class SharedOptions {
@@ -176,13 +144,7 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     }
     LockstepBackend machine_backend(backend, lockstep, start, [&gs, &ms] { return game_state_hash(gs, ms); },
                                     real_start);
-    machine_backend.set_pause_key([&gs, &ms] {
-        const bool playing = ms.level_count > 0 && ms.level_outcome == OUTCOME_NONE && machine().keyboard_line.installed();
-        // The table's last entry is the pause key.
-        return playing ? gs.keys[KEY_COUNT - 1] : uint8_t{0};
-    });
-    // The right player, who chooses his entry of the rating list, is the guest.
-    machine_backend.set_typing_side([] { return typing_player() == 1 ? GUEST_SIDE : HOST_SIDE; });
+    machine_backend.delivery().follow_match(gs, ms);
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()), last_match_file);
@@ -357,7 +319,7 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         fault = meet_host(*link, settings, files);
         const auto began = std::chrono::steady_clock::now();
         if (fault == NetFault::NONE) {
-            GuestDirectory directory(files);
+            GuestDirectory directory(files, Recorder::LAST_MATCH_FILE);
             fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file,
                                                          gs, ms, directory.last_match_file())
                                       : refuse(*link, NetFault::BAD_FILE);

@@ -29,11 +29,29 @@ void write_body(ByteWriter& out, const RelayPeerLink& link)
     out.u32(link.spread_ms);
 }
 
+void write_body(ByteWriter& out, const RelayWatch& watch)
+{
+    out.u32(RELAY_MAGIC);
+    out.u16(watch.protocol);
+    out.u64(watch.code);
+    out.u16(watch.delay_s);
+}
+void write_body(ByteWriter& out, const RelayWatching& watching) { out.u32(watching.delay_ms); }
+void write_body(ByteWriter& out, const RelayWatched& watched)
+{
+    out.u8(watched.side);
+    out.bytes(watched.packet);
+}
+void write_body(ByteWriter& out, const RelayWatchers& watchers) { out.u32(watchers.count); }
+void write_body(ByteWriter& out, const RelayWatchEnd& end) { out.u8(static_cast<uint8_t>(end.why)); }
+
 constexpr RelayType type_of(const RelayMessage& message)
 {
     constexpr RelayType TYPES[] = {RelayType::OPEN,   RelayType::JOIN,   RelayType::DATA,    RelayType::PING,
                                    RelayType::PONG,   RelayType::OPENED, RelayType::PAIRED,  RelayType::REFUSED,
-                                   RelayType::PEER_GONE, RelayType::PEER_LINK};
+                                   RelayType::PEER_GONE, RelayType::PEER_LINK, RelayType::WATCH,
+                                   RelayType::WATCHING, RelayType::WATCHED, RelayType::WATCHERS,
+                                   RelayType::WATCH_END};
     static_assert(std::size(TYPES) == std::variant_size_v<RelayMessage>);
     return TYPES[message.index()];
 }
@@ -68,12 +86,23 @@ std::vector<uint8_t> encode_relay(const RelayMessage& message)
 
 std::vector<uint8_t> encode_relay_data(std::span<const uint8_t> packet) { return encode_relay(RelayData{packet}); }
 
+std::vector<uint8_t> encode_relay_watched(uint8_t side, std::span<const uint8_t> packet)
+{
+    return encode_relay(RelayWatched{side, packet});
+}
+
 std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
 {
     if (packet.empty()) {
         return std::nullopt;
     }
     const auto type = static_cast<RelayType>(packet[0]);
+    if (type == RelayType::WATCHED) {
+        if (packet.size() < 3 || packet.size() > 2 + MAX_RELAYED_BYTES || packet[1] > 1) {
+            return std::nullopt;
+        }
+        return RelayWatched{packet[1], packet.subspan(2)};
+    }
     if (type == RelayType::DATA) {
         if (packet.size() < 2 || packet.size() > 1 + MAX_RELAYED_BYTES) {
             return std::nullopt;
@@ -104,6 +133,25 @@ std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
         message = join;
         break;
     }
+    case RelayType::WATCH: {
+        RelayWatch watch;
+        if (read_greeting(in, watch.protocol) && watch.protocol != RELAY_PROTOCOL_VERSION) {
+            return watch;
+        }
+        watch.code = read_code(in);
+        watch.delay_s = static_cast<uint16_t>(in.count16(MAX_WATCH_DELAY_S));
+        message = watch;
+        break;
+    }
+    case RelayType::WATCHING:
+        message = RelayWatching{in.count32(uint32_t{MAX_WATCH_DELAY_S} * 1000)};
+        break;
+    case RelayType::WATCHERS:
+        message = RelayWatchers{in.u32()};
+        break;
+    case RelayType::WATCH_END:
+        message = RelayWatchEnd{static_cast<WatchEnd>(in.u8_in(0, LAST_WATCH_END))};
+        break;
     case RelayType::PING:
         message = RelayPing{in.u32()};
         break;

@@ -18,7 +18,11 @@ inline constexpr uint16_t RELAY_PORT = 7451;
 // 1,000,000 bytes with its header) and some room.
 inline constexpr size_t MAX_RELAYED_BYTES = 1'000'100;
 // Every message of the relay's own is far smaller; a longer one is no message.
-inline constexpr size_t MAX_CONTROL_BYTES = 16;
+inline constexpr size_t MAX_CONTROL_BYTES = 24;
+// The delay behind the players at which a watcher follows a match: what it asks for, and the
+// longest the server grants.
+inline constexpr uint16_t DEFAULT_WATCH_DELAY_S = 5;
+inline constexpr uint16_t MAX_WATCH_DELAY_S = 600;
 
 enum class RelayType : uint8_t {
     OPEN = 1,       // player -> server: a new match, please
@@ -31,6 +35,11 @@ enum class RelayType : uint8_t {
     REFUSED = 8,    // server -> player: no match, and why; the server then closes
     PEER_GONE = 9,  // server -> player: the other player is gone, and how
     PEER_LINK = 10, // server -> player: the other player's round trip to the server
+    WATCH = 11,     // watcher -> server: the match of this code, to watch this far behind
+    WATCHING = 12,  // server -> watcher: the match is there, followed this far behind
+    WATCHED = 13,   // server -> watcher: one packet of the match, and which side sent it
+    WATCHERS = 14,  // server -> player: how many watch the match now
+    WATCH_END = 15, // server -> watcher: nothing more of the match comes, and why; the server closes
 };
 
 struct RelayOpen {
@@ -62,8 +71,9 @@ enum class RelayRefusal : uint8_t {
     FULL = 3,             // the server has no room for another player
     BAD_MESSAGE = 4,
     EXPIRED = 5,          // the opener waited too long for the other player
+    WATCHER_SENT = 6,     // a watcher sends nothing into the match
 };
-inline constexpr uint8_t LAST_RELAY_REFUSAL = 5;
+inline constexpr uint8_t LAST_RELAY_REFUSAL = 6;
 struct RelayRefused {
     RelayRefusal reason = RelayRefusal::NO_SUCH_CODE;
 };
@@ -77,12 +87,44 @@ struct RelayPeerLink {
     uint32_t spread_ms = 0;
 };
 
+// A watcher joins a match at any moment and is sent all of it from its start: what passed more
+// than the delay ago at once, the rest as it gets that old. The server holds the delay, so that no
+// watcher is ever nearer the players than that, whatever his program does.
+struct RelayWatch {
+    uint16_t protocol = RELAY_PROTOCOL_VERSION;
+    uint64_t code = 0;   // below INVITE_CODE_LIMIT
+    uint16_t delay_s = DEFAULT_WATCH_DELAY_S;   // at most MAX_WATCH_DELAY_S
+};
+struct RelayWatching {
+    uint32_t delay_ms = 0;   // the delay in force: the one asked for, or the server's least
+};
+// A view into the packet it was read from.
+struct RelayWatched {
+    uint8_t side = 0;   // 0 the player who opened the match, 1 the one who joined it
+    std::span<const uint8_t> packet;
+};
+struct RelayWatchers {
+    uint32_t count = 0;
+};
+enum class WatchEnd : uint8_t {
+    OVER = 0,        // the match ended, and the watcher has all of it
+    TOO_LONG = 1,    // the server keeps no more of so long a match
+    BEHIND = 2,      // the watcher fell too far behind what the server sends
+};
+inline constexpr uint8_t LAST_WATCH_END = 2;
+struct RelayWatchEnd {
+    WatchEnd why = WatchEnd::OVER;
+};
+
 using RelayMessage = std::variant<RelayOpen, RelayJoin, RelayData, RelayPing, RelayPong, RelayOpened, RelayPaired,
-                                  RelayRefused, RelayPeerGone, RelayPeerLink>;
+                                  RelayRefused, RelayPeerGone, RelayPeerLink, RelayWatch, RelayWatching, RelayWatched,
+                                  RelayWatchers, RelayWatchEnd>;
 
 std::vector<uint8_t> encode_relay(const RelayMessage& message);
 // The DATA message around a packet of the match.
 std::vector<uint8_t> encode_relay_data(std::span<const uint8_t> packet);
+// The WATCHED message around a packet of the match.
+std::vector<uint8_t> encode_relay_watched(uint8_t side, std::span<const uint8_t> packet);
 // The message, or nothing for a packet that is not one: unknown type, a field short or out of
-// range, a wrong magic, bytes left over, an empty or oversized DATA.
+// range, a wrong magic, bytes left over, an empty or oversized DATA or WATCHED.
 std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet);

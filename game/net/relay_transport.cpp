@@ -29,6 +29,8 @@ std::string relay_refusal_text(RelayRefusal reason)
         return "the server did not understand us";
     case RelayRefusal::EXPIRED:
         return "nobody joined within ten minutes, and the code has expired";
+    case RelayRefusal::WATCHER_SENT:
+        return "a watcher sends nothing into the match";
     }
     return "the server refused";
 }
@@ -43,6 +45,10 @@ bool RelayTransport::take_notice(const RelayMessage& message)
     }
     if (const auto* link = std::get_if<RelayPeerLink>(&message)) {
         peer_link_ = *link;
+        return true;
+    }
+    if (const auto* watchers = std::get_if<RelayWatchers>(&message)) {
+        watchers_ = watchers->count;
         return true;
     }
     if (const auto* gone = std::get_if<RelayPeerGone>(&message)) {

@@ -35,6 +35,9 @@ public:
     uint32_t round_trip_spread_ms() const override;
     void close() override;
 
+    // How many watch the match, as the server last said.
+    uint32_t watchers() const override { return watchers_; }
+
     static constexpr uint32_t ANSWER_MS = 5000;
 
 private:
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<Transport> server_;
     LinkState peer_state_ = LinkState::OPEN;
     RelayPeerLink peer_link_{};
+    uint32_t watchers_ = 0;
 };
 
 // The line that says why the server refused, for the screen.

@@ -31,4 +31,6 @@ public:
     virtual uint32_t round_trip_spread_ms() const = 0;
     // Closes the link after what was sent has gone out, as far as the other side still answers.
     virtual void close() = 0;
+    // How many watch the match, where the link goes through a server that says so.
+    virtual uint32_t watchers() const { return 0; }
 };

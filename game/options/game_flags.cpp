@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -93,6 +94,27 @@ bool set_online(Options& options, std::string_view value)
     return value.empty() || set_server(options, value);
 }
 
+bool set_watch(Options& options, std::string_view value)
+{
+    options.watch_given = true;
+    if (options.net_role == NetRole::NONE) {
+        options.net_role = NetRole::WATCH;
+    }
+    const std::optional<uint64_t> code = parse_invite_code(value);
+    options.net_by_code = code.has_value();
+    options.net_code = code.value_or(0);
+    return code.has_value();
+}
+
+bool set_watch_delay(Options& options, std::string_view value)
+{
+    unsigned seconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    options.watch_delay_s = static_cast<uint16_t>(std::min(seconds, 65535u));
+    options.watch_delay_given = true;
+    return error == std::errc{} && end == value.data() + value.size() && seconds <= MAX_WATCH_DELAY_SECONDS;
+}
+
 // The game's flags, in the order of --help and of the manual page's OPTIONS. A new flag is one row:
 // its name, its value's name (or ""), the line --help prints, what it sets, and the manual page's
 // text; then "cmake --build build --target options_text" writes the page's rows again (a test
@@ -154,6 +176,17 @@ constexpr Flag<Options> GAME_FLAGS[] = {
      "pairfall.ini). Case and the dash do not matter."},
     {"--server", "HOST[:PORT]", "the relay server of --join +CODE (pairfall.ini's server, or localhost)", set_server,
      "The relay server of --online and --join +CODE (port 7451 unless given)."},
+    {"--watch", "+CODE", "watch the match of the invite code through the relay server, from its start, a few seconds behind",
+     set_watch,
+     "Watch the match of the invite code through the relay server of --server (or of pairfall.ini), from its "
+     "start: the window runs it to the present at full speed, then follows it a few seconds behind the players, "
+     "who see in their window's title how many watch. Space stops (for the delay at most), Up and Down change the "
+     "speed, Esc ends the watch; nothing the watcher does reaches the players. The recording is kept as "
+     "watched-match.pfr in the play directory."},
+    {"--watch-delay", "SECONDS", "with --watch: how far behind the players (5, or the server's least; at most 600)",
+     set_watch_delay,
+     "With --watch: how far behind the players to follow them, 5 seconds unless given; never less than the "
+     "server's least, at most 600."},
 };
 
 Options options_in_force;
@@ -179,14 +212,20 @@ std::string options_conflict(const Options& chosen)
     if (!chosen.replay_file.empty() && chosen.rated_against_computer) {
         return "--rated does not go with --replay: a recording plays with its own";
     }
+    if (chosen.watch_given && (chosen.net_role != NetRole::WATCH || !chosen.net_host.empty() || chosen.net_port != 0)) {
+        return "--watch only watches: not with --host, --online or --join";
+    }
     if (chosen.net_role == NetRole::HOST && (!chosen.net_host.empty() || chosen.net_by_code)) {
         return "--host and --join do not go together: one machine hosts, the other joins";
     }
     if (chosen.net_role == NetRole::ONLINE && (!chosen.net_host.empty() || chosen.net_by_code)) {
         return "--online and --join do not go together: one player opens the match, the other joins it";
     }
+    if (chosen.watch_delay_given && chosen.net_role != NetRole::WATCH) {
+        return "--watch-delay goes with --watch";
+    }
     if (!chosen.net_server.empty() && chosen.net_role != NetRole::ONLINE && !chosen.net_by_code) {
-        return "--server goes with --online or --join +CODE";
+        return "--server goes with --online, --join +CODE or --watch";
     }
     if (chosen.computer != ComputerSide::NONE && chosen.net_role != NetRole::NONE) {
         return "--computer plays on this machine alone: not with --host or --join";

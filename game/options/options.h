@@ -14,8 +14,8 @@ inline constexpr int STRONGEST_STRENGTH = 5;
 
 // One side of a match between two machines, or none.
 // HOST and JOIN meet directly (HOST:PORT); ONLINE opens a match on a relay server and JOIN with a
-// code joins one there.
-enum class NetRole : uint8_t { NONE, HOST, JOIN, ONLINE };
+// code joins one there; WATCH follows one there by its code, a delay behind the players.
+enum class NetRole : uint8_t { NONE, HOST, JOIN, ONLINE, WATCH };
 
 // What the player chose beyond the game as it always was: filled once at start from the command
 // line and pairfall.ini, then only read. Every default is the game as it always was.
@@ -43,6 +43,9 @@ struct Options {
     uint16_t net_server_port = 0;
     std::string ini_server;   // pairfall.ini's server line; empty where it has none
     uint16_t ini_server_port = 0;
+    bool watch_given = false;     // --watch, which goes with no other role
+    uint16_t watch_delay_s = 5;   // WATCH: how far behind the players, at least the server's least
+    bool watch_delay_given = false;
     // The options of pairfall.ini.
     bool remember_keys = false;
     bool key_names = false;
@@ -54,6 +57,7 @@ struct Options {
 };
 
 inline constexpr int MAX_REPLAY_SPEED = 1024;
+inline constexpr unsigned MAX_WATCH_DELAY_SECONDS = 600;
 
 // Whether the computer plays the well of player 0 (left) or 1 (right).
 constexpr bool computer_plays(const Options& options, int player)

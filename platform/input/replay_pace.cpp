@@ -4,7 +4,36 @@
 
 #include "platform/input/clock.h"
 
-uint64_t ReplayPace::real_for(uint64_t machine_ns) const
+uint64_t ReplayPace::real_for(uint64_t machine_ns, uint64_t real_ns)
+{
+    if (edge_ == nullptr) {
+        return paced_real_for(machine_ns);
+    }
+    const uint64_t known = edge_->known_until_ns();
+    if (machine_ns >= known) {
+        return NEVER;
+    }
+    const uint64_t behind = known - machine_ns;
+    // A stop lasts at most the lag; then the clock goes on, at the speed it had.
+    if (stopped_ && real_ns - stopped_at_real_ns_ >= lag_ns_) {
+        stopped_ = false;
+        start_from(real_ns, machine_ns);
+    }
+    if (!stopped_ && behind > lag_ns_ + FOLLOW_NS) {
+        catching_up_ = true;
+    }
+    if (catching_up_) {
+        if (behind > FOLLOW_NS) {
+            return 0;
+        }
+        catching_up_ = false;
+        speed_ = 1;
+        start_from(real_ns, machine_ns);
+    }
+    return paced_real_for(machine_ns);
+}
+
+uint64_t ReplayPace::paced_real_for(uint64_t machine_ns) const
 {
     if (held_) {
         return NEVER;
@@ -45,6 +74,7 @@ bool ReplayPace::key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns)
     switch (usage) {
     case USAGE_SPACE:
         stopped_ = !stopped_;
+        stopped_at_real_ns_ = real_ns;
         step_until_ns_ = machine_ns;
         start_from(real_ns, machine_ns);
         break;

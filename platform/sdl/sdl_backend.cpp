@@ -263,11 +263,13 @@ void SdlBackend::keep_pace_until(uint64_t until_ns)
 {
     for (;;) {
         const uint64_t real = serve_replay_window();
-        const uint64_t target = pace_->real_for(until_ns);
+        const uint64_t target = pace_->real_for(until_ns, real);
         if (real >= target) {
             return;
         }
-        wait_for_input_until(std::min(target, next_due_ns(real)), false);
+        // A recording still coming is looked at again soon for what has come meanwhile.
+        const uint64_t look = pace_->live() ? real + ReplayPace::LOOK_NS : ReplayPace::NEVER;
+        wait_for_input_until(std::min({target, next_due_ns(real), look}), false);
     }
 }
 

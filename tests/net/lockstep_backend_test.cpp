@@ -135,7 +135,7 @@ TEST(LockstepBackend, TheOtherMachinesPressOfThePauseKeyComesAsThePauseKey)
         Lockstep other(*other_link, GUEST_SIDE, 1);
         StandingBackend inner;
         LockstepBackend backend(inner, own, StreamStart{}, [] { return uint64_t{0}; });
-        backend.set_pause_key([&c] { return c.pause; });
+        backend.delivery().set_pause_key([&c] { return c.pause; });
         boot_machine(backend);
         std::vector<InputEvent> delivered;
         machine().input.on_delivered = [&delivered](const InputEvent& event) { delivered.push_back(event); };
@@ -173,7 +173,7 @@ TEST(LockstepBackend, TheBiosKeyboardTakesTheGuestsTypingOnlyWhileTheGuestTypes)
         Lockstep other(*other_link, GUEST_SIDE, 1);
         StandingBackend inner;
         LockstepBackend backend(inner, own, StreamStart{}, [] { return uint64_t{0}; });
-        backend.set_typing_side([typing] { return typing; });
+        backend.delivery().set_typing_side([typing] { return typing; });
         boot_machine(backend);
         other.add_local_for(3, 0, InputKind::CHARACTER, X, 'x');
         other.add_local_for(4, 0, InputKind::REMOTE_KEY, ENTER, 0);

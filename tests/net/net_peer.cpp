@@ -19,6 +19,8 @@
 #include "game/net/lockstep_backend.h"
 #include "game/net/messages.h"
 #include "game/net/net_session.h"
+#include "game/net/watch_feed.h"
+#include "game/net/watch_session.h"
 #include "game/options/invite_code.h"
 #include "game/replay/state_hash.h"
 #include "game/rules/game_state.h"
@@ -232,6 +234,34 @@ std::string read_text(const fs::path& file)
     return text.str();
 }
 
+// The watch on the headless machine, which runs as fast as what has come lets it.
+pid_t start_watcher(const fs::path& directory, uint16_t server_port, uint64_t code, uint16_t delay_s)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int said = open((directory / "said.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(said, 1);
+        dup2(said, 2);
+        fs::current_path(directory);
+        WatchPlay play;
+        play.server_name = "127.0.0.1";
+        play.server_port = server_port;
+        play.code = code;
+        play.delay_s = delay_s;
+        play.record_file = (directory / "watched.pfr").string();
+        const int status = watch_network_game(play, [](WatchFeed& feed, ReplayPace&) -> std::unique_ptr<Backend> {
+            HeadlessBackend::Options options;
+            options.end_tick = 6 * 60 * 60 * 18;
+            auto backend = std::make_unique<HeadlessBackend>(options);
+            backend->feed_from(&feed);
+            return backend;
+        });
+        std::fflush(stdout);
+        _exit(status);
+    }
+    return pid;
+}
+
 }  // namespace
 
 // The code the host wrote on its standard output, waited for up to timeout_ms; 0 for none.
@@ -249,7 +279,7 @@ uint64_t code_written(const fs::path& file, int timeout_ms)
 }
 
 MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory, uint16_t port, uint16_t server_port,
-                       GuestFate fate, int timeout_s, uint32_t first_tick)
+                       GuestFate fate, int timeout_s, uint32_t first_tick, const std::vector<WatcherRun>& watcher_runs = {})
 {
     MatchRun match;
     const fs::path host_dir = directory / "host", guest_dir = directory / "guest";
@@ -275,15 +305,34 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const pid_t guest = start_peer(guest_run);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    const auto began = std::chrono::steady_clock::now();
+    const auto deadline = began + std::chrono::seconds(timeout_s);
+    std::vector<pid_t> watchers(watcher_runs.size(), -1);
+    match.watchers.resize(watcher_runs.size());
     int running = 2;
     bool host_done = false, guest_done = false;
-    while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+    size_t watching = 0;
+    while ((running > 0 || watching > 0) && std::chrono::steady_clock::now() < deadline) {
+        for (size_t i = 0; i < watcher_runs.size(); ++i) {
+            if (watchers[i] == -1 && std::chrono::steady_clock::now() >= began + std::chrono::milliseconds(watcher_runs[i].after_ms)) {
+                const fs::path dir = directory / ("watcher-" + std::to_string(i));
+                make_play_directory(dir, data_directory);
+                watchers[i] = start_watcher(dir, server_port, guest_run.code, watcher_runs[i].delay_s);
+                match.watchers[i].recording = dir / "watched.pfr";
+                ++watching;
+            }
+        }
         int status = 0;
         const pid_t done = waitpid(-1, &status, WNOHANG);
+        const auto watcher = std::find(watchers.begin(), watchers.end(), done);
         if (done == host || done == guest) {
             (done == host ? host_done : guest_done) = true;
             --running;
+        } else if (done > 0 && watcher != watchers.end()) {
+            const size_t i = static_cast<size_t>(watcher - watchers.begin());
+            match.watchers[i].status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            *watcher = 0;
+            --watching;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -293,6 +342,13 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+    }
+    for (size_t i = 0; i < watchers.size(); ++i) {
+        if (watchers[i] > 0) {
+            kill(watchers[i], SIGKILL);
+            waitpid(watchers[i], nullptr, 0);
+        }
+        match.watchers[i].said = read_text(directory / ("watcher-" + std::to_string(i)) / "said.txt");
     }
     match.ended = running == 0;
     read_result(host_dir / "result.txt", match.host);
@@ -309,7 +365,7 @@ MatchRun run_match(const fs::path& directory, const fs::path& data_directory, ui
 }
 
 MatchRun run_relay_match(const fs::path& directory, const fs::path& data_directory, uint16_t server_port,
-                         GuestFate fate, int timeout_s, uint32_t first_tick)
+                         GuestFate fate, int timeout_s, uint32_t first_tick, const std::vector<WatcherRun>& watchers)
 {
-    return run_two_sides(directory, data_directory, 0, server_port, fate, timeout_s, first_tick);
+    return run_two_sides(directory, data_directory, 0, server_port, fate, timeout_s, first_tick, watchers);
 }

@@ -49,12 +49,24 @@ bool read_result(const std::filesystem::path& file, PeerResult& result);
 // A play directory with the bundled data files.
 void make_play_directory(const std::filesystem::path& directory, const std::filesystem::path& data_directory);
 
+// A watcher of the match through the relay server, on the headless machine in a process of its
+// own, in its own play directory: joins after_ms after the guest has begun, the delay behind.
+struct WatcherRun {
+    int after_ms = 0;
+    uint16_t delay_s = 1;
+};
+struct WatcherResult {
+    int status = -1;          // the watch's exit status, -1 when it did not end
+    std::string said;         // its standard output and standard error
+    std::filesystem::path recording;   // the whole watched run, recorded
+};
 // Both sides in two processes, each with its standard error in its directory as stderr.txt; false
 // when either did not end within timeout_s (both are then killed).
 struct MatchRun {
     bool ended = false;
     PeerResult host, guest;
     std::string host_errors, guest_errors;
+    std::vector<WatcherResult> watchers;
 };
 // What may happen to the guest in the middle of the match.
 struct GuestFate {
@@ -69,4 +81,5 @@ MatchRun run_match(const std::filesystem::path& directory, const std::filesystem
 // The same through a relay server listening on 127.0.0.1 at server_port: the host opens a match,
 // and the guest joins by the code that the host writes on its standard output.
 MatchRun run_relay_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory,
-                         uint16_t server_port, GuestFate fate, int timeout_s, uint32_t first_tick = 4321);
+                         uint16_t server_port, GuestFate fate, int timeout_s, uint32_t first_tick = 4321,
+                         const std::vector<WatcherRun>& watchers = {});

@@ -97,3 +97,34 @@ TEST(OnlineOptions, PairfallIniNamesTheServerWrittenCommentedAndReadWhenGiven)
 }
 
 }  // namespace
+
+namespace {
+
+// --watch takes a code and goes with --server and --watch-delay only; --watch-delay goes with it.
+TEST(OnlineOptions, WatchTakesACodeAndADelayAndGoesWithNoRoleOfAPlayer)
+{
+    const Parsed watch = parse({"--watch", "+k7q2-xw4m", "--watch-delay", "12", "--server", "relay.example"});
+    ASSERT_EQ(watch.result, CommandLineResult::RUN);
+    EXPECT_EQ(watch.options.net_role, NetRole::WATCH);
+    EXPECT_EQ(watch.options.net_code, *parse_invite_code("K7Q2-XW4M"));
+    EXPECT_EQ(watch.options.watch_delay_s, 12);
+    EXPECT_EQ(options_conflict(watch.options), "");
+    EXPECT_EQ(parse({"--watch", "+K7Q2-XW4M"}).options.watch_delay_s, 5) << "a few seconds unless given";
+    EXPECT_EQ(parse({"--watch", "+K7Q2-XW4M", "--watch-delay", "0"}).result, CommandLineResult::RUN)
+        << "the server's least applies";
+    for (const char* delay : {"601", "-1", "5s", ""}) {
+        EXPECT_EQ(parse({"--watch", "+K7Q2-XW4M", "--watch-delay", delay}).result, CommandLineResult::BAD) << delay;
+    }
+    EXPECT_EQ(parse({"--watch", "+K7Q2-XW4"}).result, CommandLineResult::BAD);
+    const std::vector<std::vector<std::string>> clashes = {
+        {"--watch", "+K7Q2-XW4M", "--online"},       {"--online", "--watch", "+K7Q2-XW4M"},
+        {"--host", "--watch", "+K7Q2-XW4M"},         {"--watch", "+K7Q2-XW4M", "--join", "10.0.0.2"},
+        {"--watch", "+K7Q2-XW4M", "--join", "+K7Q2-XW4M"}, {"--watch-delay", "3"},
+        {"--watch", "+K7Q2-XW4M", "--computer", "left"},
+    };
+    for (const auto& words : clashes) {
+        EXPECT_NE(options_conflict(parse(words).options), "") << words[0] << ' ' << words[1];
+    }
+}
+
+}  // namespace

@@ -45,4 +45,37 @@ TEST(ReplayPaceTest, HeldAtTheEndOnlyEscapeCounts)
     EXPECT_TRUE(pace.left());
 }
 
+// The window's pace on a match still coming: never past the edge, as fast as it goes while more
+// than the lag behind, then at real time just behind the edge; a stop lasts the lag at most.
+struct Edge : LiveEdge {
+    uint64_t until_ns = 0;
+    uint64_t known_until_ns() override { return until_ns; }
+};
+
+TEST(ReplayPaceTest, ALiveRecordingIsCaughtUpWithThenFollowedNeverPassedAndStoppedForTheLagAtMost)
+{
+    constexpr uint64_t S = 1'000'000'000;
+    Edge edge;
+    ReplayPace pace(1);
+    pace.follow(&edge, 3 * S);
+    EXPECT_EQ(pace.real_for(TICK_NS, 0), ReplayPace::NEVER) << "nothing known yet";
+    edge.until_ns = 600 * S;   // ten minutes of the match are there
+    EXPECT_EQ(pace.real_for(TICK_NS, 0), 0u) << "caught up with as fast as it goes";
+    EXPECT_TRUE(pace.catching_up());
+    EXPECT_EQ(pace.real_for(500 * S, 10), 0u);
+    const uint64_t near = 600 * S - ReplayPace::FOLLOW_NS;
+    EXPECT_EQ(pace.real_for(near, 100), 100u) << "just behind the edge: from now on real time";
+    EXPECT_FALSE(pace.catching_up());
+    EXPECT_EQ(pace.real_for(near + S / 5, 100), 100 + S / 5);
+    EXPECT_EQ(pace.real_for(600 * S, 100), ReplayPace::NEVER) << "never past the edge, whatever the speed";
+    pace.key(UP, 200, near);
+    EXPECT_EQ(pace.real_for(600 * S + 1, 300), ReplayPace::NEVER);
+    // Stopped: for the lag at most, then on again; far behind by then, it catches up.
+    pace.key(SPACE, 1000, near);
+    EXPECT_EQ(pace.real_for(near + TICK_NS, 1000 + S), ReplayPace::NEVER);
+    edge.until_ns = 610 * S;
+    EXPECT_EQ(pace.real_for(near + TICK_NS, 1000 + 3 * S), 0u);
+    EXPECT_TRUE(pace.catching_up());
+}
+
 }  // namespace

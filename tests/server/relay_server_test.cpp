@@ -14,10 +14,12 @@ struct FakeLink : RelayLink {
     bool closed = false;
     size_t queued = 0;
     std::optional<uint32_t> round_trip = 20;
+    bool never_read = false;   // what is sent stays queued, as on a link whose other end reads nothing
 
     void send(std::span<const uint8_t> packet, bool reliable) override
     {
         ASSERT_FALSE(closed) << "nothing is sent on a closed link";
+        queued += never_read ? packet.size() : 0;
         sent.emplace_back(std::vector<uint8_t>(packet.begin(), packet.end()), reliable);
     }
     void close() override { closed = true; }
@@ -97,10 +99,14 @@ struct Relay {
     }
     void pass(uint64_t ms)
     {
-        // The relay looks every 100 ms, as the server's loop does.
+        // The relay looks every 100 ms, as the server's loop does, and at a slice of its watchers
+        // every 10 ms.
         for (uint64_t step = 0; step < ms; step += 100) {
             now_ms += std::min<uint64_t>(100, ms - step);
             server.tick(now_ms);
+            for (uint64_t slice = 0; slice < RelayServer::WATCH_SLICES; ++slice) {
+                server.serve_watchers(now_ms);
+            }
         }
     }
 
@@ -350,6 +356,255 @@ TEST(RelayServer, EachSideIsToldTheOthersRoundTrip)
         }
     }
     EXPECT_TRUE(heard);
+}
+
+// Watching a match: what the watcher's link was sent, the relay's own messages taken out.
+struct Seen {
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> packets;   // side and packet
+    std::optional<RelayWatching> watching;
+    std::optional<RelayWatchEnd> end;
+    std::optional<RelayRefused> refused;
+    std::optional<RelayWatchers> watchers;
+};
+Seen seen_by(FakeLink& link)
+{
+    Seen seen;
+    for (const auto& [packet, reliable] : link.sent) {
+        const std::optional<RelayMessage> message = decode_relay(packet);
+        EXPECT_TRUE(message.has_value());
+        if (!message) {
+            continue;
+        }
+        if (const auto* watched = std::get_if<RelayWatched>(&*message)) {
+            seen.packets.emplace_back(watched->side, std::vector<uint8_t>(watched->packet.begin(), watched->packet.end()));
+        } else if (const auto* watching = std::get_if<RelayWatching>(&*message)) {
+            seen.watching = *watching;
+        } else if (const auto* end = std::get_if<RelayWatchEnd>(&*message)) {
+            seen.end = *end;
+        } else if (const auto* refused = std::get_if<RelayRefused>(&*message)) {
+            seen.refused = *refused;
+        } else if (const auto* watchers = std::get_if<RelayWatchers>(&*message)) {
+            seen.watchers = *watchers;
+        }
+    }
+    link.sent.clear();
+    return seen;
+}
+
+struct Watched : Relay {
+    using Relay::Relay;
+    // A match and its code, its start passed (the guest's hello, the host's, a file, the settings).
+    struct Played {
+        Player host, guest;
+        uint64_t code;
+    };
+    Played played()
+    {
+        const auto [host, code] = open();
+        const Player guest = join(code);
+        say_bytes(guest, data_packet({1, 'g'}));
+        say_bytes(host, data_packet({1, 'h'}));
+        say_bytes(host, data_packet({3, 'f', 'f'}));
+        say_bytes(host, data_packet({2, 's'}));
+        host.link->sent.clear();
+        guest.link->sent.clear();
+        return {host, guest, code};
+    }
+    Player watch(uint64_t code, uint16_t delay_s = 3, const std::string& address = "203.0.113.9")
+    {
+        const Player watcher = connect(address);
+        RelayWatch watch;
+        watch.code = code;
+        watch.delay_s = delay_s;
+        say(watcher, watch);
+        return watcher;
+    }
+    // Both players answer the relay, so that a long wait does not drop them as silent.
+    void pass_talking(uint64_t ms, std::initializer_list<Player> players)
+    {
+        for (uint64_t step = 0; step < ms; step += 1000) {
+            for (const Player& p : players) {
+                say(p, RelayPong{0});
+            }
+            pass(std::min<uint64_t>(1000, ms - step));
+        }
+    }
+};
+
+using Packets = std::vector<std::pair<uint8_t, std::vector<uint8_t>>>;
+const Packets START = {{1, {1, 'g'}}, {0, {1, 'h'}}, {0, {3, 'f', 'f'}}, {0, {2, 's'}}};
+
+// A watcher who comes in the middle is sent the start at once and every input older than his delay
+// at once, each with its side, then the rest as each gets that old: never nearer the players.
+TEST(RelayWatch, AWatcherGetsTheStartAndWhatIsOlderThanHisDelayAtOnceAndTheRestOnlyThatFarBehind)
+{
+    Watched relay;
+    const auto match = relay.played();
+    relay.say_bytes(match.host, data_packet({4, 1}));
+    relay.say_bytes(match.guest, data_packet({4, 2}));
+    relay.pass(5000);
+    relay.say_bytes(match.host, data_packet({4, 3}));
+    relay.pass(2000);
+    const auto watcher = relay.watch(match.code, 3);
+    Seen seen = seen_by(*watcher.link);
+    ASSERT_TRUE(seen.watching.has_value());
+    EXPECT_EQ(seen.watching->delay_ms, 3000u);
+    Packets expected = START;
+    expected.push_back({0, {4, 1}});
+    expected.push_back({1, {4, 2}});
+    EXPECT_EQ(seen.packets, expected);
+    // The input that came 2 s ago comes a second from now, not before.
+    relay.pass(900);
+    EXPECT_TRUE(seen_by(*watcher.link).packets.empty());
+    relay.pass(200);
+    EXPECT_EQ(seen_by(*watcher.link).packets, Packets({{0, {4, 3}}}));
+    // What the players send now reaches the other player at once as always, and the watcher 3 s on.
+    relay.say_bytes(match.guest, data_packet({4, 4}));
+    EXPECT_EQ(match.host.link->sent.back().first, data_packet({4, 4}));
+    relay.pass(2900);
+    EXPECT_TRUE(seen_by(*watcher.link).packets.empty());
+    relay.pass(200);
+    EXPECT_EQ(seen_by(*watcher.link).packets, Packets({{1, {4, 4}}}));
+    EXPECT_EQ(relay.server.watchers(), 1u);
+}
+
+// The watcher chooses his delay, but never less than the server's least; the players are told how
+// many watch, as the number changes.
+TEST(RelayWatch, TheDelayIsAtLeastTheServersAndThePlayersAreToldHowManyWatch)
+{
+    RelayLimits limits;
+    limits.min_watch_delay_ms = 4000;
+    Watched relay(limits);
+    const auto match = relay.played();
+    const auto first = relay.watch(match.code, 0);
+    EXPECT_EQ(seen_by(*first.link).watching->delay_ms, 4000u);
+    const auto second = relay.watch(match.code, 9, "203.0.113.10");
+    EXPECT_EQ(seen_by(*second.link).watching->delay_ms, 9000u);
+    relay.pass(1000);
+    for (const auto& player : {match.host, match.guest}) {
+        const Seen seen = seen_by(*player.link);
+        ASSERT_TRUE(seen.watchers.has_value());
+        EXPECT_EQ(seen.watchers->count, 2u);
+    }
+    relay.say(second, RelayPong{0});
+    relay.server.disconnected(second.id, false);
+    relay.pass(1000);
+    EXPECT_EQ(seen_by(*match.host.link).watchers->count, 1u);
+    EXPECT_TRUE(relay.server.paired_matches() == 1 && !match.host.link->closed && !match.guest.link->closed);
+}
+
+// A watcher who sends anything but his pongs, a watch of a code that no match has: one refusal,
+// the connection closed, the players undisturbed; wrong codes count as a joiner's do.
+TEST(RelayWatch, AWatcherWhoSendsIntoTheMatchOrBringsAWrongCodeIsRefusedAloneAndThePlayersGoOn)
+{
+    Watched relay;
+    const auto match = relay.played();
+    const auto watcher = relay.watch(match.code);
+    seen_by(*watcher.link);
+    relay.say_bytes(watcher, data_packet({4, 9}));
+    Seen seen = seen_by(*watcher.link);
+    ASSERT_TRUE(seen.refused.has_value());
+    EXPECT_EQ(seen.refused->reason, RelayRefusal::WATCHER_SENT);
+    EXPECT_TRUE(watcher.link->closed);
+    EXPECT_TRUE(match.host.link->sent.empty() && match.guest.link->sent.empty()) << "nothing reached the players";
+    relay.say_bytes(match.host, data_packet({4, 1}));
+    EXPECT_EQ(match.guest.link->sent.back().first, data_packet({4, 1}));
+    EXPECT_EQ(relay.server.watchers(), 0u);
+
+    int wrong = 0;
+    int held_back = 0;
+    for (uint64_t code = 1; code <= 7; ++code) {
+        const auto guesser = relay.watch(code == match.code ? code + 100 : code, 3, "203.0.113.77");
+        const Seen answer = seen_by(*guesser.link);
+        ASSERT_TRUE(answer.refused.has_value());
+        wrong += answer.refused->reason == RelayRefusal::NO_SUCH_CODE;
+        held_back += answer.refused->reason == RelayRefusal::TOO_MANY_TRIES;
+        EXPECT_TRUE(guesser.link->closed);
+    }
+    EXPECT_EQ(wrong, 5);
+    EXPECT_EQ(held_back, 2);
+    EXPECT_EQ(relay.server.paired_matches(), 1u);
+}
+
+// The players leave: the watcher is still sent the rest of the match at his delay, then told it is
+// over, and the match is let go; a watch of its code is then a wrong code.
+TEST(RelayWatch, AnEndedMatchIsWatchedToItsEndAndThenItsCodeIsGone)
+{
+    Watched relay;
+    const auto match = relay.played();
+    const auto watcher = relay.watch(match.code, 3);
+    seen_by(*watcher.link);
+    relay.say_bytes(match.host, data_packet({4, 1}));
+    relay.say_bytes(match.host, data_packet({6, 0}));
+    relay.server.disconnected(match.host.id, false);
+    EXPECT_TRUE(match.guest.link->closed);
+    EXPECT_EQ(relay.server.kept_matches(), 1u);
+    relay.pass_talking(2000, {watcher});
+    Seen seen = seen_by(*watcher.link);
+    EXPECT_TRUE(seen.packets.empty());
+    EXPECT_FALSE(seen.end.has_value());
+    relay.pass_talking(2000, {watcher});
+    seen = seen_by(*watcher.link);
+    EXPECT_EQ(seen.packets, Packets({{0, {4, 1}}, {0, {6, 0}}}));
+    ASSERT_TRUE(seen.end.has_value());
+    EXPECT_EQ(seen.end->why, WatchEnd::OVER);
+    EXPECT_TRUE(watcher.link->closed);
+    EXPECT_EQ(relay.server.kept_matches(), 0u);
+    EXPECT_EQ(relay.server.clients(), 0u);
+    const auto late = relay.watch(match.code);
+    EXPECT_EQ(seen_by(*late.link).refused->reason, RelayRefusal::NO_SUCH_CODE);
+    // A match that ends with nobody watching is let go at once.
+    const auto other = relay.played();
+    relay.server.disconnected(other.guest.id, true);
+    EXPECT_EQ(relay.server.kept_matches(), 0u);
+}
+
+// A watcher who takes nothing is sent no more than a window, whatever waits for him, and is let
+// go after a while; a match longer than the server keeps is followed as far as it is kept.
+TEST(RelayWatch, AWatcherWhoNeverReadsHoldsAWindowAtMostAndIsLetGoAndATooLongMatchIsSaidSo)
+{
+    RelayLimits limits;
+    limits.watch_window_bytes = 100;
+    limits.max_record_bytes = 1024;
+    Watched relay(limits);
+    const auto match = relay.played();
+    for (int i = 0; i < 20; ++i) {
+        relay.say_bytes(match.host, data_packet(std::vector<uint8_t>(30, 4)));
+    }
+    relay.pass(5000);
+    Watched::Player stuck = relay.connect("203.0.113.9");
+    stuck.link->never_read = true;
+    RelayWatch watch;
+    watch.code = match.code;
+    watch.delay_s = 2;
+    relay.say(stuck, watch);
+    EXPECT_LT(stuck.link->queued, 100u + 40u);
+    stuck.link->sent.clear();
+    relay.pass_talking(9000, {match.host, match.guest, stuck});
+    EXPECT_TRUE(stuck.link->sent.empty() || seen_by(*stuck.link).packets.empty());
+    EXPECT_FALSE(stuck.link->closed);
+    relay.pass_talking(2000, {match.host, match.guest, stuck});
+    EXPECT_EQ(seen_by(*stuck.link).end->why, WatchEnd::BEHIND);
+    EXPECT_TRUE(stuck.link->closed);
+
+    // The record is full long before the match ends: a watcher who has all of it is told so.
+    for (int i = 0; i < 40; ++i) {
+        relay.say_bytes(match.host, data_packet(std::vector<uint8_t>(30, 4)));
+    }
+    relay.pass_talking(3000, {match.host, match.guest});
+    const auto reader = relay.watch(match.code, 2);
+    relay.pass_talking(1000, {match.host, match.guest});
+    for (int i = 0; i < 20 && !reader.link->closed; ++i) {
+        reader.link->queued = 0;
+        relay.pass_talking(100, {match.host, match.guest, reader});
+    }
+    ASSERT_TRUE(reader.link->closed);
+    EXPECT_EQ(reader.link->next_as<RelayWatching>().delay_ms, 2000u);
+    while (reader.link->sent.size() > 1) {
+        reader.link->sent.pop_front();
+    }
+    EXPECT_EQ(reader.link->next_as<RelayWatchEnd>().why, WatchEnd::TOO_LONG);
+    EXPECT_FALSE(match.host.link->closed) << "the match itself goes on";
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-// The next message of the relay's other than its pings and round trips, decoded.
+// The next message of the relay's other than its pings, round trips and counts of watchers, decoded.
 std::optional<RelayMessage> next_message(RelayClient& client, std::vector<uint8_t>& packet, int timeout_ms = 3000)
 {
     for (;;) {
@@ -25,7 +25,8 @@ std::optional<RelayMessage> next_message(RelayClient& client, std::vector<uint8_
         }
         packet = std::move(*got);
         std::optional<RelayMessage> message = decode_relay(packet);
-        if (!message || (!std::holds_alternative<RelayPing>(*message) && !std::holds_alternative<RelayPeerLink>(*message))) {
+        if (!message || (!std::holds_alternative<RelayPing>(*message) && !std::holds_alternative<RelayPeerLink>(*message) &&
+                         !std::holds_alternative<RelayWatchers>(*message))) {
             return message;
         }
     }
@@ -129,6 +130,71 @@ TEST(ServerProcess, EveryPairingOfWindowAndPageCarriesTheMatchWholeAndEndsTogeth
         EXPECT_TRUE(gone.has_value());
         EXPECT_TRUE(match.guest->closed_by_server(3000));
     }
+    EXPECT_TRUE(server.running());
+}
+
+// Watchers through the real server, by ENet as the window watches and by WebSocket as the page
+// will: each is sent the match's start and then its inputs, each with its side, exactly as the
+// players sent them; the players are told how many watch; a watcher who sends into the match is
+// refused alone and the match plays on.
+TEST(ServerProcess, WatchersOfBothKindsGetTheMatchAsPlayedAndOneWhoSendsIsRefusedAlone)
+{
+    ServerProcess server({"--least-watch-delay", "0"});
+    ASSERT_TRUE(server.listening()) << server.errors();
+    Match match{WINDOW(server.port(), "127.0.0.1"), PAGE(server.port(), "127.0.0.1")};
+    const uint64_t code = open_match(*match.host);
+    send_join(*match.guest, code);
+    ASSERT_TRUE(next_as<RelayPaired>(*match.host).has_value());
+    ASSERT_TRUE(next_as<RelayPaired>(*match.guest).has_value());
+    const std::vector<std::pair<uint8_t, std::vector<uint8_t>>> played = {
+        {1, {1, 'g'}}, {0, {1, 'h'}}, {0, {3, 'f'}}, {0, {2, 's'}}, {0, {4, 0, 1}}, {1, {4, 0, 2}}};
+    for (const auto& [side, packet] : played) {
+        (side == 0 ? *match.host : *match.guest).send(encode_relay_data(packet));
+        EXPECT_EQ(next_data(side == 0 ? *match.guest : *match.host), packet);
+    }
+    std::unique_ptr<RelayClient> watchers[] = {WINDOW(server.port(), "127.0.0.2"), PAGE(server.port(), "127.0.0.3")};
+    for (auto& watcher : watchers) {
+        RelayWatch watch;
+        watch.code = code;
+        watch.delay_s = 0;
+        watcher->send(encode_relay(watch));
+        const auto watching = next_as<RelayWatching>(*watcher);
+        ASSERT_TRUE(watching.has_value());
+        EXPECT_EQ(watching->delay_ms, 0u);
+        for (const auto& [side, packet] : played) {
+            std::vector<uint8_t> bytes;
+            const std::optional<RelayMessage> message = next_message(*watcher, bytes);
+            ASSERT_TRUE(message && std::holds_alternative<RelayWatched>(*message));
+            const auto& watched = std::get<RelayWatched>(*message);
+            EXPECT_EQ(watched.side, side);
+            EXPECT_EQ(std::vector<uint8_t>(watched.packet.begin(), watched.packet.end()), packet);
+        }
+    }
+    // The players hear of two watchers, beside what they play.
+    bool told = false;
+    for (int i = 0; i < 50 && !told; ++i) {
+        const std::optional<std::vector<uint8_t>> got = match.host->receive(100);
+        const std::optional<RelayMessage> message = got ? decode_relay(*got) : std::nullopt;
+        told = message && std::holds_alternative<RelayWatchers>(*message) && std::get<RelayWatchers>(*message).count == 2;
+    }
+    EXPECT_TRUE(told);
+    watchers[1]->send(encode_relay_data(std::vector<uint8_t>{4, 9, 9}));
+    const auto refused = next_as<RelayRefused>(*watchers[1]);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->reason, RelayRefusal::WATCHER_SENT);
+    EXPECT_TRUE(watchers[1]->closed_by_server(3000));
+    EXPECT_TRUE(still_plays(match));
+    // What the players send on reaches the watcher who stayed.
+    const std::vector<uint8_t> later = {6, 0};
+    match.host->send(encode_relay_data(later));
+    EXPECT_EQ(next_data(*match.guest), later);
+    std::vector<uint8_t> bytes;
+    std::optional<RelayMessage> message;
+    do {
+        message = next_message(*watchers[0], bytes);
+    } while (message && std::holds_alternative<RelayWatched>(*message) &&
+             std::vector<uint8_t>(std::get<RelayWatched>(*message).packet.begin(), std::get<RelayWatched>(*message).packet.end()) != later);
+    EXPECT_TRUE(message && std::holds_alternative<RelayWatched>(*message));
     EXPECT_TRUE(server.running());
 }
 

@@ -56,9 +56,15 @@ ROOM_USES = {
     "server/store": set(),
 }
 # The files pairfall-server shares with the game: the command-line table, the bounded byte fields,
-# the relay's messages, the invite codes and the rating rule.
-SERVER_SHARES = {"common/command_line", "common/byte_fields", "game/net/relay_messages", "game/options/invite_code",
-                 "game/ratings/rating_rule"}
+# the relay's messages, the match's type byte, the invite codes and the rating rule.
+SERVER_SHARES = {
+    "common/command_line",
+    "common/byte_fields",
+    "game/net/relay_messages",
+    "game/net/message_type",
+    "game/options/invite_code",
+    "game/ratings/rating_rule",
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 # A function declared at the outer level of a header: a name, its parameters and the semicolon.
 DECLARATION = re.compile(r"^[A-Za-z_][\w:<>,&*\s]*?\b([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(?:noexcept\s*)?;", re.MULTILINE)

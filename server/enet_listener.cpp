@@ -144,7 +144,7 @@ EnetListener::~EnetListener()
 }
 
 std::unique_ptr<EnetListener> EnetListener::open(const std::string& bind_address, uint16_t port, size_t max_clients,
-                                                 RelayServer& relay, std::string& error)
+                                                 RelayServer& relay, std::string& error, bool shared)
 {
     if (!enet_ready()) {
         error = "the network cannot be started";
@@ -157,7 +157,7 @@ std::unique_ptr<EnetListener> EnetListener::open(const std::string& bind_address
         error = "no address " + bind_address;
         return nullptr;
     }
-    if (!port_is_free(address)) {
+    if (!shared && !port_is_free(address)) {
         error = "UDP port " + std::to_string(port) + " is taken or cannot be opened: " + std::strerror(errno);
         return nullptr;
     }

@@ -17,9 +17,9 @@ public:
     ~EnetListener();
 
     // Listens on bind_address (every address where empty) and port for up to max_clients players;
-    // nullptr with the reason in error.
+    // nullptr with the reason in error. Shared, the port may be served by other processes too.
     static std::unique_ptr<EnetListener> open(const std::string& bind_address, uint16_t port, size_t max_clients,
-                                              RelayServer& relay, std::string& error);
+                                              RelayServer& relay, std::string& error, bool shared = false);
 
     // Serves the hosts in the loop: a host whose socket has something to read is looked at then,
     // and only it, since each look at a host walks all its peers; one that had no look for a few

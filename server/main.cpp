@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     }
     std::string error;
     const std::unique_ptr<EnetListener> enet =
-        EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error);
+        EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error, chosen.share_port);
     if (enet == nullptr) {
         print_argument_error(PROGRAM, error);
         return 1;

@@ -68,6 +68,12 @@ bool set_least_watch_delay(ServerOptions& options, std::string_view value)
     return parse_number(value, 0, MAX_WATCH_DELAY_S, options.least_watch_delay_s);
 }
 
+bool set_share_port(ServerOptions& options, std::string_view)
+{
+    options.share_port = true;
+    return true;
+}
+
 constexpr Flag<ServerOptions> FLAGS[] = {
     {"--port", "PORT", "listen on PORT (7451): UDP for the game's window, TCP for the page's WebSocket", set_port},
     {"--bind", "ADDRESS", "listen on this address of the machine only (every address unless given)", set_bind},
@@ -79,6 +85,7 @@ constexpr Flag<ServerOptions> FLAGS[] = {
     {"--least-watch-delay", "SECONDS",
      "watchers follow a match at least this far behind its players (2), so that none can coach them",
      set_least_watch_delay},
+    {"--share-port", "", "let other pairfall-server processes of this user listen on the same port", set_share_port},
 };
 
 }  // namespace
@@ -89,6 +96,9 @@ std::string server_options_conflict(const ServerOptions& chosen)
 {
     if (chosen.certificate.empty() != chosen.key.empty()) {
         return "--certificate and --key go together";
+    }
+    if (chosen.share_port && !chosen.certificate.empty()) {
+        return "--share-port does not go with --certificate: the page's TLS is then for a proxy in front";
     }
     return {};
 }

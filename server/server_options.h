@@ -16,6 +16,7 @@ struct ServerOptions {
     size_t max_per_address = 32;
     uint64_t max_rate = 120;      // messages a second from one player
     uint64_t least_watch_delay_s = 2;
+    bool share_port = false;      // other processes of this user may serve the port too
 };
 
 std::span<const Flag<ServerOptions>> server_flags();

@@ -1,8 +1,13 @@
 #include "server/websocket_listener.h"
 
+#include <arpa/inet.h>
 #include <libwebsockets.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -66,8 +71,19 @@ struct WebSocketListener::Loop {
     lws_context* context = nullptr;
     std::vector<lws_protocols> protocols;
     void* foreign_loops[1] = {nullptr};
+    // The port's TCP socket where other processes share it, ours rather than lws's.
+    int shared_listener = -1;
+    EventLoop* event_loop = nullptr;
 
     explicit Loop(RelayServer& r) : relay(r) {}
+    ~Loop()
+    {
+        if (shared_listener >= 0) {
+            event_loop->forget(shared_listener);
+            ::close(shared_listener);
+        }
+    }
+    void accept_shared();
 
     static Loop& of(lws* wsi) { return *static_cast<Loop*>(lws_context_user(lws_get_context(wsi))); }
 
@@ -174,6 +190,60 @@ int WebSocketListener::Loop::on_relay(lws* wsi, lws_callback_reasons reason, Ses
 
 namespace {
 
+// lws (4.1) cannot share its listening socket with other processes: where the port is shared, the
+// socket is ours, with SO_REUSEPORT, and each connection it takes is handed to lws as lws's own
+// would be.
+int open_shared_listener(const std::string& bind_address, uint16_t port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        return -1;
+    }
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if ((!bind_address.empty() && inet_pton(AF_INET, bind_address.c_str(), &address.sin_addr) != 1) ||
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, SOMAXCONN) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// The keep-alive that lws gives the connections it accepts itself.
+void keep_alive(int socket)
+{
+    const int on = 1, idle_s = 30, interval_s = 10, probes = 3;
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+}  // namespace
+
+void WebSocketListener::Loop::accept_shared()
+{
+    lws_vhost* vhost = lws_get_vhost_by_name(context, "default");
+    for (int taken = accept4(shared_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); taken >= 0;
+         taken = accept4(shared_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) {
+        keep_alive(taken);
+        if (vhost == nullptr) {
+            ::close(taken);
+        } else {
+            // lws closes what it could not take.
+            lws_adopt_socket_vhost(vhost, taken);
+        }
+    }
+}
+
+namespace {
+
 int relay_callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t length)
 {
     return WebSocketListener::Loop::of(wsi).on_relay(wsi, reason, static_cast<Session*>(user), in, length);
@@ -201,7 +271,8 @@ std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& 
         {nullptr, nullptr, 0, 0, 0, nullptr, 0},
     };
     lws_context_creation_info info{};
-    info.port = options.port == 0 ? CONTEXT_PORT_NO_LISTEN : options.port;
+    const bool shared = options.share_port && options.port != 0;
+    info.port = options.port == 0 || shared ? CONTEXT_PORT_NO_LISTEN : options.port;
     info.iface = options.bind_address.empty() ? nullptr : options.bind_address.c_str();
     info.protocols = loop->protocols.data();
     info.gid = static_cast<gid_t>(-1);
@@ -233,6 +304,17 @@ std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& 
                     : "TCP port " + std::to_string(options.port) + " cannot be opened with the certificate " +
                           options.certificate + " and the key " + options.key;
         return nullptr;
+    }
+    if (shared) {
+        loop->shared_listener = open_shared_listener(options.bind_address, options.port);
+        if (loop->shared_listener < 0) {
+            error = "TCP port " + std::to_string(options.port) + " cannot be shared: " + std::strerror(errno);
+            lws_context_destroy(loop->context);
+            return nullptr;
+        }
+        loop->event_loop = &event_loop;
+        Loop* taker = loop.get();
+        event_loop.watch(loop->shared_listener, [taker] { taker->accept_shared(); });
     }
     return std::unique_ptr<WebSocketListener>(new WebSocketListener(std::move(loop)));
 }

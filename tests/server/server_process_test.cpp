@@ -356,6 +356,20 @@ TEST(ServerProcess, ABadCommandLineOrATakenPortIsNamedInOneLine)
         << missing.errors();
 }
 
+// Ctrl-C at its terminal or systemd's stop ends it cleanly, with players of both kinds connected.
+TEST(ServerProcess, SigintAndSigtermEndItWithStatusZero)
+{
+    for (const int signum : {SIGINT, SIGTERM}) {
+        ServerProcess server;
+        ASSERT_TRUE(server.listening()) << server.errors();
+        const std::unique_ptr<RelayClient> window = WINDOW(server.port(), "127.0.0.1");
+        const std::unique_ptr<RelayClient> page = PAGE(server.port(), "127.0.0.1");
+        EXPECT_NE(open_match(*window), 0u);
+        EXPECT_NE(open_match(*page), 0u);
+        EXPECT_EQ(server.stop(signum), 0) << "signal " << signum;
+    }
+}
+
 // Processes that share the port serve it together, the page's TCP as the window's UDP; one that does
 // not ask to share still finds the port taken, and sharing is no way around TLS's certificate.
 TEST(ServerProcess, ProcessesThatShareThePortServeItTogetherAndOthersFindItTaken)

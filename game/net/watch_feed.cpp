@@ -119,6 +119,7 @@ void WatchFeed::take(const RelayMessage& message)
     } else if (const auto* watch_end = std::get_if<RelayWatchEnd>(&message)) {
         switch (watch_end->why) {
         case WatchEnd::OVER:
+            over_ = !ended_;
             end("the match is over");
             break;
         case WatchEnd::TOO_LONG:

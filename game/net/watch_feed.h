@@ -47,6 +47,8 @@ public:
     uint64_t known_until_ns() override;
     // Why the watch ended, once it has: the match is over, or it could no longer be followed.
     const std::string& end_line() const { return end_line_; }
+    // The watch ended because the match is over and all of it has come.
+    bool over() const { return over_; }
     // How both sides' inputs enter the machine's stream, as on the players' machines.
     SharedDelivery& delivery() { return delivery_; }
 
@@ -78,5 +80,6 @@ private:
     uint32_t entered_tick_ = 0;   // the tick the machine's clock entered last
     SharedDelivery delivery_;
     bool ended_ = false;
+    bool over_ = false;
     std::string end_line_;
 };

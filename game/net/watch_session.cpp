@@ -60,17 +60,20 @@ void end_watched(GameState& gs)
 
 int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
 {
-    const std::string code = invite_code_text(play.code);
     const std::string server = play.server_name + ":" + std::to_string(play.server_port);
-    WatchFeed feed(
-        [&play, &server](std::string& error) -> std::unique_ptr<Transport> {
-            std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
-            if (link == nullptr) {
-                error = "no answer from the server " + server;
-            }
-            return link;
-        },
-        play.code, play.delay_s);
+    return watch_network_game(play, machine_for, [&play, &server](std::string& error) -> std::unique_ptr<Transport> {
+        std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
+        if (link == nullptr) {
+            error = "no answer from the server " + server;
+        }
+        return link;
+    });
+}
+
+int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for, const WatchConnect& connect)
+{
+    const std::string code = invite_code_text(play.code);
+    WatchFeed feed(connect, play.code, play.delay_s);
     std::string error;
     if (!feed.begin(error)) {
         say("cannot watch " + code + ": " + error);

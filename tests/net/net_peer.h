@@ -54,11 +54,19 @@ void make_play_directory(const std::filesystem::path& directory, const std::file
 struct WatcherRun {
     int after_ms = 0;
     uint16_t delay_s = 1;
+    // Its process is stopped (SIGSTOP) stop_at_ms after it began, for stop_ms, as a machine that
+    // stalls; 0 for never.
+    int stop_at_ms = 0;
+    int stop_ms = 0;
+    // Its connection to the server is cut once this many packets came on it, as a link that is
+    // lost; the watcher makes it again. 0 for never.
+    uint32_t cut_after_packets = 0;
 };
 struct WatcherResult {
     int status = -1;          // the watch's exit status, -1 when it did not end
     std::string said;         // its standard output and standard error
     std::filesystem::path recording;   // the whole watched run, recorded
+    bool stopped = false;     // it was stopped while it still watched
 };
 // Both sides in two processes, each with its standard error in its directory as stderr.txt; false
 // when either did not end within timeout_s (both are then killed).

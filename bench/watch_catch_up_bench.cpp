@@ -163,30 +163,11 @@ std::vector<std::vector<uint8_t>> watched_match(uint32_t& ticks, size_t& levels)
     return stream;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The time each watch of the stream takes, from the watch to the end of what it holds, its
+// recording checked to meet the level ends; nothing when one went wrong.
+std::optional<std::vector<double>> watch_times(const std::vector<std::vector<uint8_t>>& stream, size_t levels, int runs,
+                                               bool window)
 {
-    int arg = 1;
-    const bool window = argc > arg && std::string(argv[arg]) == "window";
-    arg += window;
-    const int runs = std::clamp(argc > arg ? std::atoi(argv[arg]) : 5, 1, 50);
-    uint32_t ticks = 0;
-    size_t levels = 0;
-    std::vector<std::vector<uint8_t>> stream = watched_match(ticks, levels);
-    if (stream.empty()) {
-        return 1;
-    }
-    // The server's end of the watch said last that the match is over; the window would then hold
-    // its last picture until Esc. Ended otherwise, the watch ends where the match does.
-    stream.back() = encode_relay(RelayWatchEnd{WatchEnd::TOO_LONG});
-    size_t bytes = 0;
-    for (const auto& packet : stream) {
-        bytes += packet.size();
-    }
-    const double match_s = double(ticks) * double(TICK_NS) / 1e9;
-    std::printf("the match: %zu levels, %u ticks (%.0f s), %zu messages, %zu bytes to a watcher\n", levels, ticks, match_s,
-                stream.size(), bytes);
     TempDir directory;
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
@@ -225,7 +206,11 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (status != 0) {
             std::fprintf(stderr, "watch_catch_up_bench: the watch ended with status %d\n", status);
-            return 1;
+            return std::nullopt;
+        }
+        times.push_back(seconds);
+        if (levels == 0) {
+            continue;
         }
         // The watcher's machine ran the whole match: its recording meets every level end.
         std::ifstream kept(play_dir / WATCHED_MATCH_FILE, std::ios::binary);
@@ -233,14 +218,59 @@ int main(int argc, char** argv)
         const std::variant<Recording, std::string> recording = read_recording(bytes);
         if (!std::holds_alternative<Recording>(recording) || std::get<Recording>(recording).checks.size() != levels) {
             std::fprintf(stderr, "watch_catch_up_bench: the watcher's recording does not hold the match's %zu level ends\n", levels);
-            return 1;
+            return std::nullopt;
         }
-        times.push_back(seconds);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%s: from the watch to the live edge, %d runs: median %.3f s, fastest %.3f s, slowest %.3f s: "
-                "1/%.0f of the match's length (the median)\n",
-                window ? "window" : "headless machine", runs, times[times.size() / 2], times.front(), times.back(),
-                match_s / times[times.size() / 2]);
+    return times;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int arg = 1;
+    const bool window = argc > arg && std::string(argv[arg]) == "window";
+    arg += window;
+    const int runs = std::clamp(argc > arg ? std::atoi(argv[arg]) : 5, 1, 50);
+    uint32_t ticks = 0;
+    size_t levels = 0;
+    std::vector<std::vector<uint8_t>> stream = watched_match(ticks, levels);
+    if (stream.empty()) {
+        return 1;
+    }
+    // The server's end of the watch said last that the match is over; the window would then hold
+    // its last picture until Esc. Ended otherwise, the watch ends where the match does.
+    stream.back() = encode_relay(RelayWatchEnd{WatchEnd::TOO_LONG});
+    size_t bytes = 0;
+    for (const auto& packet : stream) {
+        bytes += packet.size();
+    }
+    const double match_s = double(ticks) * double(TICK_NS) / 1e9;
+    std::printf("the match: %zu levels, %u ticks (%.0f s), %zu messages, %zu bytes to a watcher\n", levels, ticks, match_s,
+                stream.size(), bytes);
+    // The start alone (the hellos, the files, the settings), ended at once: what a watch costs
+    // before its catch-up, the window's opening included.
+    std::vector<std::vector<uint8_t>> start;
+    for (const auto& packet : stream) {
+        const std::optional<RelayMessage> message = decode_relay(packet);
+        const auto* watched = message ? std::get_if<RelayWatched>(&*message) : nullptr;
+        if (watched != nullptr && decode(watched->packet).has_value() && std::holds_alternative<Inputs>(*decode(watched->packet))) {
+            break;
+        }
+        start.push_back(packet);
+    }
+    start.push_back(encode_relay(RelayWatchEnd{WatchEnd::TOO_LONG}));
+    const std::optional<std::vector<double>> times = watch_times(stream, levels, runs, window);
+    const std::optional<std::vector<double>> start_times = watch_times(start, 0, runs, window);
+    if (!times || !start_times) {
+        return 1;
+    }
+    const double median = (*times)[times->size() / 2];
+    const double start_median = (*start_times)[start_times->size() / 2];
+    std::printf("%s: from the watch to the live edge, %d runs: median %.3f s (fastest %.3f s, slowest %.3f s): "
+                "1/%.0f of the match's length; the start alone takes %.3f s of it, the catch-up %.3f s (1/%.0f)\n",
+                window ? "window" : "headless machine", runs, median, times->front(), times->back(), match_s / median,
+                start_median, median - start_median, match_s / std::max(median - start_median, 1e-6));
     return 0;
 }

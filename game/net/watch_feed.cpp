@@ -20,8 +20,8 @@ constexpr int MOST_RECONNECTS = 5;
 
 }  // namespace
 
-WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms)
-    : connect_(std::move(connect)), code_(code), delay_s_(delay_s), pause_ms_(pause_ms)
+WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms, uint32_t silence_ms)
+    : connect_(std::move(connect)), code_(code), delay_s_(delay_s), pause_ms_(pause_ms), silence_ms_(silence_ms)
 {
 }
 
@@ -39,6 +39,7 @@ bool WatchFeed::watch()
     link_->send(encode_relay(asked));
     watching_ = false;
     seen_ = 0;
+    heard_at_ = std::chrono::steady_clock::now();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ANSWER_MS);
     while (!ended_ && !watching_ && std::chrono::steady_clock::now() < deadline) {
         take_in(LOOK_MS);
@@ -81,6 +82,7 @@ void WatchFeed::take_in(uint32_t wait_ms)
             break;
         }
         wait_ms = 0;
+        heard_at_ = std::chrono::steady_clock::now();
         const std::optional<RelayMessage> message = decode_relay(*packet);
         if (!message) {
             end("the server sent what is no message of a watched match");
@@ -88,7 +90,8 @@ void WatchFeed::take_in(uint32_t wait_ms)
         }
         take(*message);
     }
-    if (!ended_ && link_->state() != LinkState::OPEN) {
+    const bool silent = std::chrono::steady_clock::now() - heard_at_ >= std::chrono::milliseconds(silence_ms_);
+    if (!ended_ && (link_->state() != LinkState::OPEN || silent)) {
         // Lost: made again a moment later, and the match taken up where it was.
         link_->close();
         if (++reconnects_ > MOST_RECONNECTS) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,8 +34,11 @@ public:
     // The whole match has come, or the watch ended otherwise: the program ends here.
     static constexpr int ENDED_STATUS = 0;
 
-    // A connection lost is made again after pause_ms.
-    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms = 1000);
+    // A connection lost is made again after pause_ms. The server pings a watcher every two
+    // seconds: a connection on which nothing came for silence_ms is taken for lost, so that a
+    // watcher whose link died (or whom the server dropped while his machine stood) comes back
+    // before ENet's own time-out would notice.
+    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms = 1000, uint32_t silence_ms = 5000);
 
     // Connects, asks for the match and waits for its start (the host's files and settings); false
     // with the line that says why.
@@ -66,7 +70,9 @@ private:
     uint64_t code_;
     uint16_t delay_s_;
     uint32_t pause_ms_;
+    uint32_t silence_ms_;
     std::unique_ptr<Transport> link_;
+    std::chrono::steady_clock::time_point heard_at_;   // when something last came on this connection
     uint32_t delay_ms_ = 0;
     bool watching_ = false;   // the server said WATCHING on this connection
     uint64_t taken_ = 0;      // the match's packets taken, skipped when a new connection sends them again

@@ -7,18 +7,16 @@
 // window's (run it under an X server: xvfb-run), which catches up at the replay's pace.
 //
 //   watch_catch_up_bench [window] [RUNS]      RUNS defaults to 5
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,42 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int MATCH_LIMIT_S = 120;
-
-std::string text_of(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-pid_t start_side(const PeerRun& run)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int errors = open((run.directory / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int output = open((run.directory / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(errors, 2);
-        dup2(output, 1);
-        setenv("TMPDIR", run.directory.parent_path().c_str(), 1);
-        write_result(run.directory / "result.txt", run_peer(run));
-        _exit(0);
-    }
-    return pid;
-}
-
-uint64_t code_of(const fs::path& stdout_file)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string said = text_of(stdout_file);
-        if (const size_t at = said.find("code: "); at != std::string::npos && said.find('\n', at) != std::string::npos) {
-            return parse_invite_code(said.substr(at + 6, said.find('\n', at) - at - 6)).value_or(0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-}
 
 // What the server sends a watcher, kept as it comes.
 class KeptLink : public Transport {
@@ -123,9 +85,9 @@ std::vector<std::vector<uint8_t>> watched_match(uint32_t& ticks, size_t& levels)
     guest.directory = directory.path() / "guest";
     make_play_directory(host.directory, PAIRFALL_DATA_DIR);
     make_play_directory(guest.directory, PAIRFALL_DATA_DIR);
-    const pid_t host_pid = start_side(host);
-    guest.code = code_of(host.directory / "stdout.txt");
-    const pid_t guest_pid = guest.code != 0 ? start_side(guest) : -1;
+    const pid_t host_pid = start_peer(host);
+    guest.code = code_written(host.directory / "stdout.txt", 10'000);
+    const pid_t guest_pid = guest.code != 0 ? start_peer(guest) : -1;
     WatchFeed feed(
         [port = server.port(), &stream](std::string& error) -> std::unique_ptr<Transport> {
             std::unique_ptr<Transport> link = EnetTransport::join("127.0.0.1", port, 5000, error);

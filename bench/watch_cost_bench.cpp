@@ -9,11 +9,10 @@
 //   watch_cost_bench WATCHERS [FIRST_TICK]     a real-time match takes about nine minutes
 //
 // Run it with 0 and with 50 at once (two servers, two matches dealt alike) and compare the rows.
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,34 +45,6 @@ std::string text_of(const fs::path& file)
     return text.str();
 }
 
-pid_t start_side(const PeerRun& run)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int errors = open((run.directory / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int output = open((run.directory / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(errors, 2);
-        dup2(output, 1);
-        setenv("TMPDIR", run.directory.parent_path().c_str(), 1);
-        write_result(run.directory / "result.txt", run_peer(run));
-        _exit(0);
-    }
-    return pid;
-}
-
-uint64_t code_of(const fs::path& stdout_file)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string said = text_of(stdout_file);
-        if (const size_t at = said.find("code: "); at != std::string::npos && said.find('\n', at) != std::string::npos) {
-            return parse_invite_code(said.substr(at + 6, said.find('\n', at) - at - 6)).value_or(0);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -101,15 +72,15 @@ int main(int argc, char** argv)
     guest.directory = directory.path() / "guest";
     make_play_directory(host.directory, PAIRFALL_DATA_DIR);
     make_play_directory(guest.directory, PAIRFALL_DATA_DIR);
-    const pid_t host_pid = start_side(host);
-    guest.code = code_of(host.directory / "stdout.txt");
+    const pid_t host_pid = start_peer(host);
+    guest.code = code_written(host.directory / "stdout.txt", 10'000);
     if (guest.code == 0) {
         kill(host_pid, SIGKILL);
         waitpid(host_pid, nullptr, 0);
         std::fprintf(stderr, "watch_cost_bench: the host wrote no code\n");
         return 1;
     }
-    const pid_t guest_pid = start_side(guest);
+    const pid_t guest_pid = start_peer(guest);
 
     // The watchers, each with a connection of his own; the start comes once the guest is in.
     std::vector<std::unique_ptr<WatchFeed>> feeds;

@@ -201,8 +201,6 @@ void make_play_directory(const fs::path& directory, const fs::path& data_directo
     }
 }
 
-namespace {
-
 pid_t start_peer(const PeerRun& run)
 {
     const pid_t pid = fork();
@@ -226,6 +224,8 @@ pid_t start_peer(const PeerRun& run)
     }
     return pid;
 }
+
+namespace {
 
 std::string read_text(const fs::path& file)
 {

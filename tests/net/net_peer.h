@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -43,6 +45,12 @@ struct PeerResult {
 
 // Runs the side to its end; for the child process of a fork.
 PeerResult run_peer(const PeerRun& run);
+// The side in a child process of its own, its standard output and error in its directory as
+// stdout.txt and stderr.txt, its result as result.txt.
+pid_t start_peer(const PeerRun& run);
+// The code the host of a match through the server wrote on its standard output, waited for up to
+// timeout_ms; 0 for none.
+uint64_t code_written(const std::filesystem::path& file, int timeout_ms);
 void write_result(const std::filesystem::path& file, const PeerResult& result);
 bool read_result(const std::filesystem::path& file, PeerResult& result);
 

@@ -65,7 +65,14 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
             }
             return link;
         },
-        play.code, play.delay_s);
+        play.code, play.delay_s, WatchFeed::RECONNECT_PAUSE_MS,
+        [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
+            std::unique_ptr<EnetTransport> link = EnetTransport::join(to.host, to.port, CONNECT_MS, error);
+            if (link == nullptr) {
+                error = "no answer from the server " + relay_address_text(to) + " that the match is on";
+            }
+            return link;
+        });
     std::string error;
     if (!feed.begin(error)) {
         say("cannot watch " + code + ": " + error);

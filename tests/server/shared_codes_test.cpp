@@ -1,0 +1,240 @@
+// The relay's share in codes kept with other servers, on a directory of the test's own, and the
+// readers of what another server or Redis says: an address, and the MOVED message.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "game/net/relay_messages.h"
+#include "server/relay_server.h"
+#include "server/shared_codes.h"
+
+namespace {
+
+TEST(RelayAddress, OnlyAHostOfLettersDigitsDotsAndDashesWithAPortReads)
+{
+    const struct {
+        const char* text;
+        std::optional<RelayAddress> read;
+    } CASES[] = {
+        {"127.0.0.1:7451", RelayAddress{"127.0.0.1", 7451}},
+        {"relay-2.example.org:1", RelayAddress{"relay-2.example.org", 1}},
+        {"relay:65535", RelayAddress{"relay", 65535}},
+        {"relay", std::nullopt},           // a port is needed
+        {"relay:0", std::nullopt},
+        {"relay:65536", std::nullopt},
+        {"relay:+80", std::nullopt},
+        {"relay:80x", std::nullopt},
+        {"relay:", std::nullopt},
+        {":7451", std::nullopt},
+        {"-relay:7451", std::nullopt},
+        {"re lay:7451", std::nullopt},
+        {"relay:7451:1", std::nullopt},
+        {"[::1]:7451", std::nullopt},
+        {"r\xc3\xa9lay:7451", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : CASES) {
+        EXPECT_EQ(parse_relay_address(c.text), c.read) << c.text;
+    }
+    EXPECT_EQ(parse_relay_address("redis", 6379), (RelayAddress{"redis", 6379}));
+    const std::string longest = std::string(MAX_RELAY_ADDRESS - 5, 'a') + ":7451";
+    EXPECT_TRUE(parse_relay_address(longest).has_value());
+    EXPECT_FALSE(parse_relay_address("a" + longest).has_value());
+    // What Redis holds: another server's address, or nothing for ours and for whatever else.
+    const RelayAddress own{"10.0.0.1", 7451};
+    EXPECT_EQ(code_holder("10.0.0.2:7451", own), (RelayAddress{"10.0.0.2", 7451}));
+    EXPECT_EQ(code_holder("10.0.0.1:7451", own), std::nullopt);
+    EXPECT_EQ(code_holder(std::string_view("10.0.0.2:7451\0", 14), own), std::nullopt);
+    EXPECT_EQ(code_holder("", own), std::nullopt);
+    EXPECT_EQ(shared_code_key(0), "pairfall:code:0000-0000");
+}
+
+TEST(RelayMoved, GoesOverWholeAndAnythingElseIsNoMessage)
+{
+    const RelayMoved moved{{"relay-2.example.org", 7451}};
+    const std::vector<uint8_t> packet = encode_relay(moved);
+    ASSERT_EQ(packet.size(), 2 + std::string("relay-2.example.org:7451").size());
+    const std::optional<RelayMessage> read = decode_relay(packet);
+    ASSERT_TRUE(read && std::holds_alternative<RelayMoved>(*read));
+    EXPECT_EQ(std::get<RelayMoved>(*read).to, moved.to);
+    std::vector<uint8_t> longer = packet, shorter = packet, bad = packet;
+    longer.push_back('1');
+    shorter.pop_back();
+    bad[5] = ' ';
+    for (const auto& broken : {longer, shorter, bad, std::vector<uint8_t>{16}, std::vector<uint8_t>{16, 0}}) {
+        EXPECT_FALSE(decode_relay(broken).has_value());
+    }
+}
+
+struct FakeLink : RelayLink {
+    std::deque<std::vector<uint8_t>> sent;
+    bool closed = false;
+    void send(std::span<const uint8_t> packet, bool) override { sent.emplace_back(packet.begin(), packet.end()); }
+    void close() override { closed = true; }
+    size_t queued_bytes() const override { return 0; }
+    std::optional<uint32_t> round_trip_ms() const override { return 20; }
+    uint32_t round_trip_spread_ms() const override { return 3; }
+    template <typename T>
+    std::optional<T> next_as()
+    {
+        if (sent.empty()) {
+            return std::nullopt;
+        }
+        const std::vector<uint8_t> packet = sent.front();
+        sent.pop_front();
+        const std::optional<RelayMessage> message = decode_relay(packet);
+        if (!message || !std::holds_alternative<T>(*message)) {
+            return std::nullopt;
+        }
+        return std::get<T>(*message);
+    }
+};
+
+// A directory that answers when the test says so.
+struct FakeDirectory : CodeDirectory {
+    std::deque<std::pair<uint64_t, std::function<void(bool)>>> claims;
+    std::deque<std::pair<uint64_t, std::function<void(std::optional<RelayAddress>)>>> lookups;
+    std::vector<uint64_t> released;
+    void claim(uint64_t code, std::function<void(bool)> done) override { claims.emplace_back(code, std::move(done)); }
+    void release(uint64_t code) override { released.push_back(code); }
+    void look_up(uint64_t code, std::function<void(std::optional<RelayAddress>)> done) override
+    {
+        lookups.emplace_back(code, std::move(done));
+    }
+    void service(uint64_t) override {}
+    void answer_claim(bool ours)
+    {
+        auto [code, done] = std::move(claims.front());
+        claims.pop_front();
+        done(ours);
+    }
+    void answer_lookup(std::optional<RelayAddress> there)
+    {
+        auto [code, done] = std::move(lookups.front());
+        lookups.pop_front();
+        done(there);
+    }
+};
+
+struct Shared {
+    Shared() { server.share_codes(&directory); }
+    std::pair<FakeLink*, RelayServer::ClientId> connect(const std::string& address = "192.0.2.1")
+    {
+        links.push_back(std::make_unique<FakeLink>());
+        return {links.back().get(), server.connected(*links.back(), address, now_ms).value_or(0)};
+    }
+    void say(RelayServer::ClientId id, const RelayMessage& message) { server.received(id, encode_relay(message), true, now_ms); }
+    FakeDirectory directory;
+    RelayServer server;
+    std::vector<std::unique_ptr<FakeLink>> links;
+    uint64_t now_ms = 1'000'000;
+};
+
+// An opener is told his code only once the directory says it is this server's; a clash draws
+// another; an opener who leaves before the answer lets his code go; a match that ends lets go of
+// its code.
+TEST(RelayShared, ACodeIsClaimedBeforeItIsToldAndLetGoWithItsMatch)
+{
+    Shared shared;
+    auto [host, host_id] = shared.connect();
+    shared.say(host_id, RelayOpen{});
+    ASSERT_EQ(shared.directory.claims.size(), 1u);
+    EXPECT_TRUE(host->sent.empty());
+    const uint64_t clashed = shared.directory.claims.front().first;
+    shared.directory.answer_claim(false);
+    ASSERT_EQ(shared.directory.claims.size(), 1u);
+    const uint64_t code = shared.directory.claims.front().first;
+    EXPECT_NE(code, clashed);
+    shared.directory.answer_claim(true);
+    const auto opened = host->next_as<RelayOpened>();
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->code, code);
+    // Joined here: no lookup.
+    auto [guest, guest_id] = shared.connect("198.51.100.7");
+    RelayJoin join;
+    join.code = code;
+    shared.say(guest_id, join);
+    EXPECT_TRUE(guest->next_as<RelayPaired>().has_value());
+    EXPECT_TRUE(shared.directory.lookups.empty());
+    EXPECT_TRUE(shared.directory.released.empty()) << "kept while the match may be watched";
+    shared.server.disconnected(host_id, false);
+    EXPECT_EQ(shared.directory.released, std::vector<uint64_t>{code});
+
+    // Gone before the answer: the code, ours by then, is let go at once.
+    auto [quitter, quitter_id] = shared.connect();
+    shared.say(quitter_id, RelayOpen{});
+    const uint64_t abandoned = shared.directory.claims.front().first;
+    shared.server.disconnected(quitter_id, false);
+    shared.directory.answer_claim(true);
+    EXPECT_EQ(shared.directory.released.back(), abandoned);
+    EXPECT_TRUE(quitter->sent.empty());
+
+    // A directory that never finds the code free: the opener is told the server is full.
+    auto [unlucky, unlucky_id] = shared.connect();
+    shared.say(unlucky_id, RelayOpen{});
+    for (int i = 0; i < 8; ++i) {
+        shared.directory.answer_claim(false);
+    }
+    EXPECT_TRUE(shared.directory.claims.empty());
+    const auto refused = unlucky->next_as<RelayRefused>();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->reason, RelayRefusal::FULL);
+}
+
+// A join or a watch of a code not carried here is looked up: found elsewhere, it is sent on and
+// closed; found nowhere, it is a wrong code counted here; one who speaks meanwhile is refused.
+TEST(RelayShared, AnUnknownCodeIsLookedUpAndSentOnOrCountedAsWrong)
+{
+    Shared shared;
+    const RelayAddress there{"10.0.0.2", 7451};
+    auto [guest, guest_id] = shared.connect();
+    RelayJoin join;
+    join.code = 0x1234;
+    shared.say(guest_id, join);
+    ASSERT_EQ(shared.directory.lookups.size(), 1u);
+    EXPECT_EQ(shared.directory.lookups.front().first, 0x1234u);
+    shared.directory.answer_lookup(there);
+    const auto moved = guest->next_as<RelayMoved>();
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->to, there);
+    EXPECT_TRUE(guest->closed);
+
+    auto [watcher, watcher_id] = shared.connect();
+    RelayWatch watch;
+    watch.code = 0x5678;
+    shared.say(watcher_id, watch);
+    shared.directory.answer_lookup(there);
+    EXPECT_TRUE(watcher->next_as<RelayMoved>().has_value());
+
+    // Five wrong codes, then the address is told it tried too often, before any lookup.
+    for (int i = 0; i < 5; ++i) {
+        auto [guesser, guesser_id] = shared.connect("203.0.113.9");
+        join.code = 0x100 + i;
+        shared.say(guesser_id, join);
+        shared.directory.answer_lookup(std::nullopt);
+        const auto refused = guesser->next_as<RelayRefused>();
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->reason, RelayRefusal::NO_SUCH_CODE);
+    }
+    auto [guesser, guesser_id] = shared.connect("203.0.113.9");
+    shared.say(guesser_id, join);
+    EXPECT_TRUE(shared.directory.lookups.empty());
+    const auto refused = guesser->next_as<RelayRefused>();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->reason, RelayRefusal::TOO_MANY_TRIES);
+
+    // Speaking while the lookup is away is out of place; the answer then finds nobody.
+    auto [eager, eager_id] = shared.connect();
+    join.code = 0x9999;
+    shared.say(eager_id, join);
+    shared.say(eager_id, RelayOpen{});
+    EXPECT_TRUE(eager->closed);
+    shared.directory.answer_lookup(there);
+    const auto bad = eager->next_as<RelayRefused>();
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_EQ(bad->reason, RelayRefusal::BAD_MESSAGE);
+    EXPECT_TRUE(eager->sent.empty());
+}
+
+}  // namespace

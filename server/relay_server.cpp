@@ -129,7 +129,7 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
     }
     if (open != nullptr) {
         if (directory_ != nullptr) {
-            claim_code(id, client, now_ms);
+            claim_code(id, client);
             return;
         }
         const std::optional<uint64_t> code = new_code();
@@ -464,7 +464,9 @@ void RelayServer::tick(uint64_t now_ms)
     std::vector<std::pair<ClientId, RelayRefusal>> refusals;
     std::vector<ClientId> silent;
     for (auto& [id, client] : clients_) {
-        if (client.stage == Stage::GREETING && now_ms - client.connected_ms >= limits_.greeting_ms) {
+        // One whose code the directory has not answered for within the greeting's time is let go too.
+        const bool greeting = client.stage == Stage::GREETING || client.stage == Stage::CLAIMING || client.stage == Stage::LOOKING;
+        if (greeting && now_ms - client.connected_ms >= limits_.greeting_ms) {
             refusals.emplace_back(id, RelayRefusal::BAD_MESSAGE);
         } else if (client.stage == Stage::WAITING && now_ms - client.connected_ms >= limits_.unjoined_ms) {
             refusals.emplace_back(id, RelayRefusal::EXPIRED);

@@ -163,7 +163,7 @@ private:
     void pair(ClientId guest_id, Client& guest, ClientId host_id, Client& host);
     void open_match(ClientId id, Client& client, uint64_t code, uint64_t now_ms);
     // The directory's share: a new code claimed, an unknown one looked up.
-    void claim_code(ClientId id, Client& client, uint64_t now_ms);
+    void claim_code(ClientId id, Client& client);
     void look_elsewhere(ClientId id, Client& client, uint64_t code);
     void found_elsewhere(ClientId id, uint64_t code, std::optional<RelayAddress> there);
     void erase_match(uint64_t code);

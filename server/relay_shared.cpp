@@ -10,7 +10,7 @@ constexpr int MOST_CLAIMS = 8;
 
 }  // namespace
 
-void RelayServer::claim_code(ClientId id, Client& client, uint64_t now_ms)
+void RelayServer::claim_code(ClientId id, Client& client)
 {
     const std::optional<uint64_t> code = client.claims < MOST_CLAIMS ? new_code() : std::nullopt;
     if (!code) {
@@ -20,7 +20,6 @@ void RelayServer::claim_code(ClientId id, Client& client, uint64_t now_ms)
     ++client.claims;
     client.stage = Stage::CLAIMING;
     client.code = *code;
-    client.connected_ms = now_ms;
     claiming_.insert(*code);
     directory_->claim(*code, [this, id, code = *code](bool ours) {
         claiming_.erase(code);
@@ -35,7 +34,7 @@ void RelayServer::claim_code(ClientId id, Client& client, uint64_t now_ms)
         if (ours) {
             open_match(id, found->second, code, now_ms_);
         } else {
-            claim_code(id, found->second, now_ms_);
+            claim_code(id, found->second);
         }
     });
 }

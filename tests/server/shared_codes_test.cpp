@@ -235,6 +235,17 @@ TEST(RelayShared, AnUnknownCodeIsLookedUpAndSentOnOrCountedAsWrong)
     ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->reason, RelayRefusal::BAD_MESSAGE);
     EXPECT_TRUE(eager->sent.empty());
+
+    // A directory that never answers holds nobody past the greeting's time.
+    auto [waiter, waiter_id] = shared.connect();
+    join.code = 0x7777;
+    shared.say(waiter_id, join);
+    shared.now_ms += RelayLimits{}.greeting_ms;
+    shared.server.tick(shared.now_ms);
+    EXPECT_TRUE(waiter->closed);
+    EXPECT_EQ(shared.server.clients(), 0u);
+    shared.directory.answer_lookup(there);
+    EXPECT_FALSE(waiter->next_as<RelayMoved>().has_value());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <arpa/inet.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -28,13 +27,6 @@ void stop(int)
     if (listener != nullptr) {
         listener->wake();
     }
-}
-
-uint64_t now_ms()
-{
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
 }
 
 // The Redis of --redis with its name resolved, once: the server's loop never waits on a lookup.
@@ -89,7 +81,7 @@ int main(int argc, char** argv)
         }
         // Without an answer now it is tried again from the loop, and said once meanwhile.
         shared = std::make_unique<SharedCodes>(*redis, *parse_relay_address(public_address_of(chosen)));
-        shared->start(now_ms(), 1000);
+        shared->start(1000);
     }
     RelayServer relay(limits);
     relay.share_codes(shared.get());

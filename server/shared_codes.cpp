@@ -4,6 +4,7 @@
 #include <hiredis/hiredis.h>
 #include <poll.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
@@ -41,15 +42,21 @@ SharedCodes::~SharedCodes()
     }
 }
 
-bool SharedCodes::start(uint64_t now_ms, uint64_t wait_ms)
+bool SharedCodes::start(uint64_t wait_ms)
 {
-    service(now_ms);
-    for (uint64_t waited = 0; context_ != nullptr && !connected_ && waited < wait_ms; waited += 10) {
-        pollfd watched{context_->c.fd, POLLOUT, 0};
+    const auto now = [] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+    };
+    const uint64_t until = now() + wait_ms;
+    service(now());
+    while (context_ != nullptr && !answering_ && now() < until) {
+        pollfd watched{context_->c.fd, static_cast<short>(connected_ ? POLLIN : POLLOUT), 0};
         poll(&watched, 1, 10);
-        service(now_ms + waited);
+        service(now());
     }
-    return connected_;
+    return answering_;
 }
 
 void SharedCodes::say_down(const std::string& why)
@@ -93,27 +100,38 @@ void SharedCodes::on_connect(const redisAsyncContext* context, int status)
     if (status != REDIS_OK) {
         // hiredis lets go of the context itself.
         self.context_ = nullptr;
-        self.connected_ = false;
+        self.connected_ = self.answering_ = false;
         self.say_down(context->errstr);
         self.next_connect_ms_ = self.now_ms_ + RECONNECT_MS;
         return;
     }
     self.connected_ = true;
-    if (self.said_down_ && !self.closing_) {
-        std::fprintf(stderr, "%s: Redis at %s answers again: the codes of the matches here are put back\n", PROGRAM,
-                     relay_address_text(self.redis_).c_str());
-        std::fflush(stderr);
-    }
-    self.said_down_ = false;
+    // A connection is not yet an answer (the system accepts it for a Redis that is stopped): it
+    // is said to answer at its first reply.
+    self.command(nullptr, "PING");
     // Codes handed out while it was away, or lost with a Redis that restarted empty, go in now.
     self.renew_all();
+}
+
+void SharedCodes::answered()
+{
+    if (answering_) {
+        return;
+    }
+    answering_ = true;
+    if (said_down_ && !closing_) {
+        std::fprintf(stderr, "%s: Redis at %s answers again: the codes of the matches here are put back\n", PROGRAM,
+                     relay_address_text(redis_).c_str());
+        std::fflush(stderr);
+    }
+    said_down_ = false;
 }
 
 void SharedCodes::on_disconnect(const redisAsyncContext* context, int)
 {
     auto& self = *static_cast<SharedCodes*>(context->data);
     self.context_ = nullptr;
-    self.connected_ = false;
+    self.connected_ = self.answering_ = false;
     self.say_down(context->err != 0 ? context->errstr : "the connection was closed");
     self.next_connect_ms_ = self.now_ms_ + RECONNECT_MS;
 }
@@ -121,6 +139,9 @@ void SharedCodes::on_disconnect(const redisAsyncContext* context, int)
 void SharedCodes::on_reply(redisAsyncContext* context, void* reply, void* id)
 {
     auto& self = *static_cast<SharedCodes*>(context->data);
+    if (reply != nullptr) {
+        self.answered();
+    }
     const auto found = self.pending_.find(reinterpret_cast<uintptr_t>(id));
     if (found == self.pending_.end()) {
         return;
@@ -134,13 +155,13 @@ void SharedCodes::on_reply(redisAsyncContext* context, void* reply, void* id)
 
 void SharedCodes::drop_connection(const std::string& why)
 {
+    say_down(why);
     if (redisAsyncContext* context = context_) {
         context_ = nullptr;
-        connected_ = false;
+        connected_ = answering_ = false;
         // Whatever waits on it is answered now, as though Redis were not there.
         redisAsyncFree(context);
     }
-    say_down(why);
     next_connect_ms_ = now_ms_ + RECONNECT_MS;
 }
 
@@ -229,13 +250,13 @@ void SharedCodes::service(uint64_t now_ms)
             }
         }
     }
-    if (context_ != nullptr && !connected_ && now_ms - connect_ms_ >= ANSWER_MS) {
+    if (context_ != nullptr && !connected_ && now_ms >= connect_ms_ + ANSWER_MS) {
         drop_connection("no connection within " + std::to_string(ANSWER_MS / 1000) + " s");
     }
-    if (context_ != nullptr && !pending_.empty() && now_ms - pending_.begin()->second.sent_ms >= ANSWER_MS) {
+    if (context_ != nullptr && !pending_.empty() && now_ms >= pending_.begin()->second.sent_ms + ANSWER_MS) {
         drop_connection("no answer within " + std::to_string(ANSWER_MS / 1000) + " s");
     }
-    if (connected_ && now_ms - renewed_ms_ >= RENEW_MS) {
+    if (connected_ && now_ms >= renewed_ms_ + RENEW_MS) {
         renew_all();
     }
     // What was asked since is written now, without waiting for the socket to say it may be.

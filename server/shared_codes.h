@@ -37,15 +37,16 @@ public:
     SharedCodes(const SharedCodes&) = delete;
     SharedCodes& operator=(const SharedCodes&) = delete;
 
-    // Connects, waiting up to wait_ms: whether Redis answered.
-    bool start(uint64_t now_ms, uint64_t wait_ms);
+    // Connects, waiting up to wait_ms of the steady clock (the server's): whether Redis answered.
+    bool start(uint64_t wait_ms);
 
     void claim(uint64_t code, std::function<void(bool ours)> done) override;
     void release(uint64_t code) override;
     void look_up(uint64_t code, std::function<void(std::optional<RelayAddress> there)> done) override;
     void service(uint64_t now_ms) override;
 
-    bool connected() const { return connected_; }
+    // Whether Redis answers on the connection now.
+    bool connected() const { return answering_; }
     size_t carried() const { return carried_.size(); }
 
 private:
@@ -61,6 +62,7 @@ private:
     // Lets go of the connection: what waits on it is answered as though Redis were not there.
     void drop_connection(const std::string& why);
     void renew_all();
+    void answered();
     void flush();
     void say_down(const std::string& why);
     static void on_reply(redisAsyncContext* context, void* reply, void* id);
@@ -73,6 +75,7 @@ private:
     bool closing_ = false;
     redisAsyncContext* context_ = nullptr;
     bool connected_ = false;
+    bool answering_ = false;
     bool want_write_ = false;
     bool said_down_ = false;
     uint64_t now_ms_ = 0;

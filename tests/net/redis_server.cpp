@@ -103,22 +103,50 @@ bool RedisServer::restart()
     return start();
 }
 
-std::optional<std::string> RedisServer::get(const std::string& key) const
+void RedisServer::pause()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGSTOP);
+    }
+}
+
+void RedisServer::resume()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGCONT);
+    }
+}
+
+namespace {
+
+// One command on a connection of its own; its answer as a string (a status or a bulk string), or
+// nothing.
+std::optional<std::string> ask(uint16_t port, const char* format, const std::string& key, const std::string& value = {})
 {
     timeval timeout{1, 0};
-    redisContext* context = redisConnectWithTimeout("127.0.0.1", port_, timeout);
+    redisContext* context = redisConnectWithTimeout("127.0.0.1", port, timeout);
     if (context == nullptr) {
         return std::nullopt;
     }
-    std::optional<std::string> value;
-    if (context->err == 0) {
-        if (auto* reply = static_cast<redisReply*>(redisCommand(context, "GET %s", key.c_str())); reply != nullptr) {
-            if (reply->type == REDIS_REPLY_STRING) {
-                value.emplace(reply->str, reply->len);
+    std::optional<std::string> answer;
+    if (context->err == 0 && redisSetTimeout(context, timeout) == REDIS_OK) {
+        if (auto* reply = static_cast<redisReply*>(redisCommand(context, format, key.c_str(), value.c_str()));
+            reply != nullptr) {
+            if (reply->type == REDIS_REPLY_STRING || reply->type == REDIS_REPLY_STATUS) {
+                answer.emplace(reply->str, reply->len);
             }
             freeReplyObject(reply);
         }
     }
     redisFree(context);
-    return value;
+    return answer;
+}
+
+}  // namespace
+
+std::optional<std::string> RedisServer::get(const std::string& key) const { return ask(port_, "GET %s", key); }
+
+bool RedisServer::set(const std::string& key, const std::string& value) const
+{
+    return ask(port_, "SET %s %s EX 30", key, value) == "OK";
 }

@@ -22,8 +22,13 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
     // Killed as a crash kills it, and started again empty on the same port.
     bool restart();
+    // Stopped where it stands (SIGSTOP): connections stay open and nothing is answered; and let go on.
+    void pause();
+    void resume();
     // The value of a key; nothing when it has none or the server does not answer.
     std::optional<std::string> get(const std::string& key) const;
+    // Sets a key as another server would; whether it was set.
+    bool set(const std::string& key, const std::string& value) const;
 
 private:
     bool start();

@@ -2,11 +2,14 @@
 // readers of what another server or Redis says: an address, and the MOVED message.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <memory>
 
 #include "game/net/relay_messages.h"
 #include "server/relay_server.h"
+#include "redis_server.h"
 #include "server/shared_codes.h"
 
 namespace {
@@ -246,6 +249,107 @@ TEST(RelayShared, AnUnknownCodeIsLookedUpAndSentOnOrCountedAsWrong)
     EXPECT_EQ(shared.server.clients(), 0u);
     shared.directory.answer_lookup(there);
     EXPECT_FALSE(waiter->next_as<RelayMoved>().has_value());
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t clock_ms()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// Services the directory until done() or timeout_ms have passed, as the server's loop does.
+template <typename Done>
+bool serve_until(SharedCodes& codes, Done done, int timeout_ms = 3000)
+{
+    const uint64_t until = clock_ms() + static_cast<uint64_t>(timeout_ms);
+    while (!done() && clock_ms() < until) {
+        codes.service(clock_ms());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+// The directory against a real Redis: a code claimed is set to this server, one another server
+// holds is not ours, a lookup finds another's address and not our own, a release deletes; a Redis
+// that stops answering has every question answered as a server alone would within its time.
+TEST(SharedCodesRedis, ClaimsLooksUpReleasesAndAnswersAloneWhenRedisStalls)
+{
+    RedisServer redis;
+    if (!redis.missing().empty()) {
+        GTEST_SKIP() << redis.missing();
+    }
+    const RelayAddress own{"127.0.0.1", 7451};
+    SharedCodes codes({"127.0.0.1", redis.port()}, own);
+    ASSERT_TRUE(codes.start(2000));
+    std::optional<bool> ours;
+    codes.claim(0x111, [&ours](bool answer) { ours = answer; });
+    ASSERT_TRUE(serve_until(codes, [&] { return ours.has_value(); }));
+    EXPECT_TRUE(*ours);
+    EXPECT_EQ(redis.get(shared_code_key(0x111)), "127.0.0.1:7451");
+    ASSERT_TRUE(redis.set(shared_code_key(0x222), "10.0.0.2:7451"));
+    ours.reset();
+    codes.claim(0x222, [&ours](bool answer) { ours = answer; });
+    ASSERT_TRUE(serve_until(codes, [&] { return ours.has_value(); }));
+    EXPECT_FALSE(*ours) << "another server holds it";
+    EXPECT_EQ(redis.get(shared_code_key(0x222)), "10.0.0.2:7451");
+
+    const struct {
+        uint64_t code;
+        const char* value;   // nullptr: no key
+        std::optional<RelayAddress> found;
+    } LOOKUPS[] = {
+        {0x222, "10.0.0.2:7451", RelayAddress{"10.0.0.2", 7451}},
+        {0x111, "127.0.0.1:7451", std::nullopt},   // our own
+        {0x333, nullptr, std::nullopt},
+        {0x444, "10.0.0.2", std::nullopt},
+        {0x555, "10.0.0.2:7451; rm -rf /", std::nullopt},
+    };
+    for (const auto& lookup : LOOKUPS) {
+        if (lookup.value != nullptr && lookup.code != 0x111 && lookup.code != 0x222) {
+            ASSERT_TRUE(redis.set(shared_code_key(lookup.code), lookup.value));
+        }
+        bool answered = false;
+        std::optional<RelayAddress> there;
+        codes.look_up(lookup.code, [&](std::optional<RelayAddress> found) {
+            answered = true;
+            there = found;
+        });
+        ASSERT_TRUE(serve_until(codes, [&] { return answered; }));
+        EXPECT_EQ(there, lookup.found) << lookup.code;
+    }
+    codes.release(0x111);
+    EXPECT_TRUE(serve_until(codes, [&] { return !redis.get(shared_code_key(0x111)).has_value(); }));
+    EXPECT_EQ(codes.carried(), 0u);
+
+    // Stalled: the claim is ours and the lookup finds nothing, each within the answer's time. The
+    // stall is said once, however often the server tries again meanwhile (the system accepts a
+    // connection for a Redis that is stopped, and it answers nothing), and its end once.
+    testing::internal::CaptureStderr();
+    redis.pause();
+    ours.reset();
+    bool looked = false;
+    codes.claim(0x666, [&ours](bool answer) { ours = answer; });
+    codes.look_up(0x222, [&looked](std::optional<RelayAddress> found) { looked = !found.has_value(); });
+    const uint64_t asked = clock_ms();
+    EXPECT_TRUE(serve_until(codes, [&] { return ours.has_value() && looked; }, 4000));
+    EXPECT_GE(clock_ms() - asked, SharedCodes::ANSWER_MS - 50);
+    EXPECT_TRUE(ours.value_or(false));
+    const uint64_t tried_again = clock_ms() + SharedCodes::RECONNECT_MS + SharedCodes::ANSWER_MS + 200;
+    serve_until(codes, [&] { return clock_ms() >= tried_again; }, 5000);
+    EXPECT_FALSE(codes.connected());
+    // Back: connected again within a second or two, and the code handed out meanwhile is there.
+    redis.resume();
+    EXPECT_TRUE(serve_until(codes, [&] { return codes.connected(); }, 4000));
+    EXPECT_TRUE(serve_until(codes, [&] { return redis.get(shared_code_key(0x666)).has_value(); }, 1000));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("no answer within 2 s"), std::string::npos) << said;
+    EXPECT_NE(said.find("answers again"), std::string::npos) << said;
 }
 
 }  // namespace

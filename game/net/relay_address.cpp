@@ -30,7 +30,7 @@ std::optional<RelayAddress> parse_relay_address(std::string_view text, uint16_t 
     const std::string_view port = text.substr(colon + 1);
     unsigned value = 0;
     const auto [end, fault] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (port.empty() || port.front() == '+' || fault != std::errc{} || end != port.data() + port.size() || value < 1 ||
+    if (port.empty() || port.front() == '0' || fault != std::errc{} || end != port.data() + port.size() || value < 1 ||
         value > 65535) {
         return std::nullopt;
     }

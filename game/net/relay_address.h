@@ -17,7 +17,8 @@ struct RelayAddress {
 };
 
 // "host:port"; with default_port other than 0 "host" alone too. The host is letters, digits, dots
-// and dashes (a DNS name or an IPv4 address), the port 1 to 65535, the whole at most
+// and dashes (a DNS name or an IPv4 address), the port 1 to 65535 in its digits alone (no sign,
+// no leading zero, so that an address has one text), the whole at most
 // MAX_RELAY_ADDRESS characters; nothing for anything else.
 std::optional<RelayAddress> parse_relay_address(std::string_view text, uint16_t default_port = 0);
 std::string relay_address_text(const RelayAddress& address);

@@ -27,6 +27,7 @@ TEST(RelayAddress, OnlyAHostOfLettersDigitsDotsAndDashesWithAPortReads)
         {"relay:0", std::nullopt},
         {"relay:65536", std::nullopt},
         {"relay:+80", std::nullopt},
+        {"relay:0451", std::nullopt},
         {"relay:80x", std::nullopt},
         {"relay:", std::nullopt},
         {":7451", std::nullopt},

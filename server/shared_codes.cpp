@@ -180,6 +180,10 @@ bool SharedCodes::command(Answer answer, const char* format, ...)
         return false;
     }
     pending_.emplace(id, Pending{now_ms_, std::move(answer)});
+    // Written at once, as far as the socket takes it: the buffer's own writer, which lets go of
+    // nothing on a fault (the next service() finds it), so that no answer is given from here.
+    int done = 0;
+    redisBufferWrite(&context_->c, &done);
     return true;
 }
 

@@ -19,7 +19,8 @@ struct redisReply;
 // empty gets them back at the next renewal.
 //
 // It speaks to Redis through hiredis's asynchronous context on the server's own loop, never
-// waiting: a command is written at once, its answer taken at the next service(). A Redis that is
+// waiting: a command is written at once, its answer taken at the next service() (the loop calls it
+// every 10 ms). A Redis that is
 // down, or does not answer within ANSWER_MS, is said once on standard error and tried again every
 // RECONNECT_MS; meanwhile new codes are this server's alone and no other server's code is found.
 class SharedCodes : public CodeDirectory {

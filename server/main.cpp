@@ -1,9 +1,9 @@
 // pairfall-server: pairs two players by an invite code and relays their match, for players who
 // cannot reach each other directly (behind a home router, or in a browser).
-#include <algorithm>
-#include <netdb.h>
 #include <arpa/inet.h>
+#include <netdb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>

@@ -9,6 +9,7 @@
 
 #include "game/net/relay_messages.h"
 #include "server/relay_server.h"
+#include "server/server_options.h"
 #include "redis_server.h"
 #include "server/shared_codes.h"
 
@@ -351,6 +352,49 @@ TEST(SharedCodesRedis, ClaimsLooksUpReleasesAndAnswersAloneWhenRedisStalls)
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
     EXPECT_NE(said.find("no answer within 2 s"), std::string::npos) << said;
     EXPECT_NE(said.find("answers again"), std::string::npos) << said;
+}
+
+}  // namespace
+
+namespace {
+
+// --redis and --public-address as the command line gives them: a server that shares its codes
+// must know where the others send players, and what it is told is read as an address.
+TEST(SharedCodesOptions, TheRedisNeedsAnAddressForTheOthersAndEachIsReadAsOne)
+{
+    const struct {
+        std::vector<std::string> words;
+        CommandLineResult parsed;
+        std::string conflict;
+        std::string public_address;
+    } CASES[] = {
+        {{"--redis", "10.0.0.5", "--bind", "10.0.0.1"}, CommandLineResult::RUN, "", "10.0.0.1:7451"},
+        {{"--redis", "10.0.0.5:6380", "--public-address", "relay-2.example.org:7451"}, CommandLineResult::RUN, "",
+         "relay-2.example.org:7451"},
+        {{"--redis", "10.0.0.5"}, CommandLineResult::RUN,
+         "--redis needs --public-address HOST:PORT or --bind ADDRESS: the address the other servers send players to", ""},
+        {{"--public-address", "relay:7451"}, CommandLineResult::RUN, "--public-address goes with --redis", "relay:7451"},
+        {{"--redis", "10.0.0.5:0"}, CommandLineResult::BAD, "", ""},
+        {{"--redis", "10.0.0.5", "--public-address", "relay"}, CommandLineResult::BAD, "", ""},
+    };
+    for (const auto& c : CASES) {
+        std::vector<std::string> words = {"pairfall-server"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        ServerOptions chosen;
+        testing::internal::CaptureStderr();
+        const CommandLineResult parsed = parse_command_line<ServerOptions>(
+            "pairfall-server", "", server_flags(), static_cast<int>(argv.size()), argv.data(), chosen);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(parsed, c.parsed) << c.words[1] << said;
+        if (parsed == CommandLineResult::RUN) {
+            EXPECT_EQ(server_options_conflict(chosen), c.conflict) << c.words[1];
+            EXPECT_EQ(public_address_of(chosen), c.public_address) << c.words[1];
+        }
+    }
 }
 
 }  // namespace

@@ -20,15 +20,17 @@ constexpr int MOST_RECONNECTS = 5;
 
 }  // namespace
 
-WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms, uint32_t silence_ms)
-    : connect_(std::move(connect)), code_(code), delay_s_(delay_s), pause_ms_(pause_ms), silence_ms_(silence_ms)
+WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms, ConnectTo connect_to,
+                     uint32_t silence_ms)
+    : connect_(std::move(connect)), connect_to_(std::move(connect_to)), code_(code), delay_s_(delay_s), pause_ms_(pause_ms),
+      silence_ms_(silence_ms)
 {
 }
 
 bool WatchFeed::watch()
 {
     std::string error;
-    link_ = connect_(error);
+    link_ = redirect_.moved_to() ? connect_to_(*redirect_.moved_to(), error) : connect_(error);
     if (link_ == nullptr) {
         end(error);
         return false;
@@ -119,6 +121,15 @@ void WatchFeed::take(const RelayMessage& message)
         }
     } else if (const auto* refused = std::get_if<RelayRefused>(&message)) {
         end(relay_refusal_text(refused->reason));
+    } else if (const auto* moved = std::get_if<RelayMoved>(&message); moved != nullptr && !watching_) {
+        // The match is on another server: watched there.
+        std::string error = relay_moved_text(*moved);
+        if (!connect_to_ || !redirect_.follow(*moved, error)) {
+            end(error);
+            return;
+        }
+        link_->close();
+        watch();
     } else if (const auto* watch_end = std::get_if<RelayWatchEnd>(&message)) {
         switch (watch_end->why) {
         case WatchEnd::OVER:

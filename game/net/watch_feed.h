@@ -9,6 +9,7 @@
 
 #include "game/net/messages.h"
 #include "game/net/relay_messages.h"
+#include "game/net/relay_redirect.h"
 #include "game/net/shared_delivery.h"
 #include "game/net/transport.h"
 #include "platform/input/input_stream.h"
@@ -34,11 +35,14 @@ public:
     // The whole match has come, or the watch ended otherwise: the program ends here.
     static constexpr int ENDED_STATUS = 0;
 
-    // A connection lost is made again after pause_ms. The server pings a watcher every two
-    // seconds: a connection on which nothing came for silence_ms is taken for lost, so that a
-    // watcher whose link died (or whom the server dropped while his machine stood) comes back
-    // before ENet's own time-out would notice.
-    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms = 1000, uint32_t silence_ms = 5000);
+    static constexpr uint32_t RECONNECT_PAUSE_MS = 1000;
+    // A connection lost is made again after pause_ms. A watch that the server sends on to another
+    // server goes there through connect_to, once, and so does every connection made again after.
+    // The server pings a watcher every two seconds: a connection on which nothing came for
+    // silence_ms is taken for lost, so that a watcher whose link died (or whom the server dropped
+    // while his machine stood) comes back before ENet's own time-out would notice.
+    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms = RECONNECT_PAUSE_MS,
+              ConnectTo connect_to = {}, uint32_t silence_ms = 5000);
 
     // Connects, asks for the match and waits for its start (the host's files and settings); false
     // with the line that says why.
@@ -67,6 +71,8 @@ private:
     void end(std::string line);
 
     Connect connect_;
+    ConnectTo connect_to_;
+    RelayRedirect redirect_;
     uint64_t code_;
     uint16_t delay_s_;
     uint32_t pause_ms_;

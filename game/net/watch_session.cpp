@@ -61,19 +61,29 @@ void end_watched(GameState& gs)
 int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
 {
     const std::string server = play.server_name + ":" + std::to_string(play.server_port);
-    return watch_network_game(play, machine_for, [&play, &server](std::string& error) -> std::unique_ptr<Transport> {
-        std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
-        if (link == nullptr) {
-            error = "no answer from the server " + server;
-        }
-        return link;
-    });
+    return watch_network_game(
+        play, machine_for,
+        [&play, &server](std::string& error) -> std::unique_ptr<Transport> {
+            std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
+            if (link == nullptr) {
+                error = "no answer from the server " + server;
+            }
+            return link;
+        },
+        [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
+            std::unique_ptr<EnetTransport> link = EnetTransport::join(to.host, to.port, CONNECT_MS, error);
+            if (link == nullptr) {
+                error = "no answer from the server " + relay_address_text(to) + " that the match is on";
+            }
+            return link;
+        });
 }
 
-int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for, const WatchConnect& connect)
+int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for, const WatchConnect& connect,
+                       const ConnectTo& connect_to)
 {
     const std::string code = invite_code_text(play.code);
-    WatchFeed feed(connect, play.code, play.delay_s);
+    WatchFeed feed(connect, play.code, play.delay_s, WatchFeed::RECONNECT_PAUSE_MS, connect_to);
     std::string error;
     if (!feed.begin(error)) {
         say("cannot watch " + code + ": " + error);

@@ -348,6 +348,9 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
     guest_run.die_at_tick = fate.dies_at_tick;
     guest_run.corrupt_at_tick = fate.corrupt_at_tick;
     host_run.server_port = guest_run.server_port = server_port;
+    if (fate.server_port != 0) {
+        guest_run.server_port = fate.server_port;
+    }
     guest_run.file_size_limit = fate.file_size_limit;
     const pid_t host = start_peer(host_run);
     if (server_port != 0) {
@@ -372,8 +375,8 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
             if (watchers[i] == -1 && std::chrono::steady_clock::now() >= began + std::chrono::milliseconds(watcher_runs[i].after_ms)) {
                 const fs::path dir = directory / ("watcher-" + std::to_string(i));
                 make_play_directory(dir, data_directory);
-                watchers[i] = start_watcher(dir, server_port, guest_run.code, watcher_runs[i].delay_s,
-                                            watcher_runs[i].cut_after_packets);
+                watchers[i] = start_watcher(dir, watcher_runs[i].server_port != 0 ? watcher_runs[i].server_port : server_port,
+                                            guest_run.code, watcher_runs[i].delay_s, watcher_runs[i].cut_after_packets);
                 watcher_began[i] = std::chrono::steady_clock::now();
                 match.watchers[i].recording = dir / "watched.pfr";
                 ++watching;

@@ -69,6 +69,7 @@ struct WatcherRun {
     // Its connection to the server is cut once this many packets came on it, as a link that is
     // lost; the watcher makes it again. 0 for never.
     uint32_t cut_after_packets = 0;
+    uint16_t server_port = 0;   // the server asked, when another than the match's
 };
 struct WatcherResult {
     int status = -1;          // the watch's exit status, -1 when it did not end
@@ -91,6 +92,9 @@ struct GuestFate {
     // The guest's process may write no file longer than this, as under a file-size limit; 0 for
     // no limit.
     uint32_t file_size_limit = 0;
+    // The guest asks this server for the code, when another than the host's (servers that share
+    // their codes send him on).
+    uint16_t server_port = 0;
 };
 MatchRun run_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory, uint16_t port,
                    GuestFate fate, int timeout_s, uint32_t first_tick = 4321);

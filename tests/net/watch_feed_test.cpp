@@ -174,7 +174,7 @@ TEST(WatchFeed, ALostConnectionOrAWatcherLetGoIsTakenUpAgainWithEachInputOnce)
         second.push_back(watched(1, inputs(4, 9)));
         second.push_back(encode_relay(RelayWatchEnd{WatchEnd::OVER}));
         server.connections = {first, second};
-        WatchFeed feed(server.connect(), 42, 3, 0, 50);
+        WatchFeed feed(server.connect(), 42, 3, 0, {}, 50);
         std::string error;
         ASSERT_TRUE(feed.begin(error)) << error;
         std::string end;

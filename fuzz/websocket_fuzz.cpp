@@ -26,8 +26,6 @@ struct Server {
         options.max_clients = 8;
         std::string error;
         websocket = WebSocketListener::open(options, relay, loop, error);
-        // A timer, as the server's, so that a wait of the loop always ends.
-        loop.every(10, [] {});
         if (websocket == nullptr) {
             std::abort();
         }
@@ -70,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         --size;
     }
     for (int round = 0; round < 3; ++round) {
-        server.loop.run_once();
+        server.loop.serve_ready();
         drain(pair[1]);
     }
     size_t sent = 0;
@@ -80,16 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         sent += static_cast<size_t>(n);
-        server.loop.run_once();
+        server.loop.serve_ready();
         drain(pair[1]);
     }
     for (int round = 0; round < 3; ++round) {
-        server.loop.run_once();
+        server.loop.serve_ready();
         drain(pair[1]);
     }
     close(pair[1]);
     for (int round = 0; round < 3; ++round) {
-        server.loop.run_once();
+        server.loop.serve_ready();
     }
     if (server.relay.clients() > 8) {
         std::abort();

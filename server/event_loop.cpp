@@ -135,7 +135,7 @@ void EventLoop::run(const volatile std::sig_atomic_t& stopping)
     }
 }
 
-void EventLoop::run_once() { ev_run(loop_, EVRUN_ONCE); }
+void EventLoop::serve_ready() { ev_run(loop_, EVRUN_NOWAIT); }
 
 void EventLoop::wake() { ev_async_send(loop_, &wake_->async); }
 

@@ -34,8 +34,8 @@ public:
 
     // Serves until stopping is set; wake() from a signal handler makes it look at once.
     void run(const volatile std::sig_atomic_t& stopping);
-    // Waits once for anything and serves it.
-    void run_once();
+    // Serves what is ready now, without waiting (the fuzz target's look).
+    void serve_ready();
     void wake();
 
     // The milliseconds of a steady clock, for every callback's "now".

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "server/enet_listener.h"
+#include "server/rated/rated_play.h"
 #include "server/relay_server.h"
 #include "server/server_options.h"
 #include "server/websocket_listener.h"
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         print_argument_error(PROGRAM, conflict);
         return 2;
     }
+    std::string error;
     RelayLimits limits;
     limits.max_clients = chosen.max_clients;
     limits.max_clients_per_address = chosen.max_per_address;
@@ -48,8 +51,18 @@ int main(int argc, char** argv)
     // A match's messages are small but for the files at its start, which the burst holds.
     limits.bytes_per_second = std::max<uint64_t>(limits.bytes_per_second, 512 * chosen.max_rate);
     limits.min_watch_delay_ms = chosen.least_watch_delay_s * 1000;
+    // Rated play only where the operator gave the list a place; without it the server writes no file.
+    std::unique_ptr<RatedPlay> rated;
+    if (!chosen.database.empty()) {
+        std::error_code failed;
+        rated = open_rated_play(chosen.database, chosen.game_data, std::filesystem::read_symlink("/proc/self/exe", failed),
+                                PAIRFALL_DATA_FROM_PROGRAM, error);
+        if (rated == nullptr) {
+            print_argument_error(PROGRAM, error);
+            return 1;
+        }
+    }
     RelayServer relay(limits);
-    std::string error;
     const std::unique_ptr<EnetListener> enet =
         EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error);
     if (enet == nullptr) {

@@ -68,6 +68,18 @@ bool set_least_watch_delay(ServerOptions& options, std::string_view value)
     return parse_number(value, 0, MAX_WATCH_DELAY_S, options.least_watch_delay_s);
 }
 
+bool set_database(ServerOptions& options, std::string_view value)
+{
+    options.database = std::string(value);
+    return !value.empty();
+}
+
+bool set_game_data(ServerOptions& options, std::string_view value)
+{
+    options.game_data = std::string(value);
+    return !value.empty();
+}
+
 constexpr Flag<ServerOptions> FLAGS[] = {
     {"--port", "PORT", "listen on PORT (7451): UDP for the game's window, TCP for the page's WebSocket", set_port},
     {"--bind", "ADDRESS", "listen on this address of the machine only (every address unless given)", set_bind},
@@ -79,6 +91,12 @@ constexpr Flag<ServerOptions> FLAGS[] = {
     {"--least-watch-delay", "SECONDS",
      "watchers follow a match at least this far behind its players (2), so that none can coach them",
      set_least_watch_delay},
+    {"--database", "FILE|postgresql://...",
+     "rate the matches played as rated on one list kept here: an SQLite file, made if missing, or a PostgreSQL "
+     "database that several servers share (no rated play unless given)",
+     set_database},
+    {"--game-data", "DIRECTORY", "the game's data files that rated matches are checked with (the installed ones)",
+     set_game_data},
 };
 
 }  // namespace
@@ -89,6 +107,9 @@ std::string server_options_conflict(const ServerOptions& chosen)
 {
     if (chosen.certificate.empty() != chosen.key.empty()) {
         return "--certificate and --key go together";
+    }
+    if (!chosen.game_data.empty() && chosen.database.empty()) {
+        return "--game-data goes with --database";
     }
     return {};
 }

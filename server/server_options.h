@@ -16,6 +16,11 @@ struct ServerOptions {
     size_t max_per_address = 32;
     uint64_t max_rate = 120;      // messages a second from one player
     uint64_t least_watch_delay_s = 2;
+    // Rated matches: the rating list's store (an SQLite file, or postgresql://...), empty for no
+    // rated play; the game's read-only data files the checker replays with, empty for the
+    // installed ones.
+    std::string database;
+    std::string game_data;
 };
 
 std::span<const Flag<ServerOptions>> server_flags();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "server/enet_listener.h"
+#include "server/rated/rated_matches.h"
 #include "server/rated/rated_play.h"
 #include "server/relay_server.h"
 #include "server/server_options.h"
@@ -63,6 +64,11 @@ int main(int argc, char** argv)
         }
     }
     RelayServer relay(limits);
+    std::unique_ptr<RatedMatches> rated_matches;
+    if (rated != nullptr) {
+        rated_matches = std::make_unique<RatedMatches>(*rated->worker);
+        relay.take_rated_reports(rated_matches.get());
+    }
     const std::unique_ptr<EnetListener> enet =
         EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error);
     if (enet == nullptr) {

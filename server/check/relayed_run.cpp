@@ -128,15 +128,13 @@ std::variant<RelayedRun, std::string> rebuild_relayed_run(std::span<const uint8_
         feed.delivery().follow_match(*gs, ms);
         {
             Recorder recorder((own.path() / RUN_FILE).string(), play_options_of(options()), directory.last_match_file());
-            int status = 0;
+            // The players' runs stop where the packets stop; the rebuilt one with them, and its
+            // recording says it stopped there rather than ended.
             try {
-                if (!play_program(*gs, ms, RunStart::IN_LOCKSTEP)) {
-                    status = 1;
-                }
-            } catch (const ProgramEnd& end) {
-                status = end.status;
+                play_program(*gs, ms, RunStart::IN_LOCKSTEP);
+            } catch (const ProgramEnd&) {
             }
-            recorder.finish(status);
+            recorder.stop();
         }
         end_program(*gs);
         set_options(before);

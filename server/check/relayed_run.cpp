@@ -33,8 +33,15 @@ constexpr uint32_t MOST_TICKS = 65'543;
 constexpr const char* READ_ONLY_FILES[] = {"prim.pic", "fone.dat", "font.dat"};
 constexpr const char* RUN_FILE = "relayed.pfr";
 
-// The packets as the server sends them to a watcher, from the match's start to its end.
-std::optional<std::vector<std::vector<uint8_t>>> watched_messages(std::span<const uint8_t> relayed)
+std::vector<uint8_t> contents(const char* file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<uint8_t>>> relayed_as_watched(std::span<const uint8_t> relayed)
 {
     ByteReader in(relayed);
     if (!is_relayed_match(relayed)) {
@@ -62,14 +69,6 @@ std::optional<std::vector<std::vector<uint8_t>>> watched_messages(std::span<cons
     return messages;
 }
 
-std::vector<uint8_t> contents(const char* file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
-
 bool is_relayed_match(std::span<const uint8_t> bytes)
 {
     return bytes.size() >= sizeof MAGIC && std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) == 0;
@@ -77,7 +76,7 @@ bool is_relayed_match(std::span<const uint8_t> bytes)
 
 std::variant<RelayedRun, std::string> rebuild_relayed_run(std::span<const uint8_t> relayed, const fs::path& data_dir)
 {
-    std::optional<std::vector<std::vector<uint8_t>>> messages = watched_messages(relayed);
+    std::optional<std::vector<std::vector<uint8_t>>> messages = relayed_as_watched(relayed);
     if (!messages) {
         return std::string("the relayed match is no match");
     }

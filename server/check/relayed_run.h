@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -21,3 +22,7 @@ std::variant<RelayedRun, std::string> rebuild_relayed_run(std::span<const uint8_
                                                           const std::filesystem::path& data_dir);
 // Whether bytes are a relayed match rather than a recording.
 bool is_relayed_match(std::span<const uint8_t> bytes);
+// The relayed match as the server sends a match to its watchers (WATCHING, a WATCHED for each
+// packet, WATCH_END): nothing for bytes that are no relayed match (a wrong magic, a count or a size
+// past its bound, an empty packet, a side other than 0 or 1, bytes short or left over).
+std::optional<std::vector<std::vector<uint8_t>>> relayed_as_watched(std::span<const uint8_t> relayed);

@@ -9,6 +9,7 @@
 #include "net_peer.h"
 #include "server/store/rating_store.h"
 #include "server_process.h"
+#include "tests/server/postgres_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -131,6 +132,54 @@ TEST(RatedOnline, BothSidesSeeTheServersListRatedByTheGamesRuleAndANameTakenRate
     EXPECT_EQ(ratings_in(*store), expected);
     expect_recordings_verify(second);
     EXPECT_EQ(server.stop(), 0) << server.errors();
+}
+
+// Two server processes that share one PostgreSQL database (the test's own server) keep one list:
+// a match rated through the one is on the list the other shows after the next.
+TEST(RatedOnline, TwoServersOnOnePostgresqlDatabaseKeepOneList)
+{
+    PostgresServer postgres;
+    if (!postgres.missing().empty()) {
+        GTEST_SKIP() << postgres.missing();
+    }
+    const std::vector<std::string> rated = {"--max-rate", "1000000", "--database", postgres.url(), "--game-data",
+                                            PAIRFALL_DATA_DIR};
+    ServerProcess one(rated);
+    ServerProcess other(rated);
+    ASSERT_TRUE(one.listening()) << one.errors();
+    ASSERT_TRUE(other.listening()) << other.errors();
+    TempDir directory;
+    const fs::path first = directory.path() / "first";
+    const MatchRun match = run_rated_relay_match(first, PAIRFALL_DATA_DIR, one.port(), MATCH_TIMEOUT_S);
+    ASSERT_TRUE(match.ended) << match.host_errors << match.guest_errors;
+    ASSERT_EQ(match.host_errors + match.guest_errors, "");
+    std::string error;
+    std::unique_ptr<RatingStore> store = open_rating_store(postgres.url(), error);
+    ASSERT_NE(store, nullptr) << error;
+    const std::map<std::string, int16_t> after_first = ratings_in(*store);
+    ASSERT_EQ(after_first.size(), 2u);
+
+    // The same two players, by their secrets, through the other server.
+    const fs::path second = directory.path() / "second";
+    for (const char* side : {"host", "guest"}) {
+        fs::create_directories(second / side);
+        fs::copy_file(first / side / "secret.dat", second / side / "secret.dat");
+    }
+    const MatchRun again = run_rated_relay_match(second, PAIRFALL_DATA_DIR, other.port(), MATCH_TIMEOUT_S, 5555);
+    ASSERT_TRUE(again.ended) << again.host_errors << again.guest_errors;
+    EXPECT_EQ(again.host_errors + again.guest_errors, "");
+    EXPECT_EQ(again.host.after_screen, again.guest.after_screen);
+    const std::map<std::string, int16_t> after_second = ratings_in(*store);
+    ASSERT_EQ(after_second.size(), 2u);
+    EXPECT_NE(after_second, after_first);
+    // The rule moves as much as it takes: the two ratings still sum to two starts.
+    EXPECT_EQ(after_second.at("ada") + after_second.at("bob"), after_first.at("ada") + after_first.at("bob"));
+    for (const auto& [name, rating] : after_second) {
+        EXPECT_NE(again.host.after_screen.find(name), std::string::npos) << again.host.after_screen;
+        EXPECT_NE(again.host.after_screen.find(std::to_string(rating)), std::string::npos) << again.host.after_screen;
+    }
+    EXPECT_EQ(one.stop(), 0) << one.errors();
+    EXPECT_EQ(other.stop(), 0) << other.errors();
 }
 
 }  // namespace

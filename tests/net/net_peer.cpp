@@ -95,6 +95,17 @@ struct RatedStart {
     }
 };
 
+// The lockstep tick of the host's last key of a rated match, from the tick its end picture came:
+// far enough for the screens before it, and not within four ticks after a comparison of states.
+uint32_t rated_last_key_tick(uint32_t end_tick)
+{
+    uint32_t tick = end_tick + 120;
+    while (tick % HASH_TICKS < 8 || tick % HASH_TICKS > HASH_TICKS - 8) {
+        ++tick;
+    }
+    return tick;
+}
+
 std::string text_screen_characters()
 {
     std::string text;
@@ -154,6 +165,8 @@ PeerResult run_peer(const PeerRun& run)
     bool started = false, at_end = false, alone = false;
     RatedStart rated_start;
     uint32_t rated_escape_tick = 0;
+    uint32_t forge_tick = 0;
+    bool forged = false;
     std::chrono::steady_clock::time_point real_start;
     uint32_t start_tick = 0;
     int16_t counted = 0;
@@ -209,6 +222,17 @@ PeerResult run_peer(const PeerRun& run)
         if (run.corrupt_at_tick != 0 && tick == run.corrupt_at_tick) {
             ms.score[1] += 1;
         }
+        // The forger's end: the scores changed after the sides last compared their states and
+        // before the match is over, so that the match ends alike and only his report lies.
+        if (run.forges_end && forge_tick == 0 && ms.level_count > 0 && ms.level_index == ms.level_count &&
+            !machine().keyboard_line.installed()) {
+            forge_tick = rated_last_key_tick(tick) - 4;
+        }
+        if (forge_tick != 0 && tick >= forge_tick && !forged) {
+            forged = true;
+            std::swap(ms.score[0], ms.score[1]);
+            ms.score[1] += 1000;
+        }
         result.ticks = tick;
         if (run.real_time) {
             const auto due = real_start + std::chrono::nanoseconds(machine().input.now_ns());
@@ -228,11 +252,12 @@ PeerResult run_peer(const PeerRun& run)
             !machine().keyboard_line.installed()) {
             at_end = true;
             b.bios_key(b.ticks() + 20, BIOS_ENTER);
-            b.bios_key(b.ticks() + 40, BIOS_ESC);
             if (run.rated) {
-                // Past the rating change and the list of the host's own file.
-                b.bios_key(b.ticks() + 120, BIOS_ESC);
-                b.bios_key(b.ticks() + 200, BIOS_ESC);
+                // Past the rating change to the list of the host's own file, and out of it with a
+                // key between two comparisons of the sides' states.
+                b.bios_key(b.ticks() + (rated_last_key_tick(tick) - tick), BIOS_ESC);
+            } else {
+                b.bios_key(b.ticks() + 40, BIOS_ESC);
             }
         }
     });
@@ -381,7 +406,7 @@ uint64_t code_written(const fs::path& file, int timeout_ms)
 
 MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory, uint16_t port, uint16_t server_port,
                        GuestFate fate, int timeout_s, uint32_t first_tick, const std::vector<WatcherRun>& watcher_runs = {},
-                       bool rated = false)
+                       bool rated = false, bool guest_forges = false)
 {
     MatchRun match;
     const fs::path host_dir = directory / "host", guest_dir = directory / "guest";
@@ -400,6 +425,7 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
     guest_run.corrupt_at_tick = fate.corrupt_at_tick;
     host_run.server_port = guest_run.server_port = server_port;
     guest_run.file_size_limit = fate.file_size_limit;
+    guest_run.forges_end = guest_forges;
     const pid_t host = start_peer(host_run);
     if (server_port != 0) {
         guest_run.code = code_written(host_dir / "stdout.txt", 10'000);
@@ -474,7 +500,7 @@ MatchRun run_relay_match(const fs::path& directory, const fs::path& data_directo
 }
 
 MatchRun run_rated_relay_match(const fs::path& directory, const fs::path& data_directory, uint16_t server_port,
-                               int timeout_s, uint32_t first_tick)
+                               int timeout_s, uint32_t first_tick, bool guest_forges)
 {
-    return run_two_sides(directory, data_directory, 0, server_port, {}, timeout_s, first_tick, {}, true);
+    return run_two_sides(directory, data_directory, 0, server_port, {}, timeout_s, first_tick, {}, true, guest_forges);
 }

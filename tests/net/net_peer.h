@@ -30,6 +30,9 @@ struct PeerRun {
     // new left player (the host types), "bob" the new right one (the guest types), and both ask the
     // server to rate it (--rated); once the server's answer is shown, Esc.
     bool rated = false;
+    // A rated match's forger: his scores are changed after the last comparison of the sides'
+    // states, so that he reports an end the match did not reach.
+    bool forges_end = false;
 };
 
 // What a side saw, written by the peer's process into its directory and read back by the test.
@@ -90,7 +93,8 @@ MatchRun run_match(const std::filesystem::path& directory, const std::filesystem
 MatchRun run_relay_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory,
                          uint16_t server_port, GuestFate fate, int timeout_s, uint32_t first_tick = 4321,
                          const std::vector<WatcherRun>& watchers = {});
-// A rated match through the server (PeerRun::rated); the guest plays in guest_directory when given
-// (a player of his own, with his own secret.dat), else in a fresh one.
+// A rated match through the server (PeerRun::rated), in directory/host and directory/guest (a
+// secret.dat already there is the player's); the guest forges his end where asked.
 MatchRun run_rated_relay_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory,
-                               uint16_t server_port, int timeout_s, uint32_t first_tick = 4321);
+                               uint16_t server_port, int timeout_s, uint32_t first_tick = 4321,
+                               bool guest_forges = false);

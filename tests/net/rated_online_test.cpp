@@ -182,4 +182,33 @@ TEST(RatedOnline, TwoServersOnOnePostgresqlDatabaseKeepOneList)
     EXPECT_EQ(other.stop(), 0) << other.errors();
 }
 
+// A guest whose program reports scores the match did not reach: the server's replay says so, both
+// sides are shown that one line, nothing is rated, and the server keeps the match for a look.
+TEST(RatedOnline, AForgedEndIsRefusedOnBothMachinesAndRatesNothing)
+{
+    TempDir directory;
+    const fs::path database = directory.path() / "ratings.sqlite";
+    ServerProcess server({"--max-rate", "1000000", "--database", database.string(), "--game-data", PAIRFALL_DATA_DIR});
+    ASSERT_TRUE(server.listening()) << server.errors();
+    const MatchRun match =
+        run_rated_relay_match(directory.path() / "match", PAIRFALL_DATA_DIR, server.port(), MATCH_TIMEOUT_S, 4321, true);
+    ASSERT_TRUE(match.ended) << match.host_errors << match.guest_errors;
+    const std::string line =
+        "pairfall: The server did not rate the match: the right side reports an end the replay does not reach.\n";
+    EXPECT_EQ(match.host_errors, line);
+    EXPECT_EQ(match.guest_errors, line);
+    EXPECT_EQ(match.host.after_screen, match.guest.after_screen);
+    EXPECT_NE(match.host.after_screen.find("the right side reports an end"), std::string::npos) << match.host.after_screen;
+    std::string error;
+    std::unique_ptr<RatingStore> store = open_rating_store(database.string(), error);
+    ASSERT_NE(store, nullptr) << error;
+    EXPECT_TRUE(store->list(100).empty());
+    ASSERT_TRUE(fs::is_directory(directory.path() / "disputed"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.path() / "disputed"), fs::directory_iterator()), 1);
+    EXPECT_NE(server.errors().find("is not rated: the right side reports an end the replay does not reach"),
+              std::string::npos)
+        << server.errors();
+    EXPECT_EQ(server.stop(), 0);
+}
+
 }  // namespace

@@ -36,10 +36,21 @@ std::vector<uint8_t> relayed_match_bytes(const MatchRecord& record)
 
 RatedMatches::RatedMatches(RatingWorker& worker, uint64_t wait_ms) : worker_(worker), wait_ms_(wait_ms) {}
 
+std::string RatedMatches::reason_line(const std::string& reason)
+{
+    std::string line = reason.substr(0, RATED_REASON_MAX);
+    for (char& c : line) {
+        if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+            c = ' ';
+        }
+    }
+    return line.empty() ? "the server did not say why" : line;
+}
+
 void RatedMatches::answer_later(uint64_t player, const std::string& reason)
 {
     RatedAnswer answer;
-    answer.reason = reason.substr(0, RATED_REASON_MAX);
+    answer.reason = reason_line(reason);
     replies_.emplace_back(player, encode_rated_answer(answer));
 }
 
@@ -64,7 +75,8 @@ void RatedMatches::reported(uint64_t player, uint64_t other, uint8_t side, const
     waiting_.erase(first);
     reported_.push_back(player);
     reported_.push_back(other);
-    if (record.full()) {
+    // Past what the checker reads the match is not even copied: at most so much waits a check.
+    if (record.full() || record.bytes() > MAX_CHECKED_RECORDING) {
         answer_later(player, TOO_LONG);
         answer_later(other, TOO_LONG);
         return;
@@ -106,7 +118,7 @@ void RatedMatches::look(RelayServer& relay, uint64_t now_ms)
         if (answer.rated) {
             answer.list = list_file_of(done.list);
         } else {
-            answer.reason = done.answer.reason.substr(0, RATED_REASON_MAX);
+            answer.reason = reason_line(done.answer.reason);
         }
         const std::vector<uint8_t> packet = encode_rated_answer(answer);
         for (const uint64_t player : {found->second.first, found->second.second}) {

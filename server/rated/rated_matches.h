@@ -37,6 +37,8 @@ private:
         uint64_t since_ms = 0;
     };
     void answer_later(uint64_t player, const std::string& reason);
+    // A reason as the answer carries it: one line of at most RATED_REASON_MAX bytes, never empty.
+    static std::string reason_line(const std::string& reason);
 
     RatingWorker& worker_;
     uint64_t wait_ms_;

@@ -82,7 +82,9 @@ std::variant<RelayedRun, std::string> rebuild_relayed_run(std::span<const uint8_
     }
     // The match's packets wait at the far end of a connection made once; a second connection
     // would be a feed that found no whole match.
-    auto [server, watcher] = LoopbackTransport::pair();
+    auto ends = LoopbackTransport::pair();
+    const std::unique_ptr<LoopbackTransport> server = std::move(ends.first);
+    std::unique_ptr<Transport> watcher = std::move(ends.second);
     for (const std::vector<uint8_t>& message : *messages) {
         server->send(message);
     }

@@ -16,6 +16,7 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
+#include "game/comforts/rating_secret.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_watch.h"
 #include "game/match/match_state.h"
@@ -26,7 +27,6 @@
 #include "game/net/net_start.h"
 #include "game/net/rated_online.h"
 #include "game/net/relay_transport.h"
-#include "game/comforts/rating_secret.h"
 #include "game/options/invite_code.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"
@@ -345,6 +345,7 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
                                                              play.rated && play.by_code)
                                           : refuse(*link, NetFault::BAD_FILE);
             } catch (const RatedMatchOver& over) {
+                // Only a guest who joined by code plays rated: his link is the relay's.
                 report_rated_match(static_cast<RelayTransport&>(*link), over.end, play.secret_file);
                 link->close();
                 end_program(gs);

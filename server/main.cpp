@@ -1,5 +1,8 @@
 // pairfall-server: pairs two players by an invite code and relays their match, for players who
 // cannot reach each other directly (behind a home router, or in a browser).
+#include <arpa/inet.h>
+#include <netdb.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "server/rated/rated_play.h"
 #include "server/relay_server.h"
 #include "server/server_options.h"
+#include "server/shared_codes.h"
 #include "server/websocket_listener.h"
 
 namespace {
@@ -28,6 +32,25 @@ void stop(int)
     }
 }
 
+// The Redis of --redis with its name resolved, once: the server's loop never waits on a lookup.
+std::optional<RelayAddress> resolve_redis(const std::string& text, std::string& error)
+{
+    std::optional<RelayAddress> redis = parse_relay_address(text, 6379);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (!redis || getaddrinfo(redis->host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+        error = "the Redis of --redis, " + text + ", has no IPv4 address";
+        return std::nullopt;
+    }
+    char numeric[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, numeric, sizeof numeric);
+    freeaddrinfo(found);
+    redis->host = numeric;
+    return redis;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -43,7 +66,6 @@ int main(int argc, char** argv)
         print_argument_error(PROGRAM, conflict);
         return 2;
     }
-    std::string error;
     RelayLimits limits;
     limits.max_clients = chosen.max_clients;
     limits.max_clients_per_address = chosen.max_per_address;
@@ -52,6 +74,18 @@ int main(int argc, char** argv)
     // A match's messages are small but for the files at its start, which the burst holds.
     limits.bytes_per_second = std::max<uint64_t>(limits.bytes_per_second, 512 * chosen.max_rate);
     limits.min_watch_delay_ms = chosen.least_watch_delay_s * 1000;
+    std::string error;
+    std::unique_ptr<SharedCodes> shared;
+    if (!chosen.redis.empty()) {
+        const std::optional<RelayAddress> redis = resolve_redis(chosen.redis, error);
+        if (!redis) {
+            print_argument_error(PROGRAM, error);
+            return 1;
+        }
+        // Without an answer now it is tried again from the loop, and said once meanwhile.
+        shared = std::make_unique<SharedCodes>(*redis, *parse_relay_address(public_address_of(chosen)));
+        shared->start(1000);
+    }
     // Rated play only where the operator gave the list a place; without it the server writes no file.
     std::unique_ptr<RatedPlay> rated;
     if (!chosen.database.empty()) {
@@ -64,6 +98,7 @@ int main(int argc, char** argv)
         }
     }
     RelayServer relay(limits);
+    relay.share_codes(shared.get());
     std::unique_ptr<RatedMatches> rated_matches;
     if (rated != nullptr) {
         rated_matches = std::make_unique<RatedMatches>(*rated->worker);

@@ -16,12 +16,19 @@ struct ServerOptions {
     size_t max_per_address = 32;
     uint64_t max_rate = 120;      // messages a second from one player
     uint64_t least_watch_delay_s = 2;
+    // Codes shared with other server processes through this Redis (empty for none), and the
+    // address they send players to for the matches carried here.
+    std::string redis;
+    std::string public_address;
     // Rated matches: the rating list's store (an SQLite file, or postgresql://...), empty for no
     // rated play; the game's read-only data files the checker replays with, empty for the
     // installed ones.
     std::string database;
     std::string game_data;
 };
+
+// The address other servers send players to: --public-address, or else the bound address and port.
+std::string public_address_of(const ServerOptions& chosen);
 
 std::span<const Flag<ServerOptions>> server_flags();
 // Flags that only go together (--certificate without --key): one line on why, or empty.

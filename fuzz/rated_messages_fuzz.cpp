@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <span>
 
-#include "game/net/rated_messages.h"
 #include "game/net/relay_messages.h"
 #include "server/check/relayed_run.h"
 

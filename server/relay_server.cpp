@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/net/rated_messages.h"
+#include "game/net/relay_messages.h"
 #include "game/options/invite_code.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "game/match/match_watch.h"
-#include "game/net/rated_messages.h"
+#include "game/net/relay_messages.h"
 #include "platform/machine.h"
 
 class RelayTransport;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/net/rated_messages.h"
+#include "game/net/relay_messages.h"
 #include "server/match_record.h"
 #include "server/rated/rating_worker.h"
 #include "server/relay_server.h"

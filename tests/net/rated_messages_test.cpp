@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/net/rated_messages.h"
+#include "game/net/relay_messages.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <thread>
 
-#include "game/net/rated_messages.h"
 #include "game/net/relay_messages.h"
 #include "server/check/relayed_run.h"
 #include "server/rated/rated_matches.h"

@@ -62,6 +62,7 @@ int play()
         play.port = options().net_port;
         play.by_code = options().net_by_code;
         play.code = options().net_code;
+        play.rated = options().rated_against_computer;
         choose_server(play.server_name, play.server_port);
         play.record_file = options().record_file;
         return play_network_game(*backend, play);

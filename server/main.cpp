@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "server/enet_listener.h"
 #include "server/event_loop.h"
+#include "server/rated/rated_matches.h"
+#include "server/rated/rated_play.h"
 #include "server/relay_server.h"
 #include "server/server_options.h"
 #include "server/shared_codes.h"
@@ -94,8 +97,27 @@ int main(int argc, char** argv)
         shared = std::make_unique<SharedCodes>(*redis, *parse_relay_address(public_address_of(chosen)));
         shared->start(1000);
     }
+    // Rated play only where the operator gave the list a place; without it the server writes no file.
+    std::unique_ptr<RatedPlay> rated;
+    if (!chosen.database.empty()) {
+        std::error_code failed;
+        rated = open_rated_play(chosen.database, chosen.game_data, std::filesystem::read_symlink("/proc/self/exe", failed),
+                                PAIRFALL_DATA_FROM_PROGRAM, error);
+        if (rated == nullptr) {
+            print_argument_error(PROGRAM, error);
+            return 1;
+        }
+    }
     RelayServer relay(limits);
     relay.share_codes(shared.get());
+    std::unique_ptr<RatedMatches> rated_matches;
+    if (rated != nullptr) {
+        rated_matches = std::make_unique<RatedMatches>(*rated->worker);
+        relay.take_rated_reports(rated_matches.get());
+        // An answer goes out as soon as the worker has it, not at the relay's next tick.
+        loop.watch(rated->worker->wake_fd(),
+                   [&relay, &rated_matches] { rated_matches->look(relay, EventLoop::now_ms()); });
+    }
     const std::unique_ptr<EnetListener> enet =
         EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error, chosen.share_port);
     if (enet == nullptr) {

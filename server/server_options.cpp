@@ -90,6 +90,18 @@ bool set_public_address(ServerOptions& options, std::string_view value)
     return parse_relay_address(value).has_value();
 }
 
+bool set_database(ServerOptions& options, std::string_view value)
+{
+    options.database = std::string(value);
+    return !value.empty();
+}
+
+bool set_game_data(ServerOptions& options, std::string_view value)
+{
+    options.game_data = std::string(value);
+    return !value.empty();
+}
+
 constexpr Flag<ServerOptions> FLAGS[] = {
     {"--port", "PORT", "listen on PORT (7451): UDP for the game's window, TCP for the page's WebSocket", set_port},
     {"--bind", "ADDRESS", "listen on this address of the machine only (every address unless given)", set_bind},
@@ -110,6 +122,12 @@ constexpr Flag<ServerOptions> FLAGS[] = {
      "unless given)",
      set_public_address},
     {"--share-port", "", "let other pairfall-server processes of this user listen on the same port", set_share_port},
+    {"--database", "FILE|postgresql://...",
+     "rate the matches played as rated on one list kept here: an SQLite file, made if missing, or a PostgreSQL "
+     "database that several servers share (no rated play unless given)",
+     set_database},
+    {"--game-data", "DIRECTORY", "the game's data files that rated matches are checked with (the installed ones)",
+     set_game_data},
 };
 
 }  // namespace
@@ -130,6 +148,9 @@ std::string server_options_conflict(const ServerOptions& chosen)
     if (!chosen.redis.empty() && !parse_relay_address(public_address_of(chosen))) {
         return "--redis needs --public-address HOST:PORT or --bind ADDRESS: the address the other servers send players "
                "to";
+    }
+    if (!chosen.game_data.empty() && chosen.database.empty()) {
+        return "--game-data goes with --database";
     }
     return {};
 }

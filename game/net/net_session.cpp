@@ -16,6 +16,7 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
+#include "game/comforts/rating_secret.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_watch.h"
 #include "game/match/match_state.h"
@@ -24,6 +25,7 @@
 #include "game/net/guest_directory.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_start.h"
+#include "game/net/rated_online.h"
 #include "game/net/relay_transport.h"
 #include "game/options/invite_code.h"
 #include "game/replay/play_options.h"
@@ -134,7 +136,8 @@ private:
 // before its own.
 NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
                           std::chrono::steady_clock::time_point began, const std::string& record_file, GameState& gs,
-                          MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE)
+                          MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE,
+                          bool rated = false)
 {
     Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
@@ -148,6 +151,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()), last_match_file);
+    std::optional<RatedOnlineWatch> rated_watch;
+    if (rated) {
+        rated_watch.emplace(recorder);
+    }
     try {
         if (!play_program(gs, ms, RunStart::IN_LOCKSTEP)) {
             throw ProgramEnd{CANNOT_START_STATUS};
@@ -159,6 +166,12 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
         recorder.stop();
         boot_machine(backend);
         return end.fault;
+    } catch (const RatedMatchOver& over) {
+        // Both sides stop here; the connection stays for the server's answer.
+        recorder.finish(over.status);
+        machine().input.intercept = nullptr;
+        machine().backend = &backend;
+        throw;
     } catch (const ProgramEnd& end) {
         recorder.finish(end.status);
         lockstep.leave(ByeReason::LEFT);
@@ -306,8 +319,14 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
     NetFault fault = greet_guest(*relay, settings);
     const bool started = fault == NetFault::NONE;
     if (started) {
-        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(),
-                                 play.record_file, gs, ms);
+        try {
+            fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(),
+                                     play.record_file, gs, ms, Recorder::LAST_MATCH_FILE, play.rated);
+        } catch (const RatedMatchOver& over) {
+            report_rated_match(*relay, over.end, play.secret_file);
+            relay->close();
+            throw ProgramEnd{0};
+        }
     }
     hold_line(fault_text(fault));
     play_alone(gs, ms, started);
@@ -329,9 +348,18 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         const auto began = std::chrono::steady_clock::now();
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files, Recorder::LAST_MATCH_FILE);
-            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file,
-                                                         gs, ms, directory.last_match_file())
-                                      : refuse(*link, NetFault::BAD_FILE);
+            try {
+                fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began,
+                                                             play.record_file, gs, ms, directory.last_match_file(),
+                                                             play.rated && play.by_code)
+                                          : refuse(*link, NetFault::BAD_FILE);
+            } catch (const RatedMatchOver& over) {
+                // Only a guest who joined by code plays rated: his link is the relay's.
+                report_rated_match(static_cast<RelayTransport&>(*link), over.end, play.secret_file);
+                link->close();
+                end_program(gs);
+                throw ProgramEnd{0};
+            }
             // The host's files, which go with the directory.
             end_program(gs);
         }
@@ -351,6 +379,7 @@ int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, 
     if (!chosen.record_file.empty()) {
         chosen.record_file = fs::absolute(chosen.record_file).string();
     }
+    chosen.secret_file = fs::absolute(SECRET_FILE).string();
     int status = 0;
     try {
         if (chosen.role == NetRole::HOST) {

@@ -38,6 +38,9 @@ public:
     uint32_t round_trip_spread_ms() const override;
     void close() override;
 
+    // The connection to the server itself, for what a rated match says to it after the lockstep.
+    Transport& server_link() { return *server_; }
+
     // How many watch the match, as the server last said.
     uint32_t watchers() const override { return watchers_; }
 

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -397,6 +399,69 @@ TEST(ServerProcess, ProcessesThatShareThePortServeItTogetherAndOthersFindItTaken
     clients.clear();
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(second.running());
+}
+
+// Rated play is the operator's choice: without --database the server writes nothing; with it, a
+// store it cannot use or game data it lacks end the server at its start with one line.
+class OwnDirectory {
+public:
+    OwnDirectory()
+    {
+        std::string pattern = ::testing::TempDir() + "server-XXXXXX";
+        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    }
+    ~OwnDirectory()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(ServerProcess, RatedPlayIsOnlyWhereTheDatabaseIsGivenAndAStoreItCannotUseEndsItWithOneLine)
+{
+    const OwnDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::string data = PAIRFALL_DATA_DIR;
+    {
+        ServerProcess plain;
+        ASSERT_TRUE(plain.listening());
+        EXPECT_EQ(plain.stop(), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+    {
+        ServerProcess rated({"--database", (dir.path() / "ratings.sqlite").string(), "--game-data", data});
+        ASSERT_TRUE(rated.listening()) << rated.errors();
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "ratings.sqlite"));
+        EXPECT_EQ(rated.stop(), 0);
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--database", "/nonexistent/dir/ratings.sqlite", "--game-data", data}, 1,
+         "pairfall-server: cannot use the database: "},
+        {{"--database", (dir.path() / "r.sqlite").string(), "--game-data", "/nonexistent"}, 1,
+         "pairfall-server: Can't open file /nonexistent/prim.pic\n"},
+        {{"--game-data", data}, 2, "pairfall-server: --game-data goes with --database\n"},
+    };
+    for (const Case& c : cases) {
+        ServerProcess refused(c.arguments);
+        EXPECT_FALSE(refused.listening());
+        EXPECT_EQ(refused.stop(), c.status) << c.line;
+        const std::string said = refused.errors();
+        EXPECT_EQ(said.substr(0, c.line.size()), c.line);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.sqlite"));
+    std::filesystem::current_path(back);
 }
 
 }  // namespace

@@ -13,16 +13,21 @@ const h = require('../tests/web/harness.js');
 const BUILD = process.env.WEB_BUILD;
 const SECONDS = Number(process.env.WEB_BENCH_SECONDS || 5);
 
+// The bytes sent for the files: as built, and the build's gzip and Brotli copies beside them, which
+// ./play-web's server sends as they are (compressed here for an earlier build that made none).
 function transfer(files) {
   let raw = 0, gzip = 0, brotli = 0;
+  const copy = (file, suffix, compress) => {
+    const made = path.join(BUILD, file + suffix);
+    return fs.existsSync(made) ? fs.statSync(made).size : compress(fs.readFileSync(path.join(BUILD, file))).length;
+  };
   for (const file of files) {
-    const bytes = fs.readFileSync(path.join(BUILD, file));
-    raw += bytes.length;
-    gzip += zlib.gzipSync(bytes, {level: 9}).length;
-    brotli += zlib.brotliCompressSync(bytes).length;
+    raw += fs.statSync(path.join(BUILD, file)).size;
+    gzip += copy(file, '.gz', (bytes) => zlib.gzipSync(bytes, {level: 9}));
+    brotli += copy(file, '.br', (bytes) => zlib.brotliCompressSync(bytes));
   }
   const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
-  return `${kb(raw)} as built, ${kb(gzip)} with gzip -9, ${kb(brotli)} with Brotli`;
+  return `${kb(raw)} as built, ${kb(gzip)} with gzip, ${kb(brotli)} with Brotli`;
 }
 
 // The processor time of the page's main thread (the program, its JavaScript, the drawing) and of

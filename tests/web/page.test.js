@@ -457,7 +457,7 @@ test('on a tablet two touches at once move both wells', async () => {
   }
 });
 
-test('the pages are served from their compressed copies, the game\'s whole transfer under 400 KiB', async () => {
+test('the pages are served from their compressed copies, Brotli where the browser takes it, the game\'s whole transfer under 400 KiB', async () => {
   const {spawn} = require('node:child_process');
   const zlib = require('node:zlib');
   const server = spawn('python3', [path.join(__dirname, '..', '..', 'platform', 'web', 'serve.py'), BUILD, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
@@ -470,18 +470,31 @@ test('the pages are served from their compressed copies, the game\'s whole trans
       server.on('exit', () => reject(new Error('serve.py ended')));
     });
     const GAME_FILES = ['index.html', 'page.js', 'page.css', 'pairfall.js', 'pairfall.wasm', 'data/level.dat', 'data/prim.pic', 'data/fone.dat', 'data/font.dat'];
-    let sent = 0;
-    for (const name of GAME_FILES) {
-      const response = await fetch(`http://127.0.0.1:${port}/${name}`, {headers: {'Accept-Encoding': 'gzip'}});
-      assert.equal(response.status, 200, name);
-      assert.equal(response.headers.get('content-encoding'), 'gzip', name);
-      // fetch undoes the compression; the length on the wire is the header's.
-      sent += Number(response.headers.get('content-length'));
-      assert.deepEqual(Buffer.from(await response.arrayBuffer()), fs.readFileSync(path.join(BUILD, name)), name);
+    // What the browser says it takes, and the copy it is sent.
+    const ASKED = [
+      {accept: 'gzip, deflate, br', coding: 'br'},
+      {accept: 'gzip', coding: 'gzip'},
+      {accept: 'br;q=0, gzip', coding: 'gzip'},
+      {accept: 'identity', coding: null},
+    ];
+    const sent = {};
+    for (const asked of ASKED) {
+      sent[asked.accept] = 0;
+      for (const name of GAME_FILES) {
+        const response = await fetch(`http://127.0.0.1:${port}/${name}`, {headers: {'Accept-Encoding': asked.accept}});
+        assert.equal(response.status, 200, name);
+        assert.equal(response.headers.get('content-encoding'), asked.coding, `${name} for ${asked.accept}`);
+        // fetch undoes the compression; the length on the wire is the header's.
+        sent[asked.accept] += Number(response.headers.get('content-length'));
+        assert.deepEqual(Buffer.from(await response.arrayBuffer()), fs.readFileSync(path.join(BUILD, name)), name);
+      }
     }
     assert.equal((await fetch(`http://127.0.0.1:${port}/pairfall.wasm`)).headers.get('content-type'), 'application/wasm');
-    assert.ok(sent < 400 * 1024, `${(sent / 1024).toFixed(0)} KiB`);
-    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(BUILD, 'pairfall.wasm.gz'))).equals(fs.readFileSync(path.join(BUILD, 'pairfall.wasm'))));
+    assert.ok(sent.gzip < 400 * 1024, `${(sent.gzip / 1024).toFixed(0)} KiB with gzip`);
+    assert.ok(sent['gzip, deflate, br'] < sent.gzip, `Brotli ${sent['gzip, deflate, br']} bytes, gzip ${sent.gzip}`);
+    const wasm = fs.readFileSync(path.join(BUILD, 'pairfall.wasm'));
+    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(BUILD, 'pairfall.wasm.gz'))).equals(wasm));
+    assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(BUILD, 'pairfall.wasm.br'))).equals(wasm));
   } finally {
     server.kill();
   }

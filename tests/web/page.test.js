@@ -272,23 +272,46 @@ function fileOf(name, bytes) {
   return file;
 }
 
+// A recording whose header says it holds more level ends than follow: cut in its records.
+function damagedRecording() {
+  const bytes = fs.readFileSync(path.join(__dirname, '..', 'replays', 'drops.pfr'));
+  return bytes.subarray(0, bytes.length - 40);
+}
+
+// Each refused with the line of the reader the game reads the file with (game/upload_check.h).
 const BAD_UPLOADS = [
-  {name: 'ratings.dat', bytes: Buffer.from('7 bytes'), line: /is no ratings\.dat: its 7 bytes are no whole number of 21-byte entries; nothing was replaced/},
-  {name: 'level.dat', bytes: Buffer.from(Array.from({length: 1000}, (_, i) => (i * 73 + 11) % 256)), line: /is no level\.dat: its 1000 bytes are no whole number/},
-  {name: 'level.dat', bytes: Buffer.concat([Buffer.alloc(241 + 17), Buffer.from([50]), Buffer.alloc(241 - 18)]), line: /level 2 holds the value 50, which is no square/},
+  {button: '[data-upload="ratings.dat"]', stored: 'ratings.dat', bytes: Buffer.from('7 bytes'),
+   line: /^ratings\.dat: no rating list \(7 bytes, not a whole number of 21-byte entries\); nothing was replaced\.$/},
+  {button: '[data-upload="level.dat"]', stored: 'level.dat', bytes: Buffer.from(Array.from({length: 1000}, (_, i) => (i * 73 + 11) % 256)),
+   line: /^level\.dat: no level set \(1000 bytes, not a whole number of 241-byte levels\); nothing was replaced\.$/},
+  {button: '[data-upload="level.dat"]', stored: 'level.dat', bytes: Buffer.concat([Buffer.alloc(241 + 17), Buffer.from([50]), Buffer.alloc(241 - 18)]),
+   line: /^level\.dat: no level set \(level 2 holds the value 50, which is no square\); nothing was replaced\.$/},
+  {button: '[data-replay]', stored: 'replay.pfr', name: 'damaged.pfr', bytes: damagedRecording(),
+   line: /^damaged\.pfr: cut short in its events; nothing was replaced\.$/},
 ];
 
-test('a bad upload is refused in one line and replaces nothing; a good one asks first, and the stored one is kept', async () => {
+test('a bad upload is refused with its reader\'s line and replaces nothing; a good one asks first, and the stored one is kept', async () => {
   const browser = await h.launch(h.profile());
   try {
     const page = await h.open(browser, site.url);
     const storedLevel = await h.storedFile(page, 'level.dat');
+    // A recording played before, which a damaged one must leave in place.
+    await page.evaluate(() => {
+      Module.FS.writeFile('/play/replay.pfr', new Uint8Array([1, 2, 3]));
+      Module.saveFiles();
+    });
+    await h.waitForSaves(page);
+    const address = page.url();
     for (const bad of BAD_UPLOADS) {
-      const stored = await h.storedFile(page, bad.name);
-      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`[data-upload="${bad.name}"]`)]);
-      await chooser.accept([fileOf(bad.name, bad.bytes)]);
-      await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent), {timeout: 5000}, bad.line.source);
-      assert.deepEqual(await h.storedFile(page, bad.name), stored, `${bad.name} replaced`);
+      const stored = await h.storedFile(page, bad.stored);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(bad.button)]);
+      await chooser.accept([fileOf(bad.name || bad.stored, bad.bytes)]);
+      await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent), {timeout: 5000}, bad.line.source)
+        .catch(async (error) => {
+          throw new Error(`${bad.stored}: ${await page.$eval('#status', (e) => e.textContent)} (${error.message})`);
+        });
+      assert.deepEqual(await h.storedFile(page, bad.stored), stored, `${bad.stored} replaced`);
+      assert.equal(page.url(), address, 'the page started again');
     }
     // A good level set: refused at the question, then taken, the stored one kept as level.dat.old.
     const good = Buffer.alloc(241 * 2);
@@ -310,6 +333,8 @@ test('a bad upload is refused in one line and replaces nothing; a good one asks 
     await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
     assert.deepEqual(await h.storedFile(page, 'level.dat'), Array.from(good));
     assert.deepEqual(await h.storedFile(page, 'level.dat.old'), storedLevel);
+    // What was set aside can be taken back.
+    await page.waitForFunction(() => !document.querySelector('[data-download="level.dat.old"]').hidden, {timeout: 5000});
   } finally {
     await browser.close();
   }

@@ -98,10 +98,13 @@ async function measureShare(browser, page, seconds) {
   return {main: median(main), all: median(all), pictures};
 }
 
-// Two floors of this browser on this machine, which say what any page pays for waking as the game
-// does: a page whose script wakes once a tick (55 ms) and does nothing, and one that also changes
-// a falling piece's rectangle in each well of a 640 x 350 canvas a tick, in turn red and blue, the
-// canvas shown at its own size.
+// Three floors of this browser on this machine, which say what any page pays for waking and drawing
+// as the game does: a page whose script wakes once a tick (55 ms) and does nothing; one that also
+// changes a falling piece's rectangle in each well of a 640 x 350 canvas a tick, in turn red and
+// blue, the canvas shown at its own size; and one that wakes once a tick and draws as many
+// pictures a second as the game does with pieces falling (one every tenth tick, each piece a cell
+// of 14 lines further down), its canvas shown as large as the game's picture (pictures.html?w=&h=,
+// in CSS pixels), the browser scaling it.
 const TICK_MS = 54.9;
 const FLOORS = {
   'wake.html': `<!DOCTYPE html><title>wake</title><script>
@@ -119,6 +122,28 @@ const FLOORS = {
       context.fillRect(80, 55, 32, 42);
       context.fillRect(528, 55, 32, 42);
       ++window.programPage.frames;
+      setTimeout(tick, ${TICK_MS});
+    })();
+  </script>`,
+  'pictures.html': `<!DOCTYPE html><title>pictures</title><body style="margin:0;background:#000">
+    <canvas id="c" width="640" height="350"></canvas><script>
+    window.programPage = {frames: 0};
+    var canvas = document.getElementById('c'), query = new URLSearchParams(location.search);
+    canvas.style.width = query.get('w') + 'px';
+    canvas.style.height = query.get('h') + 'px';
+    var context = canvas.getContext('2d');
+    var ticks = 0, row = 0;
+    (function tick() {
+      if (++ticks % 10 === 0) {
+        context.fillStyle = '#000';
+        context.fillRect(80, 15 + 14 * row, 32, 42);
+        context.fillRect(528, 15 + 14 * row, 32, 42);
+        row = (row + 1) % 20;
+        context.fillStyle = '#f00';
+        context.fillRect(80, 15 + 14 * row, 32, 42);
+        context.fillRect(528, 15 + 14 * row, 32, 42);
+        ++window.programPage.frames;
+      }
       setTimeout(tick, ${TICK_MS});
     })();
   </script>`,
@@ -236,7 +261,13 @@ async function replays(browser, url) {
     await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
     await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
     await h.waitForFirstPieces(page);
-    console.log('with pieces falling:  ' + beside(await measureShare(browser, page, SECONDS), draw));
+    const pieces = await measureShare(browser, page, SECONDS);
+    const shown = await page.$eval('#display', (e) => [e.getBoundingClientRect().width, e.getBoundingClientRect().height].map(Math.round));
+    const pictures = await floorShare(browser, `${floorSite.url}pictures.html?w=${shown[0]}&h=${shown[1]}`, SECONDS);
+    console.log(`floor: a bare page drawing as often, at ${shown[0]} x ${shown[1]}: ` + shareLine(pictures));
+    console.log('with pieces falling:  ' + beside(pieces, pictures));
+    console.log('   beside the floor changing two rectangles a tick: all browser processes ' +
+      `${pieces.all.toFixed(2)}% (floor ${draw.all.toFixed(2)}%, ${draw.pictures.toFixed(1)} pictures a second)`);
     const editor = await h.open(browser, site.url + 'editor.html');
     await page.close();
     await h.press(editor, ['Enter', 'Enter'], 150);

@@ -143,31 +143,17 @@
     event.returnValue = '';
   });
 
-  // Only the rows that changed since the last picture are drawn again, as the desktop's window
-  // updates only what changed: a falling piece redraws a strip, not the whole canvas.
+  // The program sends only the rows that changed since the last picture (web_backend.cpp), as the
+  // desktop's window updates only what changed: a falling piece redraws a strip, not the whole
+  // canvas.
   var shownPixels = new Uint32Array(picture.data.buffer);
-  var wholePicture = true;
-  page.show = function(rgba) {
-    var next = new Uint32Array(rgba.buffer, rgba.byteOffset, WIDTH * HEIGHT);
-    var first = 0, last = HEIGHT - 1;
-    if (!wholePicture) {
-      while (first < HEIGHT && rowsEqual(next, first)) ++first;
-      if (first === HEIGHT) return;
-      while (last > first && rowsEqual(next, last)) --last;
-    }
-    wholePicture = false;
-    shownPixels.set(next.subarray(first * WIDTH, (last + 1) * WIDTH), first * WIDTH);
-    context.putImageData(picture, 0, 0, 0, first, WIDTH, last + 1 - first);
-    drawRows(first, last + 1 - first);
+  page.show = function(rgba, first, count) {
+    shownPixels.set(new Uint32Array(rgba.buffer, rgba.byteOffset, WIDTH * count), first * WIDTH);
+    context.putImageData(picture, 0, 0, 0, first, WIDTH, count);
+    drawRows(first, count);
     ++page.frames;
     page.shownAt = performance.now();
   };
-  function rowsEqual(next, row) {
-    for (var i = row * WIDTH, end = i + WIDTH; i < end; ++i) {
-      if (next[i] !== shownPixels[i]) return false;
-    }
-    return true;
-  }
   // The rows of the picture from first, count of them, on the display canvas.
   function drawRows(first, count) {
     var scaleY = display.height / HEIGHT;

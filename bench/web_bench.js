@@ -103,8 +103,9 @@ async function measureShare(browser, page, seconds) {
 // changes a falling piece's rectangle in each well of a 640 x 350 canvas a tick, in turn red and
 // blue, the canvas shown at its own size; and one that wakes once a tick and draws as many
 // pictures a second as the game does with pieces falling (one every tenth tick, each piece a cell
-// of 14 lines further down), its canvas shown as large as the game's picture (pictures.html?w=&h=,
-// in CSS pixels), the browser scaling it.
+// of 14 lines further down) on a canvas as large as the game's picture on the screen
+// (pictures.html?w=&h=, in CSS pixels), the cheapest of the shapes tried (a 640 x 350 canvas that
+// the browser scales up costs more, one at the game's whole multiple as much as the game's).
 const TICK_MS = 54.9;
 const FLOORS = {
   'wake.html': `<!DOCTYPE html><title>wake</title><script>
@@ -126,22 +127,24 @@ const FLOORS = {
     })();
   </script>`,
   'pictures.html': `<!DOCTYPE html><title>pictures</title><body style="margin:0;background:#000">
-    <canvas id="c" width="640" height="350"></canvas><script>
+    <canvas id="c"></canvas><script>
     window.programPage = {frames: 0};
     var canvas = document.getElementById('c'), query = new URLSearchParams(location.search);
-    canvas.style.width = query.get('w') + 'px';
-    canvas.style.height = query.get('h') + 'px';
+    canvas.width = Number(query.get('w'));
+    canvas.height = Number(query.get('h'));
     var context = canvas.getContext('2d');
+    context.scale(canvas.width / 640, canvas.height / 350);
     var ticks = 0, row = 0;
+    function pieces(colour) {
+      context.fillStyle = colour;
+      context.fillRect(80, 15 + 14 * row, 32, 42);
+      context.fillRect(528, 15 + 14 * row, 32, 42);
+    }
     (function tick() {
       if (++ticks % 10 === 0) {
-        context.fillStyle = '#000';
-        context.fillRect(80, 15 + 14 * row, 32, 42);
-        context.fillRect(528, 15 + 14 * row, 32, 42);
+        pieces('#000');
         row = (row + 1) % 20;
-        context.fillStyle = '#f00';
-        context.fillRect(80, 15 + 14 * row, 32, 42);
-        context.fillRect(528, 15 + 14 * row, 32, 42);
+        pieces('#f00');
         ++window.programPage.frames;
       }
       setTimeout(tick, ${TICK_MS});
@@ -263,13 +266,14 @@ async function replays(browser, url) {
     await h.waitForFirstPieces(page);
     const pieces = await measureShare(browser, page, SECONDS);
     const shown = await page.$eval('#display', (e) => [e.getBoundingClientRect().width, e.getBoundingClientRect().height].map(Math.round));
+    // Every page of the browser counts: the game's is closed before the floor is measured.
+    await page.close();
     const pictures = await floorShare(browser, `${floorSite.url}pictures.html?w=${shown[0]}&h=${shown[1]}`, SECONDS);
     console.log(`floor: a bare page drawing as often, at ${shown[0]} x ${shown[1]}: ` + shareLine(pictures));
     console.log('with pieces falling:  ' + beside(pieces, pictures));
     console.log('   beside the floor changing two rectangles a tick: all browser processes ' +
       `${pieces.all.toFixed(2)}% (floor ${draw.all.toFixed(2)}%, ${draw.pictures.toFixed(1)} pictures a second)`);
     const editor = await h.open(browser, site.url + 'editor.html');
-    await page.close();
     await h.press(editor, ['Enter', 'Enter'], 150);
     await h.sleep(1000);
     console.log('the editor, editing:  ' + await coreShare(browser, editor, SECONDS));

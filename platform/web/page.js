@@ -400,7 +400,8 @@
   // page's own without one). The program's own readers say first whether they would take it
   // (readerVerdict); a stored file is replaced only when the user says so, and kept as NAME.old.
   function upload(name, file, address) {
-    if (!Module.saveFiles) {
+    // The storage is read and the program's readers are there once it runs.
+    if (!Module.saveFiles || !Module.calledRun) {
       say('The files are not open yet: ' + name + ' was not uploaded.');
       return;
     }

@@ -60,7 +60,11 @@ private:
     bool mouse_present_ = true;
     Machine* machine_ = nullptr;
     FrameWatch watch_;
+    // The picture as rendered (0x00RRGGBB), the one last shown, and the page's copy of it in the
+    // canvas's byte order: only the rows that differ go to the page.
     std::vector<uint32_t> frame_;
+    std::vector<uint32_t> shown_;
+    std::vector<uint32_t> rgba_;
     uint64_t next_frame_ns_ = 0;
     uint64_t last_yield_ns_ = 0;
     bool taking_input_ = false;   // a hold or a wait's end: the page's input is taken

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "game/net/net_links.h"
 #include "game/net/transport.h"
 
 struct EnetLink;
@@ -75,9 +76,9 @@ public:
     uint32_t round_trip_spread_ms() const override;
     void close() override;
 
-    static constexpr uint32_t WAIT_MS = 50;
+    static constexpr uint32_t WAIT_MS = LINK_WAIT_MS;
     // The error of a join that keep_waiting stopped.
-    static constexpr const char* STOPPED = "stopped";
+    static constexpr const char* STOPPED = LINK_STOPPED;
 
 private:
     explicit EnetTransport(std::unique_ptr<EnetLink> link);

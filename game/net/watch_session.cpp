@@ -8,7 +8,7 @@
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
-#include "game/net/enet_transport.h"
+#include "game/net/net_links.h"
 #include "game/net/guest_directory.h"
 #include "game/net/watch_feed.h"
 #include "game/options/invite_code.h"
@@ -59,7 +59,8 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
     const std::string server = play.server_name + ":" + std::to_string(play.server_port);
     WatchFeed feed(
         [&play, &server](std::string& error) -> std::unique_ptr<Transport> {
-            std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
+            std::unique_ptr<Transport> link =
+                connect_to_server(play.server_name, play.server_port, CONNECT_MS, [] { return true; }, error);
             if (link == nullptr) {
                 error = "no answer from the server " + server;
             }

@@ -38,10 +38,13 @@ EM_ASYNC_JS(void, link_wait, (double ms), {
     });
 });
 
-// Ends the program's wait: its own, or the page's wait for input.
+// Ends the program's wait, its own or the page's wait for input, once the callback that calls
+// this has returned: the program must not go on while a callback of its own is on the stack.
 EM_JS(void, link_wake, (), {
-    if (Module['linkWaker']) Module['linkWaker']();
-    if (Module['page'] && Module['page'].waker) Module['page'].waker();
+    Promise.resolve().then(function() {
+        if (Module['linkWaker']) Module['linkWaker']();
+        if (Module['page'] && Module['page'].waker) Module['page'].waker();
+    });
 });
 
 // Whether the page came over TLS, so that its server is reached over TLS too.

@@ -527,7 +527,7 @@
   };
   page.modes = modes;
   function modeArguments(query) {
-    var mode = query.get('play') || 'two';
+    var mode = query.get('play') || page.linkedMode || 'two';
     return Object.prototype.hasOwnProperty.call(modes, mode) ? modes[mode](query) : [];
   }
   var choice = document.getElementById('choice');

@@ -1,0 +1,158 @@
+// The page through pairfall-server: a match opened by the headless machine (the simulated player,
+// as the network tests play it) and joined by the page's link, a match opened in one page and joined
+// from another, and the lines the page says when no match comes about. Each test starts its own
+// server on 127.0.0.1 at a free port; the pages name it in their storage's pairfall.ini.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const path = require('node:path');
+const h = require('./harness.js');
+
+const BUILD = process.env.WEB_BUILD;
+const REFERENCE = process.env.WEB_REFERENCE;
+const NATIVE = process.env.NATIVE_BUILD;
+const TMP = process.env.TEST_TMPDIR || '/tmp';
+let site;
+before(async () => {
+  site = await h.serve(BUILD, REFERENCE);
+});
+after(async () => {
+  await site.close();
+});
+
+// A port free for TCP and UDP both on 127.0.0.1 at this moment, as the server takes both.
+async function freePort() {
+  for (;;) {
+    const port = await new Promise((resolve) => {
+      const server = net.createServer();
+      server.listen(0, '127.0.0.1', () => {
+        const chosen = server.address().port;
+        server.close(() => resolve(chosen));
+      });
+    });
+    const udpFree = await new Promise((resolve) => {
+      const socket = require('node:dgram').createSocket('udp4');
+      socket.once('error', () => resolve(false));
+      socket.bind(port, '127.0.0.1', () => socket.close(() => resolve(true)));
+    });
+    if (udpFree) return port;
+  }
+}
+
+// pairfall-server for one test, waited for until it takes connections; stop() ends it.
+async function startServer() {
+  const port = await freePort();
+  const server = childProcess.spawn(path.join(NATIVE, 'server', 'pairfall-server'),
+                                    ['--bind', '127.0.0.1', '--port', String(port)], {stdio: ['ignore', 'ignore', 'pipe']});
+  let errors = '';
+  server.stderr.on('data', (chunk) => { errors += chunk; });
+  for (let attempt = 0; attempt < 100; ++attempt) {
+    const up = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.destroy(); resolve(true); });
+      socket.on('error', () => resolve(false));
+    });
+    if (up) break;
+    await h.sleep(50);
+  }
+  return {port, errors: () => errors, stop: () => new Promise((resolve) => {
+    if (server.exitCode !== null) return resolve();
+    server.once('exit', resolve);
+    server.kill('SIGTERM');
+  })};
+}
+
+// One empty level at the slowest speed: the left player's first piece, dropped, wins the match.
+function oneEmptyLevel() {
+  const record = Buffer.alloc(241);
+  record[240] = 9;
+  const file = path.join(fs.mkdtempSync(path.join(TMP, 'web-level-')), 'level.dat');
+  fs.writeFileSync(file, record);
+  return file;
+}
+
+// The page's storage names the server, then the page starts again at the address given.
+async function nameServer(page, port, address) {
+  await page.evaluate((line) => {
+    window.Module.FS.writeFile('/play/pairfall.ini', '[pairfall]\n' + line + '\n');
+    window.Module.saveFiles();
+  }, `server = 127.0.0.1:${port}`);
+  await h.waitForSaves(page);
+  await page.goto(address);
+  await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+}
+
+// The key definition screen's blinking triangle shows or not, as the time falls.
+const BLINKING_MARK = [[49 * 8, 0, 4 * 8, 350]];
+const statusLine = (page) => page.$eval('#status', (e) => e.textContent);
+
+// The headless side, which opens the match and writes its code on standard output.
+function startPeer(directory, port, levelFile) {
+  const peer = childProcess.spawn(path.join(NATIVE, 'tests', 'web', 'web_peer'), [directory, String(port), levelFile],
+                                  {stdio: ['ignore', 'pipe', 'pipe']});
+  let said = '', errors = '';
+  peer.stderr.on('data', (chunk) => { errors += chunk; });
+  const code = new Promise((resolve, reject) => {
+    peer.stdout.on('data', (chunk) => {
+      said += chunk;
+      const line = /^code: \+([0-9A-Z]{4})-([0-9A-Z]{4})$/m.exec(said);
+      if (line) resolve(line[1] + line[2]);
+    });
+    peer.once('exit', () => reject(new Error('the peer ended without a code: ' + errors)));
+  });
+  const ended = new Promise((resolve) => peer.once('exit', (status) => resolve(status)));
+  return {code, ended, errors: () => errors, kill: () => peer.kill('SIGKILL')};
+}
+
+// A recording checked natively as the desktop checks one, and the level ends it holds.
+function verify(file) {
+  const run = childProcess.spawnSync(path.join(NATIVE, 'game', 'pairfall'), ['--replay', file, '--verify'],
+                                     {cwd: path.dirname(file), encoding: 'utf8', timeout: 20000});
+  const checks = childProcess.spawnSync(path.join(NATIVE, 'tests', 'web', 'web_peer'), ['--checks', file], {encoding: 'utf8'});
+  return {status: run.status, said: (run.stdout || '') + (run.stderr || ''), checks: checks.stdout};
+}
+
+// The recordings the page keeps of its matches, as a guest or as a host: the play directory's.
+async function pageRecording(page) {
+  await page.waitForFunction(() => window.Module.FS.analyzePath('/play/last-match.pfr').exists, {timeout: 10000});
+  return Buffer.from(await page.evaluate(() => Array.from(window.Module.FS.readFile('/play/last-match.pfr'))));
+}
+
+// Both sides' recordings verify natively and hold the same level ends.
+function assertSameMatch(hostFile, guestFile, levels) {
+  const host = verify(hostFile);
+  const guest = verify(guestFile);
+  assert.equal(host.status, 0, host.said);
+  assert.equal(guest.status, 0, guest.said);
+  assert.equal(host.checks.trim().split('\n').length, levels, host.checks);
+  assert.equal(guest.checks, host.checks, 'the level ends of both sides');
+}
+
+test('a page joins by the link a match that the headless machine opened, and both recordings verify', {timeout: 50000}, async () => {
+  const server = await startServer();
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-host-'));
+  const peer = startPeer(directory, server.port, oneEmptyLevel());
+  const browser = await h.launch(h.profile());
+  try {
+    const code = await peer.code;
+    const page = await h.open(browser, site.url);
+    await nameServer(page, server.port, site.url + 'index.html#join=' + code);
+    // The host chooses SIGHT and START GAME and defines the leave key and the left player's keys;
+    // then the page defines the right player's, before the host's PAUSE.
+    const differing = await h.differingPixels(page, 'key-definition.png', BLINKING_MARK, 15000);
+    assert.equal(differing, 0, 'the key definition screen: ' + await statusLine(page) + ' / ' + peer.errors());
+    await h.press(page, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
+    const status = await peer.ended;
+    assert.equal(status, 0, 'the host finished: ' + peer.errors());
+    await page.waitForFunction(() => !window.programPage.matchOn, {timeout: 15000});
+    const guestFile = path.join(directory, 'page-last-match.pfr');
+    fs.writeFileSync(guestFile, await pageRecording(page));
+    assertSameMatch(path.join(directory, 'last-match.pfr'), guestFile, 1);
+  } finally {
+    peer.kill();
+    await browser.close();
+    await server.stop();
+  }
+});

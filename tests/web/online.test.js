@@ -86,6 +86,7 @@ async function nameServer(page, port, address) {
 
 // The key definition screen's blinking triangle shows or not, as the time falls.
 const BLINKING_MARK = [[49 * 8, 0, 4 * 8, 350]];
+const OUTSIDE_END_PICTURE = [[0, 0, 256, 350], [392, 0, 248, 350], [256, 0, 136, 92], [256, 168, 136, 182]];
 const statusLine = (page) => page.$eval('#status', (e) => e.textContent);
 
 // The headless side, which opens the match and writes its code on standard output.
@@ -116,7 +117,8 @@ function verify(file) {
 
 // The recordings the page keeps of its matches, as a guest or as a host: the play directory's.
 async function pageRecording(page) {
-  await page.waitForFunction(() => window.Module.FS.analyzePath('/play/last-match.pfr').exists, {timeout: 10000});
+  await page.waitForFunction(() => window.Module && window.Module.FS && window.Module.FS.analyzePath('/play/last-match.pfr').exists, {timeout: 10000})
+    .catch(async () => assert.fail('the page kept no last-match.pfr; it said: ' + await statusLine(page)));
   return Buffer.from(await page.evaluate(() => Array.from(window.Module.FS.readFile('/play/last-match.pfr'))));
 }
 
@@ -152,6 +154,90 @@ test('a page joins by the link a match that the headless machine opened, and bot
     assertSameMatch(path.join(directory, 'last-match.pfr'), guestFile, 1);
   } finally {
     peer.kill();
+    await browser.close();
+    await server.stop();
+  }
+});
+
+// Replaces the page's level.dat through its upload button; the page starts again on it.
+async function uploadLevel(page, file) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([page.waitForNavigation(), chooser.accept([file])]);
+  await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
+}
+
+test('a match opened in one page is joined by its link in another, played to its end, and both recordings verify', {timeout: 55000}, async () => {
+  const server = await startServer();
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-pages-'));
+  const hostBrowser = await h.launch(h.profile());
+  const guestBrowser = await h.launch(h.profile());
+  try {
+    const host = await h.open(hostBrowser, site.url);
+    await uploadLevel(host, oneEmptyLevel());
+    await nameServer(host, server.port, site.url + 'index.html?play=online');
+    await host.waitForFunction(() => window.programPage.onlineCode() !== '', {timeout: 10000})
+      .catch(async () => assert.fail('no code; the page said: ' + await statusLine(host)));
+    const shown = await host.evaluate(() => ({code: window.programPage.onlineCode(), link: document.querySelector('#online a').href}));
+    assert.match(shown.code, /^\+[0-9A-Z]{4}-[0-9A-Z]{4}$/);
+    assert.equal(shown.link, site.url + 'index.html#join=' + shown.code.slice(1).replace('-', ''));
+    const guest = await h.open(guestBrowser, site.url);
+    await nameServer(guest, server.port, shown.link);
+    // The host's SIGHT, START GAME, the leave key and the left player's keys; the guest's four;
+    // the host's PAUSE.
+    assert.equal(await h.differingPixels(guest, 'menu.png', [], 15000), 0, 'the menu in the guest\'s page: ' + await statusLine(guest));
+    await h.press(host, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await h.press(host, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS']);
+    assert.equal(await h.differingPixels(guest, 'key-definition.png', BLINKING_MARK, 15000), 0, 'the guest\'s key definition screen');
+    await h.press(guest, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown']);
+    await h.sleep(500);
+    await h.press(host, ['KeyP']);
+    await h.waitForFirstPieces(host);
+    assert.equal(await host.evaluate(() => document.getElementById('online').hidden), true, 'the code has served');
+    await h.press(host, ['KeyS']);
+    assert.equal(await h.differingPixels(guest, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture in the guest\'s page');
+    assert.equal(await h.differingPixels(host, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture in the host\'s page');
+    await h.press(host, ['Enter']);
+    assert.equal(await h.differingPixels(host, 'menu-after-match.png', [], 15000), 0, 'the host\'s menu after the match');
+    // The host leaves the game; its page starts again with everything kept.
+    await Promise.all([host.waitForNavigation({timeout: 15000}), h.press(host, ['Escape'])]);
+    await host.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    const hostFile = path.join(directory, 'host-last-match.pfr');
+    const guestFile = path.join(directory, 'guest-last-match.pfr');
+    fs.writeFileSync(hostFile, await pageRecording(host));
+    fs.writeFileSync(guestFile, await pageRecording(guest));
+    // Verified where both sides' files are: the bundled ones, and the one empty level.
+    for (const name of ['prim.pic', 'fone.dat', 'font.dat']) fs.copyFileSync(path.join(BUILD, 'data', name), path.join(directory, name));
+    fs.copyFileSync(oneEmptyLevel(), path.join(directory, 'level.dat'));
+    assertSameMatch(hostFile, guestFile, 1);
+  } finally {
+    await hostBrowser.close();
+    await guestBrowser.close();
+    await server.stop();
+  }
+});
+
+// Where no match comes about, the page says why in one line and goes on at the game's menu.
+test('a link whose match is unknown, or with no server to reach, is one line in the page, which plays on', {timeout: 40000}, async () => {
+  const server = await startServer();
+  const nobody = await freePort();
+  const cases = [
+    {port: server.port, line: 'pairfall: No match: the server knows no match of that code (it may have been used or have expired).'},
+    {port: nobody, line: `pairfall: No match: no answer from the server 127.0.0.1:${nobody}.`},
+  ];
+  const browser = await h.launch(h.profile());
+  try {
+    for (const c of cases) {
+      const page = await h.open(browser, site.url);
+      await nameServer(page, c.port, site.url + 'index.html#join=K7Q2XW4M');
+      await page.waitForFunction((line) => document.getElementById('status').textContent === line, {timeout: 15000}, c.line)
+        .catch(async () => assert.fail('the page said: ' + await statusLine(page)));
+      // The link has served: the address is the page's own again, and the game plays on here.
+      assert.equal(await page.evaluate(() => location.hash), '');
+      assert.equal(await h.differingPixels(page, 'menu.png', [], 15000), 0, 'the menu');
+      await page.close();
+    }
+  } finally {
     await browser.close();
     await server.stop();
   }

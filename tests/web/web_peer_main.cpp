@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     run.side = HOST_SIDE;
     run.directory = directory;
     run.server_port = static_cast<uint16_t>(std::stoi(argv[2]));
+    // Held to real time, as the window is, so that a stall is what a player would see.
+    run.real_time = true;
     const PeerResult result = run_peer(run);
     write_result(directory / "result.txt", result);
     return result.finished ? 0 : 1;

@@ -383,6 +383,8 @@ std::unique_ptr<Transport> connect_to_host(const std::string& name, uint16_t por
     return EnetTransport::join(name, port, timeout_ms, keep_waiting, error);
 }
 
+void pause_before_retry(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 std::string own_addresses()
 {
     ifaddrs* all = nullptr;

@@ -23,5 +23,8 @@ std::unique_ptr<Transport> wait_for_guest(uint16_t port, const std::string& bind
                                           const KeepWaiting& keep_waiting, std::string& error);
 std::unique_ptr<Transport> connect_to_host(const std::string& name, uint16_t port, uint32_t timeout_ms,
                                            const KeepWaiting& keep_waiting, std::string& error);
+// A pause before a link is tried again: the thread sleeps in the window, the page gives the browser
+// the processor.
+void pause_before_retry(uint32_t ms);
 // This machine's own addresses (IPv4, not loopback), for the host's player to give to a friend.
 std::string own_addresses();

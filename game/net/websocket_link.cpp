@@ -232,4 +232,6 @@ std::unique_ptr<Transport> connect_to_host(const std::string&, uint16_t, uint32_
     return nullptr;
 }
 
+void pause_before_retry(uint32_t ms) { link_wait(static_cast<double>(ms)); }
+
 std::string own_addresses() { return {}; }

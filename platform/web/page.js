@@ -663,7 +663,7 @@
         page.inMatch(false);
         // A program that ended as it should starts again at its menu once its files are kept; one
         // that failed, or a replay, stays with what it said.
-        if (!failed && exitStatus === 0 && !replaying()) {
+        if (!failed && exitStatus === 0 && !replaying() && !page.keepsEnd) {
           say(program + ' has ended; it starts again.');
           restart();
           return;

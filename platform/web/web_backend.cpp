@@ -36,6 +36,12 @@ void to_rgba(std::vector<uint32_t>& pixels)
     }
 }
 
+// Emscripten's C library starts with a umask that takes every permission away, so that a file
+// a program makes with the umask applied could never be read or written again. A shell's usual
+// one, from before main: a program may write files before it makes its machine (a watched match's
+// files, into a directory of its own).
+[[maybe_unused]] const mode_t PAGE_UMASK = ::umask(022);
+
 }  // namespace
 
 WebBackend::WebBackend(bool mouse_present)
@@ -44,9 +50,6 @@ WebBackend::WebBackend(bool mouse_present)
       mouse_present_(mouse_present),
       frame_(size_t(FRAME_WIDTH) * FRAME_HEIGHT)
 {
-    // Emscripten's C library starts with a umask that takes every permission away, so that a file
-    // a program makes with the umask applied could never be written again. A shell's usual one:
-    ::umask(022);
 }
 
 void WebBackend::attach(Machine& machine)
@@ -89,6 +92,8 @@ void WebBackend::poll()
     }
     take_input();
 }
+
+void WebBackend::set_title(const std::string& title) { page_set_title(title.c_str()); }
 
 void WebBackend::pass_time_ns(uint64_t ns)
 {
@@ -164,12 +169,15 @@ void WebBackend::keep_pace_until(uint64_t until_ns)
         const uint64_t real = real_ns();
         present_if_due(real);
         handle_events();
-        const uint64_t target = pace_->real_for(until_ns);
+        const uint64_t target = pace_->real_for(until_ns, real);
         if (real >= target) {
             yield_if_busy(real);
             return;
         }
-        wait_until(std::min(target, next_due_ns(real)));
+        // A recording still coming (a watched match) is looked at again soon for what has come
+        // meanwhile.
+        const uint64_t look = pace_->live() ? real + ReplayPace::LOOK_NS : ReplayPace::NEVER;
+        wait_until(std::min({target, next_due_ns(real), look}));
     }
 }
 

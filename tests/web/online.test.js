@@ -81,7 +81,8 @@ async function nameServer(page, port, address) {
   }, `server = 127.0.0.1:${port}`);
   await h.waitForSaves(page);
   await page.goto(address);
-  await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+  await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000})
+    .catch(async () => assert.fail('the page shows nothing; it said: ' + await statusLine(page)));
 }
 
 // The key definition screen's blinking triangle shows or not, as the time falls.
@@ -239,6 +240,44 @@ test('a link whose match is unknown, or with no server to reach, is one line in 
     }
   } finally {
     await browser.close();
+    await server.stop();
+  }
+});
+
+// A watcher's page opened by its link while the match runs: it follows the match a few seconds
+// behind, the players' page shows that one watches, and at its end the watcher's page says so and
+// keeps the recording, whose level ends are the players'.
+test('a page watching by its link a running match reaches the players\' level ends and keeps the recording', {timeout: 55000}, async () => {
+  const server = await startServer();
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-watch-'));
+  const peer = startPeer(directory, server.port, oneEmptyLevel());
+  const playerBrowser = await h.launch(h.profile());
+  const watcherBrowser = await h.launch(h.profile());
+  try {
+    const code = await peer.code;
+    const player = await h.open(playerBrowser, site.url);
+    await nameServer(player, server.port, site.url + 'index.html#join=' + code);
+    assert.equal(await h.differingPixels(player, 'key-definition.png', BLINKING_MARK, 15000), 0, 'the key definition screen');
+    const watcher = await h.open(watcherBrowser, site.url);
+    await nameServer(watcher, server.port, site.url + 'index.html#watch=' + code);
+    await watcher.waitForFunction(() => /^Watching \+/.test(document.getElementById('watchers').textContent), {timeout: 10000})
+      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+    await player.waitForFunction(() => document.getElementById('watchers').textContent === '1 watching', {timeout: 10000});
+    await h.press(player, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
+    assert.equal(await peer.ended, 0, 'the host finished: ' + peer.errors());
+    // The host leaves the game at once after the match: the watched program follows him out, or
+    // the server's word that the match is over comes first.
+    await watcher.waitForFunction(() => /^(the match is over|the players left the game); the recording is kept as watched-match\.pfr$/
+      .test(document.getElementById('status').textContent), {timeout: 20000})
+      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+    await watcher.waitForFunction(() => !document.querySelector('[data-download="watched-match.pfr"]').hidden, {timeout: 10000});
+    const watched = path.join(directory, 'watched-match.pfr');
+    fs.writeFileSync(watched, Buffer.from(await watcher.evaluate(() => Array.from(window.Module.FS.readFile('/play/watched-match.pfr')))));
+    assertSameMatch(path.join(directory, 'last-match.pfr'), watched, 1);
+  } finally {
+    peer.kill();
+    await playerBrowser.close();
+    await watcherBrowser.close();
     await server.stop();
   }
 });

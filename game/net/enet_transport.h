@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "game/net/net_links.h"
 #include "game/net/transport.h"
 
 struct EnetLink;

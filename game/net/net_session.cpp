@@ -16,7 +16,7 @@
 #include "game/match/match_watch.h"
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
-#include "game/net/net_links.h"
+#include "game/net/transport.h"
 #include "game/net/guest_directory.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_start.h"
@@ -210,8 +210,8 @@ std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::strin
     // A join that this server sends on to the one that carries the match goes there, once.
     ConnectTo connect_to = [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
         show_line("CONNECTING TO THE SERVER " + relay_address_text(to) + "   (ESC: PLAY HERE)", Said::SHOWN);
-        std::unique_ptr<EnetTransport> there = EnetTransport::join(to.host, to.port, CONNECT_MS, keep_waiting, error);
-        if (there == nullptr && error != EnetTransport::STOPPED) {
+        std::unique_ptr<Transport> there = connect_to_server(to.host, to.port, CONNECT_MS, keep_waiting, error);
+        if (there == nullptr && error != LINK_STOPPED) {
             error = "no answer from the server " + relay_address_text(to) + " that the match is on";
         }
         return there;

@@ -6,7 +6,7 @@
 #include "common/command_line.h"
 #include "common/data_file.h"
 #include "common/system_services.h"
-#include "game/net/net_links.h"
+#include "game/net/transport.h"
 
 namespace {
 

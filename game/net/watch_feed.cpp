@@ -5,7 +5,7 @@
 
 #include "common/command_line.h"
 #include "game/net/lockstep.h"
-#include "game/net/net_links.h"
+#include "game/net/transport.h"
 #include "game/net/relay_transport.h"
 #include "platform/input/clock.h"
 #include "platform/machine.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "game/net/net_links.h"
+#include "game/net/transport.h"
 #include "game/net/relay_messages.h"
 
 namespace {

@@ -72,6 +72,12 @@ bool set_least_watch_delay(ServerOptions& options, std::string_view value)
     return parse_number(value, 0, MAX_WATCH_DELAY_S, options.least_watch_delay_s);
 }
 
+bool set_share_port(ServerOptions& options, std::string_view)
+{
+    options.share_port = true;
+    return true;
+}
+
 bool set_redis(ServerOptions& options, std::string_view value)
 {
     options.redis = std::string(value);
@@ -103,6 +109,7 @@ constexpr Flag<ServerOptions> FLAGS[] = {
      "with --redis: where the other servers send players to for the matches here (the --bind address and --port "
      "unless given)",
      set_public_address},
+    {"--share-port", "", "let other pairfall-server processes of this user listen on the same port", set_share_port},
 };
 
 }  // namespace
@@ -113,6 +120,9 @@ std::string server_options_conflict(const ServerOptions& chosen)
 {
     if (chosen.certificate.empty() != chosen.key.empty()) {
         return "--certificate and --key go together";
+    }
+    if (chosen.share_port && !chosen.certificate.empty()) {
+        return "--share-port does not go with --certificate: the page's TLS is then for a proxy in front";
     }
     if (!chosen.public_address.empty() && chosen.redis.empty()) {
         return "--public-address goes with --redis";

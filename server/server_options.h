@@ -20,6 +20,7 @@ struct ServerOptions {
     // address they send players to for the matches carried here.
     std::string redis;
     std::string public_address;
+    bool share_port = false;      // other processes of this user may serve the port too
 };
 
 // The address other servers send players to: --public-address, or else the bound address and port.

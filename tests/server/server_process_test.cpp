@@ -356,4 +356,47 @@ TEST(ServerProcess, ABadCommandLineOrATakenPortIsNamedInOneLine)
         << missing.errors();
 }
 
+// Ctrl-C at its terminal or systemd's stop ends it cleanly, with players of both kinds connected.
+TEST(ServerProcess, SigintAndSigtermEndItWithStatusZero)
+{
+    for (const int signum : {SIGINT, SIGTERM}) {
+        ServerProcess server;
+        ASSERT_TRUE(server.listening()) << server.errors();
+        const std::unique_ptr<RelayClient> window = WINDOW(server.port(), "127.0.0.1");
+        const std::unique_ptr<RelayClient> page = PAGE(server.port(), "127.0.0.1");
+        EXPECT_NE(open_match(*window), 0u);
+        EXPECT_NE(open_match(*page), 0u);
+        EXPECT_EQ(server.stop(signum), 0) << "signal " << signum;
+    }
+}
+
+// Processes that share the port serve it together, the page's TCP as the window's UDP; one that does
+// not ask to share still finds the port taken, and sharing is no way around TLS's certificate.
+TEST(ServerProcess, ProcessesThatShareThePortServeItTogetherAndOthersFindItTaken)
+{
+    ServerProcess first({"--share-port"});
+    ASSERT_TRUE(first.listening()) << first.errors();
+    ServerProcess second({"--port", std::to_string(first.port()), "--share-port"});
+    ASSERT_TRUE(second.listening()) << second.errors();
+    // Each client lands on one of the two, whichever the system chose, and is served there.
+    std::vector<std::unique_ptr<RelayClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(WINDOW(first.port(), "127.0.0.1"));
+        clients.push_back(PAGE(first.port(), "127.0.0.1"));
+    }
+    for (const auto& client : clients) {
+        EXPECT_NE(open_match(*client), 0u);
+    }
+    ServerProcess alone({"--port", std::to_string(first.port())});
+    EXPECT_FALSE(alone.listening());
+    EXPECT_EQ(alone.stop(), 1);
+    EXPECT_NE(alone.errors().find("is taken or cannot be opened"), std::string::npos) << alone.errors();
+    ServerProcess secure({"--share-port", "--certificate", "c.pem", "--key", "k.pem"});
+    EXPECT_EQ(secure.stop(), 2);
+    EXPECT_NE(secure.errors().find("--share-port does not go with --certificate"), std::string::npos) << secure.errors();
+    clients.clear();
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(second.running());
+}
+
 }  // namespace

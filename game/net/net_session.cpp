@@ -1,9 +1,5 @@
 #include "game/net/net_session.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +17,7 @@
 #include "game/match/match_watch.h"
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
-#include "game/net/enet_transport.h"
+#include "game/net/transport.h"
 #include "game/net/guest_directory.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_start.h"
@@ -86,28 +82,6 @@ void hold_line(std::string_view text)
             return;
         }
     }
-}
-
-// The machine's own addresses (IPv4, not loopback), for the player to give to a friend.
-std::string own_addresses()
-{
-    ifaddrs* all = nullptr;
-    if (getifaddrs(&all) != 0) {
-        return {};
-    }
-    std::string list;
-    for (const ifaddrs* entry = all; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) != 0) {
-            continue;
-        }
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
-            list += (list.empty() ? "" : "  ") + std::string(text);
-        }
-    }
-    freeifaddrs(all);
-    return list;
 }
 
 // Both machines must play by the same rules, and the guest's pairfall.ini is not the host's: while
@@ -214,7 +188,7 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN,
                   addresses.empty() ? "" : "THIS MACHINE: " + addresses);
         std::string error;
-        std::unique_ptr<EnetTransport> link = EnetTransport::host(play.port, play.bind_address, keep_waiting, error);
+        std::unique_ptr<Transport> link = wait_for_guest(play.port, play.bind_address, keep_waiting, error);
         if (link == nullptr) {
             hold_line("No match: " + error + ".");
             play_alone(gs, ms, false);
@@ -238,10 +212,10 @@ std::string server_of(const NetworkPlay& play) { return play.server_name + ":" +
 std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::string& error)
 {
     show_line("CONNECTING TO THE SERVER " + server_of(play) + "   (ESC: PLAY HERE)", Said::SHOWN);
-    std::unique_ptr<EnetTransport> link =
-        EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, keep_waiting, error);
+    std::unique_ptr<Transport> link =
+        connect_to_server(play.server_name, play.server_port, CONNECT_MS, keep_waiting, error);
     if (link == nullptr) {
-        if (error != EnetTransport::STOPPED) {
+        if (error != LINK_STOPPED) {
             error = "no answer from the server " + server_of(play);
         }
         return nullptr;
@@ -249,8 +223,8 @@ std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::strin
     // A join that this server sends on to the one that carries the match goes there, once.
     ConnectTo connect_to = [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
         show_line("CONNECTING TO THE SERVER " + relay_address_text(to) + "   (ESC: PLAY HERE)", Said::SHOWN);
-        std::unique_ptr<EnetTransport> there = EnetTransport::join(to.host, to.port, CONNECT_MS, keep_waiting, error);
-        if (there == nullptr && error != EnetTransport::STOPPED) {
+        std::unique_ptr<Transport> there = connect_to_server(to.host, to.port, CONNECT_MS, keep_waiting, error);
+        if (there == nullptr && error != LINK_STOPPED) {
             error = "no answer from the server " + relay_address_text(to) + " that the match is on";
         }
         return there;
@@ -269,8 +243,8 @@ std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& erro
         return relay;
     }
     show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
-    if (link == nullptr && error != EnetTransport::STOPPED) {
+    std::unique_ptr<Transport> link = connect_to_host(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
+    if (link == nullptr && error != LINK_STOPPED) {
         // Most hosts that do not answer sit behind a router that lets nobody in. The line fits the
         // screen's 80 columns with any address and port.
         error += " (behind a router? try --online)";
@@ -299,9 +273,9 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
         backend.set_title("pairfall " + text);
         show_line("CODE " + text + ": WAITING FOR THE OTHER PLAYER   (ESC: PLAY HERE)", Said::SHOWN);
         while (!paired && error.empty()) {
-            paired = relay->wait_for_other(EnetTransport::WAIT_MS, error);
+            paired = relay->wait_for_other(LINK_WAIT_MS, error);
             if (!paired && error.empty() && !keep_waiting()) {
-                error = EnetTransport::STOPPED;
+                error = LINK_STOPPED;
             }
         }
         backend.set_title("pairfall");
@@ -311,7 +285,7 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
             relay->close();
         }
         // Esc: the player chose to play here.
-        if (error != EnetTransport::STOPPED) {
+        if (error != LINK_STOPPED) {
             hold_line("No match: " + error + ".");
         }
         play_alone(gs, ms, false);
@@ -337,7 +311,7 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     std::string error;
     std::unique_ptr<Transport> link = reach_host(play, error);
     NetFault fault = NetFault::NONE;
-    if (link == nullptr && error == EnetTransport::STOPPED) {
+    if (link == nullptr && error == LINK_STOPPED) {
         // Esc: the player chose to play here.
     } else if (link == nullptr) {
         hold_line("No match: " + error + ".");

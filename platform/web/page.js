@@ -502,7 +502,7 @@
   };
   page.modes = modes;
   function modeArguments(query) {
-    var mode = query.get('play') || 'two';
+    var mode = query.get('play') || page.linkedMode || 'two';
     return Object.prototype.hasOwnProperty.call(modes, mode) ? modes[mode](query) : [];
   }
   var choice = document.getElementById('choice');
@@ -638,7 +638,7 @@
         page.inMatch(false);
         // A program that ended as it should starts again at its menu once its files are kept; one
         // that failed, or a replay, stays with what it said.
-        if (!failed && exitStatus === 0 && !replaying()) {
+        if (!failed && exitStatus === 0 && !replaying() && !page.keepsEnd) {
           say(program + ' has ended; it starts again.');
           restart();
           return;

@@ -39,4 +39,6 @@ void page_in_match(bool in_match);
 double page_now_ms();
 // Alt+Enter: the page's picture fills the screen, or no longer does.
 void page_toggle_full_screen();
+// What the desktop's window would have in its title bar (the code of a match, how many watch it).
+void page_set_title(const char* title);
 }

@@ -52,4 +52,9 @@ mergeInto(LibraryManager.library, {
   page_toggle_full_screen: function() {
     Module['page'].toggleFullScreen();
   },
+
+  page_set_title: function(title) {
+    document.title = UTF8ToString(title);
+    if (Module['page'].titled) Module['page'].titled(document.title);
+  },
 });

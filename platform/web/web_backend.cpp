@@ -38,6 +38,12 @@ bool row_equal(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, i
     return std::memcmp(a.data() + at, b.data() + at, FRAME_WIDTH * sizeof(uint32_t)) == 0;
 }
 
+// Emscripten's C library starts with a umask that takes every permission away, so that a file
+// a program makes with the umask applied could never be read or written again. A shell's usual
+// one, from before main: a program may write files before it makes its machine (a watched match's
+// files, into a directory of its own).
+[[maybe_unused]] const mode_t PAGE_UMASK = ::umask(022);
+
 }  // namespace
 
 WebBackend::WebBackend(bool mouse_present)
@@ -49,9 +55,6 @@ WebBackend::WebBackend(bool mouse_present)
       shown_(frame_.size(), 0xFFFFFFFFu),
       rgba_(frame_.size())
 {
-    // Emscripten's C library starts with a umask that takes every permission away, so that a file
-    // a program makes with the umask applied could never be written again. A shell's usual one:
-    ::umask(022);
 }
 
 void WebBackend::attach(Machine& machine)
@@ -94,6 +97,8 @@ void WebBackend::poll()
     }
     take_input();
 }
+
+void WebBackend::set_title(const std::string& title) { page_set_title(title.c_str()); }
 
 void WebBackend::pass_time_ns(uint64_t ns)
 {
@@ -169,12 +174,15 @@ void WebBackend::keep_pace_until(uint64_t until_ns)
         const uint64_t real = real_ns();
         present_if_due(real);
         handle_events();
-        const uint64_t target = pace_->real_for(until_ns);
+        const uint64_t target = pace_->real_for(until_ns, real);
         if (real >= target) {
             yield_if_busy(real);
             return;
         }
-        wait_until(std::min(target, next_due_ns(real)));
+        // A recording still coming (a watched match) is looked at again soon for what has come
+        // meanwhile.
+        const uint64_t look = pace_->live() ? real + ReplayPace::LOOK_NS : ReplayPace::NEVER;
+        wait_until(std::min({target, next_due_ns(real), look}));
     }
 }
 

@@ -31,6 +31,8 @@ public:
     void attach(Machine& machine) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
+    // The window's title is the page's, and what it says of the match is shown beside the canvas.
+    void set_title(const std::string& title) override;
     // InputSource: the page's keys and mouse since the last hold.
     void produce(InputStream& stream) override;
 

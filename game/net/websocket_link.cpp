@@ -1,13 +1,17 @@
 // The page's connection to the relay server: the browser's WebSocket through emscripten's API,
 // subprotocol pairfall-relay, one binary message for each relay message. The browser hands
-// what comes to callbacks while the program waits; they only queue it, bounded, and the program
-// takes it in its own calls. A page has no UDP, so it reaches nothing but the server.
+// what comes to callbacks while the program waits; they answer the server's pings at once, so that
+// the round trip the server measures is the link's and not the program's pace, and only queue
+// everything else, bounded, for the program to take in its own calls. A page has no UDP, so it
+// reaches nothing but the server.
 #include <emscripten/emscripten.h>
 #include <emscripten/websocket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "game/net/transport.h"
@@ -93,6 +97,9 @@ public:
     void send(std::span<const uint8_t> packet) override
     {
         if (open_ && state_ == LinkState::OPEN) {
+            if (!greeted_at_) {
+                greeted_at_ = Clock::now();
+            }
             std::vector<uint8_t> copy(packet.begin(), packet.end());
             emscripten_websocket_send_binary(socket_, copy.data(), static_cast<uint32_t>(copy.size()));
         }
@@ -115,8 +122,10 @@ public:
         }
     }
     LinkState state() const override { return state_; }
-    // TCP measures nothing that a page can read: the opening handshake took about two round trips
-    // (the connection, then the upgrade), and the server tells the other side's.
+    // TCP measures nothing that a page can read. Two things the page sees take at least a round
+    // trip each: half the opening (the connection, then the upgrade; with TLS its handshake as
+    // well) and the server's answer to the first message sent (the greeting, which the server
+    // answers at once); the shorter is the nearer. The server tells the other side's.
     uint32_t round_trip_ms() const override { return round_trip_ms_; }
     uint32_t round_trip_spread_ms() const override { return 0; }
     void close() override
@@ -146,16 +155,45 @@ private:
     {
         if (WebSocketLink* link = link_of(event->socket)) {
             link->open_ = true;
-            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - link->asked_at_);
-            link->round_trip_ms_ = static_cast<uint32_t>(took.count() / 2);
+            link->measured((Clock::now() - link->asked_at_) / 2);
         }
         link_wake();
         return EM_TRUE;
+    }
+    // Takes a measure of the round trip that cannot be shorter than the round trip itself.
+    void measured(Clock::duration took)
+    {
+        const auto ms = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        round_trip_ms_ = measures_ == 0 ? ms : std::min(round_trip_ms_, ms);
+        ++measures_;
+    }
+    // A well-formed ping of the server's, answered here and now with its stamp; anything else is
+    // the program's to read.
+    bool answered_ping(std::span<const uint8_t> bytes)
+    {
+        if (bytes.size() > MAX_CONTROL_BYTES || bytes.empty() || bytes[0] != static_cast<uint8_t>(RelayType::PING)) {
+            return false;
+        }
+        const std::optional<RelayMessage> message = decode_relay(bytes);
+        const auto* ping = message ? std::get_if<RelayPing>(&*message) : nullptr;
+        if (ping == nullptr) {
+            return false;
+        }
+        std::vector<uint8_t> pong = encode_relay(RelayPong{ping->stamp});
+        emscripten_websocket_send_binary(socket_, pong.data(), static_cast<uint32_t>(pong.size()));
+        return true;
     }
     static EM_BOOL arrived(int, const EmscriptenWebSocketMessageEvent* event, void*)
     {
         WebSocketLink* link = link_of(event->socket);
         if (link == nullptr || link->state_ != LinkState::OPEN) {
+            return EM_TRUE;
+        }
+        if (link->greeted_at_ && !link->answered_) {
+            link->answered_ = true;
+            link->measured(Clock::now() - *link->greeted_at_);
+        }
+        if (!event->isText && link->answered_ping({event->data, event->numBytes})) {
             return EM_TRUE;
         }
         // The relay speaks in binary messages of bounded size only; anything else ends the link.
@@ -184,6 +222,10 @@ private:
     bool open_ = false;
     LinkState state_ = LinkState::OPEN;
     uint32_t round_trip_ms_ = 0;
+    int measures_ = 0;
+    // When the first message went, and whether the server has said anything since.
+    std::optional<Clock::time_point> greeted_at_;
+    bool answered_ = false;
     std::deque<std::vector<uint8_t>> waiting_;
     size_t waiting_bytes_ = 0;
 };

@@ -501,6 +501,7 @@
     },
   };
   page.modes = modes;
+  page.refusals = {};
   function modeArguments(query) {
     var mode = query.get('play') || page.linkedMode || 'two';
     return Object.prototype.hasOwnProperty.call(modes, mode) ? modes[mode](query) : [];
@@ -528,8 +529,14 @@
       event.preventDefault();
       var asked = new URLSearchParams();
       var mode = choice.elements.mode.value || 'two';
+      // A mode may refuse what its fields hold: its line, and the page stays at its choice.
+      var refusal = page.refusals[mode] ? page.refusals[mode](choice) : '';
+      if (refusal) {
+        say(refusal);
+        return;
+      }
       asked.set('play', mode);
-      choice.querySelectorAll('.detail[data-for="' + mode + '"] select').forEach(function(field) {
+      choice.querySelectorAll('.detail[data-for="' + mode + '"] select, .detail[data-for="' + mode + '"] input[type=text]').forEach(function(field) {
         asked.set(field.name, field.value);
       });
       restart(location.pathname + '?' + asked.toString());

@@ -1,7 +1,8 @@
 // Play through the relay server (pairfall-server): "Online" in the choice of how to play opens a
 // match there and shows its code with a link to give to the other player; the link
 // (index.html#join=CODE) joins that match, and index.html#watch=CODE watches it, a few seconds
-// behind its players, the recording kept for download at its end. Beside the canvas, a player
+// behind its players, the recording kept for download at its end; "Watch a match" in the choice
+// watches the match of the code typed in its field as the link does. Beside the canvas, a player
 // sees how many watch him. The program speaks to the server over the browser's WebSocket; the
 // page only chooses its arguments and shows what it says.
 (function() {
@@ -28,11 +29,15 @@
     return ['--server', named || (location.hostname || 'localhost') + ':' + SERVER_PORT];
   }
 
-  // A code as the link carries it: its eight characters, read back by the program as it reads
-  // one typed (case, the dash, O for 0, I and L for 1 do not matter).
-  var CODE = /^[0-9A-Za-z]{4}-?[0-9A-Za-z]{4}$/;
+  // A code as the game reads one: its eight characters, with or without the plus and the dash
+  // between the halves, in either case; O, I and L are read as 0, 1 and 1, and only U is none.
+  var CODE = /^\+?([0-9A-TV-Z]{4})-?([0-9A-TV-Z]{4})$/i;
+  function readCode(text) {
+    var read = CODE.exec(text.trim());
+    return read ? (read[1] + read[2]).toUpperCase() : null;
+  }
   var linked = /^#(join|watch)=(.*)$/.exec(location.hash);
-  var linkedCode = linked && CODE.test(linked[2]) ? linked[2].replace('-', '').toUpperCase() : null;
+  var linkedCode = linked ? readCode(linked[2]) : null;
   if (linked) {
     // The link is used once: the page that comes back after the match is at its choice.
     history.replaceState(null, '', location.pathname + location.search);
@@ -44,11 +49,31 @@
     page.modes.join = function() { return ['--join', '+' + linkedCode].concat(serverArguments()); };
     page.linkedMode = 'join';
   }
-  if (linkedCode !== null && linked[1] === 'watch') {
-    page.modes.watch = function() { return ['--watch', '+' + linkedCode].concat(serverArguments()); };
-    page.linkedMode = 'watch';
-    // The watch ends with its line, and the recording stays to be downloaded.
+  // Watching, by the link or by the code typed in the choice of how to play. The watch ends with
+  // its line, and the recording stays to be downloaded.
+  var NO_CODE = 'That is no code of a match: eight letters and digits, as +K7Q2-XW4M.';
+  page.modes.watch = function(query) {
+    var code = query.has('play') ? readCode(query.get('code') || '') : linkedCode;
+    if (code === null) {
+      page.warn(NO_CODE);
+      return [];
+    }
     page.keepsEnd = true;
+    return ['--watch', '+' + code].concat(serverArguments());
+  };
+  if (linkedCode !== null && linked[1] === 'watch') page.linkedMode = 'watch';
+  var form = document.getElementById('choice');
+  var codeField = form && form.elements.code;
+  if (codeField) {
+    page.refusals.watch = function() {
+      if (readCode(codeField.value) !== null) return '';
+      codeField.focus();
+      return NO_CODE;
+    };
+    var asked = new URLSearchParams(location.search);
+    if (asked.get('play') === 'watch') codeField.value = (asked.get('code') || '').slice(0, 12);
+    var watchChoice = document.querySelector('[data-mode="watch"]');
+    if (watchChoice) watchChoice.hidden = false;
   }
   var choice = document.querySelector('[data-mode="online"]');
   if (choice) choice.hidden = false;

@@ -281,3 +281,62 @@ test('a page watching by its link a running match reaches the players\' level en
     await server.stop();
   }
 });
+
+// The same watch chosen in the page by its code, by keyboard alone: a code the game cannot read is
+// refused with a line and the page stays at its choice; the players' code, typed in small letters
+// with its dash, watches the match to the players' level ends.
+test('a code typed into the choice of how to play watches a running match, and a malformed one is refused', {timeout: 60000}, async () => {
+  const server = await startServer();
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-watch-code-'));
+  const peer = startPeer(directory, server.port, oneEmptyLevel());
+  const playerBrowser = await h.launch(h.profile());
+  const watcherBrowser = await h.launch(h.profile());
+  try {
+    const code = await peer.code;
+    const player = await h.open(playerBrowser, site.url);
+    await nameServer(player, server.port, site.url + 'index.html#join=' + code);
+    assert.equal(await h.differingPixels(player, 'key-definition.png', BLINKING_MARK, 15000), 0, 'the key definition screen');
+    const watcher = await h.open(watcherBrowser, site.url);
+    await nameServer(watcher, server.port, site.url + 'index.html');
+    const started = await watcher.evaluate(() => location.href);
+    // From the choice's first control: its radios by the arrows, on to the field by Tab.
+    await watcher.focus('input[name=mode]:checked');
+    const watchChoice = async () => watcher.evaluate(() => document.activeElement.name === 'mode' && document.activeElement.value === 'watch');
+    for (let step = 0; step < 8 && !await watchChoice(); ++step) await watcher.keyboard.press('ArrowDown');
+    assert.ok(await watchChoice(), 'the arrows reach "Watch a match"');
+    await watcher.keyboard.press('Tab');
+    assert.equal(await watcher.evaluate(() => document.activeElement.name), 'code', 'Tab reaches the code\'s field');
+    const refusals = [code.slice(0, 7), code.slice(0, 4) + '-U' + code.slice(5), code + 'X', '+' + code.slice(0, 4) + '--' + code.slice(4), ''];
+    for (const typed of refusals) {
+      await watcher.evaluate(() => { document.activeElement.value = ''; });
+      await watcher.keyboard.type(typed);
+      await watcher.keyboard.press('Enter');
+      await watcher.waitForFunction(() => /^That is no code of a match/.test(document.getElementById('status').textContent), {timeout: 5000})
+        .catch(async () => assert.fail(`"${typed}": the page said: ` + await statusLine(watcher)));
+      await h.sleep(300);
+      assert.equal(await watcher.evaluate(() => location.href), started, `"${typed}" leaves the page at its choice`);
+      assert.equal(await watcher.evaluate(() => document.activeElement.name), 'code', `"${typed}": the field keeps the keys`);
+      await watcher.evaluate(() => { document.getElementById('status').textContent = ''; });
+    }
+    await watcher.evaluate(() => { document.activeElement.value = ''; });
+    await watcher.keyboard.type(code.slice(0, 4).toLowerCase() + '-' + code.slice(4).toLowerCase());
+    await watcher.keyboard.press('Enter');
+    await watcher.waitForFunction(() => /^Watching \+/.test(document.getElementById('watchers').textContent), {timeout: 20000})
+      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+    assert.equal(await watcher.$eval('#watchers', (e) => e.textContent.split(' ')[1]), '+' + code.slice(0, 4) + '-' + code.slice(4));
+    await player.waitForFunction(() => document.getElementById('watchers').textContent === '1 watching', {timeout: 10000});
+    await h.press(player, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
+    assert.equal(await peer.ended, 0, 'the host finished: ' + peer.errors());
+    await watcher.waitForFunction(() => /^(the match is over|the players left the game); the recording is kept as watched-match\.pfr$/
+      .test(document.getElementById('status').textContent), {timeout: 20000})
+      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+    const watched = path.join(directory, 'watched-match.pfr');
+    fs.writeFileSync(watched, Buffer.from(await watcher.evaluate(() => Array.from(window.Module.FS.readFile('/play/watched-match.pfr')))));
+    assertSameMatch(path.join(directory, 'last-match.pfr'), watched, 1);
+  } finally {
+    peer.kill();
+    await playerBrowser.close();
+    await watcherBrowser.close();
+    await server.stop();
+  }
+});

@@ -140,6 +140,11 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
         refuse(id, RelayRefusal::OTHER_VERSION);
         return;
     }
+    // A rated match here would be played to its end for nothing.
+    if ((open != nullptr ? open->rated : join->rated) && rated_ == nullptr) {
+        refuse(id, RelayRefusal::NO_RATING_LIST);
+        return;
+    }
     if (open != nullptr) {
         client.rated = open->rated;
         if (directory_ != nullptr) {

@@ -87,8 +87,9 @@ enum class RelayRefusal : uint8_t {
     MATCH_UNRATED = 8,    // to a joiner with --rated of a match that is not
     JOINED_UNRATED = 9,   // to the rated match's opener, whose joiner came without --rated
     JOINED_RATED = 10,    // to the opener of a match that is not rated, whose joiner came with --rated
+    NO_RATING_LIST = 11,  // to a player with --rated of a server that rates nothing
 };
-inline constexpr uint8_t LAST_RELAY_REFUSAL = 10;
+inline constexpr uint8_t LAST_RELAY_REFUSAL = 11;
 struct RelayRefused {
     RelayRefusal reason = RelayRefusal::NO_SUCH_CODE;
 };

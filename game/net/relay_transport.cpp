@@ -39,6 +39,8 @@ std::string relay_refusal_text(RelayRefusal reason)
         return "the other player joined without --rated, and this match is rated";
     case RelayRefusal::JOINED_RATED:
         return "the other player joined with --rated, and this match is not rated";
+    case RelayRefusal::NO_RATING_LIST:
+        return "this server keeps no rating list: play without --rated";
     }
     return "the server refused";
 }

@@ -247,10 +247,10 @@ TEST(RatedOnline, PlayersWhoDidNotBothAskForARatedMatchAreToldAtOnceOnBothSides)
         {"", " --rated", "pairfall: No match: the other player joined with --rated, and this match is not rated.\n",
          "pairfall: No match: this match is not rated: join it without --rated.\n"},
     };
-    ServerProcess server;
+    TempDir directory;
+    ServerProcess server({"--database", (directory.path() / "ratings.sqlite").string(), "--game-data", PAIRFALL_DATA_DIR});
     ASSERT_TRUE(server.listening()) << server.errors();
     const std::string at = "127.0.0.1:" + std::to_string(server.port());
-    TempDir directory;
     int run = 0;
     for (const Case& c : cases) {
         const fs::path opener = directory.path() / ("opener-" + std::to_string(run));
@@ -273,6 +273,20 @@ TEST(RatedOnline, PlayersWhoDidNotBothAskForARatedMatchAreToldAtOnceOnBothSides)
         EXPECT_EQ(joiner_said, c.joiner_line);
     }
     EXPECT_EQ(server.stop(), 0) << server.errors();
+
+    // A server without a rating list says so to a player with --rated as soon as he asks.
+    ServerProcess plain;
+    ASSERT_TRUE(plain.listening()) << plain.errors();
+    const fs::path alone = directory.path() / "alone";
+    start_program(alone, "--online 127.0.0.1:" + std::to_string(plain.port()) + " --rated");
+    std::string said;
+    for (int i = 0; i < 1000 && said.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        said = text_of(alone / "errors.txt");
+    }
+    stop_program(alone);
+    EXPECT_EQ(said, "pairfall: No match: this server keeps no rating list: play without --rated.\n");
+    EXPECT_EQ(plain.stop(), 0) << plain.errors();
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(RelayTransport, ARefusalOrAServerThatSaysNothingOfOursIsNamed)
     const Case cases[] = {
         {encode_relay(RelayRefused{RelayRefusal::NO_SUCH_CODE}), relay_refusal_text(RelayRefusal::NO_SUCH_CODE)},
         {encode_relay(RelayRefused{RelayRefusal::TOO_MANY_TRIES}), "too many wrong codes from here: try again in a minute"},
+        {encode_relay(RelayRefused{RelayRefusal::NO_RATING_LIST}), "this server keeps no rating list: play without --rated"},
         {encode_relay(RelayOpened{5}), "the server did not answer as a relay"},
         {{0xEE, 1, 2}, "the server did not understand us"},
     };

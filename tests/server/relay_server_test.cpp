@@ -134,6 +134,16 @@ TEST(RelayServer, PairsTheOpenerWithTheCodesBringerAndCarriesEachPacketAsItCameW
     EXPECT_EQ(relay.server.waiting_matches(), 0u);
 }
 
+// A server that keeps a rating list, as far as pairing goes: what is reported is not looked at.
+struct IgnoredReports : RatedReports {
+    void reported(uint64_t, uint64_t, uint8_t, const std::string&, const MatchRecord&, std::span<const uint8_t>,
+                  uint64_t) override
+    {
+    }
+    void gone(uint64_t) override {}
+    void look(RelayServer&, uint64_t) override {}
+};
+
 // A match is rated only when both players asked for it: two who asked alike are paired, two who
 // did not are both refused at once, each told what the other asked, and the code is gone without
 // counting as a wrong guess.
@@ -152,6 +162,8 @@ TEST(RelayServer, PairsOnlyPlayersWhoAskedAlikeForARatedMatch)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.opener_rated) + " " + std::to_string(c.joiner_rated));
         Relay relay;
+        IgnoredReports reports;
+        relay.server.take_rated_reports(&reports);
         const auto [host, code] = relay.open("192.0.2.1", c.opener_rated);
         const auto guest = relay.join(code, "198.51.100.7", c.joiner_rated);
         if (!c.opener_told) {

@@ -55,6 +55,10 @@ public:
                 return nullptr;
             }
         }
+        // A wait that went unanswered before the answer came said why in error.
+        if (transport != nullptr) {
+            error.clear();
+        }
         return transport;
     }
     static std::unique_ptr<EnetTransport> join(const std::string& host_name, uint16_t port, uint32_t timeout_ms,

@@ -148,6 +148,29 @@ TEST(EnetTransport, AJoinWithNobodyThereOrAPortTakenSaysSo)
     EXPECT_EQ(EnetTransport::join("no-such-host.invalid", 7450, 500, error), nullptr);
 }
 
+// A host farther away than one wait (here one that answers only after the guest's first wait
+// has passed): the join that then succeeds leaves no error behind, or the caller would take
+// the made connection for a failed one.
+TEST(EnetTransport, AJoinAnsweredAfterItsFirstWaitSaysNoError)
+{
+    std::string error;
+    std::unique_ptr<EnetTransport> host = EnetTransport::listen(0, "127.0.0.1", error);
+    ASSERT_NE(host, nullptr) << error;
+    int waits = 0;
+    bool accepted = false;
+    std::unique_ptr<EnetTransport> guest = EnetTransport::join(
+        "127.0.0.1", host->port(), JOIN_MS,
+        [&] {
+            ++waits;
+            accepted = accepted || host->accept(EnetTransport::WAIT_MS);
+            return true;
+        },
+        error);
+    ASSERT_NE(guest, nullptr) << error;
+    EXPECT_GE(waits, 1) << "the first wait went unanswered";
+    EXPECT_TRUE(error.empty()) << error;
+}
+
 TEST(EnetTransport, HalfOpenCallersGiveWayToAPlayerWithinSeconds)
 {
     std::string error;

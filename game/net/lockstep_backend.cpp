@@ -16,7 +16,10 @@ constexpr uint32_t STALL_WAIT_MS = 1;
 // A wait this long is shown on the screen; a silence of the other side this long ends the match.
 constexpr auto NOTICE_AFTER = std::chrono::milliseconds(1000);
 constexpr auto SILENCE_ENDS_AFTER = std::chrono::milliseconds(10000);
-constexpr auto REPEAT_EVERY = std::chrono::milliseconds(100);
+// While the clock stands the other side may be standing too, waiting for a packet of ours that
+// was lost: the repeat that brings it is what the wait costs beyond the link, so it goes often
+// (small packets, a few dozen a second at most, and only while the clock stands).
+constexpr auto REPEAT_EVERY = std::chrono::milliseconds(25);
 // On real time, a side closes its inputs at most this many ticks ahead of its clock: what the
 // slowest link needs. Past that (a dropout), real time counts from later on, so that after the
 // link comes back the match goes on from where it stood and does not race to catch up.

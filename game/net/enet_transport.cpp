@@ -366,6 +366,17 @@ uint32_t EnetTransport::round_trip_spread_ms() const
     return link_->peer == nullptr ? 0 : link_->peer->roundTripTimeVariance;
 }
 
+// Once the last settling ping has had a round trip (and a little) to be answered.
+bool EnetTransport::round_trip_settled() const
+{
+    const std::lock_guard lock(link_->mutex);
+    if (link_->peer == nullptr) {
+        return true;
+    }
+    return link_->pings_left == 0 &&
+           enet_time_get() - link_->pinged_at >= link_->peer->roundTripTime + SETTLING_PING_EVERY_MS;
+}
+
 void EnetTransport::close()
 {
     if (link_ == nullptr) {

@@ -77,6 +77,7 @@ public:
     LinkState state() const override;
     uint32_t round_trip_ms() const override;
     uint32_t round_trip_spread_ms() const override;
+    bool round_trip_settled() const override;
     void close() override;
 
     static constexpr uint32_t WAIT_MS = 50;

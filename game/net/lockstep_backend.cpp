@@ -240,7 +240,8 @@ void LockstepBackend::follow_link()
     const auto now_ms = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
     const Transport& link = lockstep_.link();
-    lockstep_.set_delay_ticks(delay_.update(now_ms, link.round_trip_ms(), link.round_trip_spread_ms()));
+    lockstep_.set_delay_ticks(delay_.update(
+        now_ms, delay_ticks_for(link.round_trip_settled(), link.round_trip_ms(), link.round_trip_spread_ms())));
     // The players see in the window's title how many watch them.
     if (const uint32_t watchers = link.watchers(); watchers != shown_watchers_) {
         shown_watchers_ = watchers;

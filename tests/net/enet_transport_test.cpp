@@ -82,6 +82,23 @@ TEST(EnetTransport, CarriesPacketsBothWaysWholeAndInOrder)
     EXPECT_EQ(c.host->state(), LinkState::OPEN);
 }
 
+// A new connection's spread is ENet's guess until its settling pings have been answered; then it
+// is a measure (on loopback, next to nothing), on both sides.
+TEST(EnetTransport, TheRoundTripSettlesWithinASecondOfTheConnection)
+{
+    Connected c = connect_pair();
+    ASSERT_TRUE(c.host && c.guest);
+    EXPECT_FALSE(c.host->round_trip_settled());
+    for (int i = 0; i < 100 && !(c.host->round_trip_settled() && c.guest->round_trip_settled()); ++i) {
+        c.host->receive(10);
+        c.guest->receive(0);
+    }
+    EXPECT_TRUE(c.host->round_trip_settled());
+    EXPECT_TRUE(c.guest->round_trip_settled());
+    EXPECT_LE(c.host->round_trip_spread_ms(), 5u);
+    EXPECT_LE(c.guest->round_trip_spread_ms(), 5u);
+}
+
 TEST(EnetTransport, ASideThatClosesIsSeenToLeaveAfterWhatItSent)
 {
     Connected c = connect_pair();

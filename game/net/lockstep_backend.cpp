@@ -157,7 +157,12 @@ void LockstepBackend::before_point(uint64_t ns)
     }
     entering_tick_ = to_tick;
     close_own_inputs(to_tick);
-    wait_for_other_side(to_tick);
+    wait_for_other_side(to_tick, ns);
+    // A wait of the program's own that passes several ticks sends nothing more until it is over:
+    // the copy that would make good a lost packet of ours goes now, as the next tick's would.
+    if (to_tick > from_tick + 1) {
+        lockstep_.send_repeat();
+    }
     if (to_tick / HASH_TICKS != from_tick / HASH_TICKS) {
         lockstep_.compare_state(to_tick / HASH_TICKS * HASH_TICKS, state_hash_());
         if (const NetFault fault = lockstep_.fault_before(to_tick); fault != NetFault::NONE) {
@@ -185,7 +190,7 @@ void LockstepBackend::close_own_inputs(uint32_t to_tick)
 // The clock stands until both sides have closed the tick: this side's inputs by real time in the
 // window, the other side's as they arrive. Meanwhile the window stays alive, shows what the
 // program drew last and takes the keys pressed, each for the tick it was pressed in.
-void LockstepBackend::wait_for_other_side(uint32_t tick)
+void LockstepBackend::wait_for_other_side(uint32_t tick, uint64_t covered_ns)
 {
     lockstep_.receive(0);
     const auto stall_start = std::chrono::steady_clock::now();
@@ -231,7 +236,9 @@ void LockstepBackend::wait_for_other_side(uint32_t tick)
     if (stalled) {
         const auto stall_ns = static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - stall_start).count());
-        longest_stall_ns_ = std::max(longest_stall_ns_, stall_ns);
+        // The program was about to stand for covered_ns anyway: a backend held to real time
+        // keeps its moments, so only what the wait takes beyond that holds the match back.
+        longest_stall_ns_ = std::max(longest_stall_ns_, stall_ns > covered_ns ? stall_ns - covered_ns : 0);
     }
 }
 

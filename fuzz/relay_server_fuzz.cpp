@@ -4,7 +4,14 @@
 // 16-bit little-endian length and its bytes. Every message either decodes to one that encodes
 // back to the same bytes or is refused; the relay never speaks on a link it closed, never
 // forwards what is not a DATA, and its counts stay within its players. A watcher may come too.
+// An input of odd length runs the relay with codes shared with other servers: a step of no time
+// then answers the directory's oldest question (by the step's player: a code claimed is ours for
+// players 0 and 2, a code looked up is found elsewhere for 1 and 3), and the relay lets go only
+// of codes it holds, each once.
 #include <array>
+#include <deque>
+#include <functional>
+#include <set>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +47,34 @@ struct FuzzLink : RelayLink {
     uint32_t round_trip_spread_ms() const override { return 0; }
 };
 
+struct FuzzDirectory : CodeDirectory {
+    std::deque<std::function<void(size_t who)>> questions;
+    std::set<uint64_t> held;
+    void claim(uint64_t code, std::function<void(bool)> done) override
+    {
+        questions.push_back([this, code, done](size_t who) {
+            const bool ours = who % 2 == 0;
+            if (ours && !held.insert(code).second) {
+                std::abort();
+            }
+            done(ours);
+        });
+    }
+    void release(uint64_t code) override
+    {
+        if (held.erase(code) == 0) {
+            std::abort();
+        }
+    }
+    void look_up(uint64_t, std::function<void(std::optional<RelayAddress>)> done) override
+    {
+        questions.push_back([done](size_t who) {
+            done(who % 2 == 1 ? std::optional(RelayAddress{"10.0.0.2", 7451}) : std::nullopt);
+        });
+    }
+    void service(uint64_t) override {}
+};
+
 bool round_trips(const std::vector<uint8_t>& packet, const RelayMessage& message)
 {
     // A greeting of another version is answered without reading what follows its version.
@@ -62,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RelayLimits limits;
     limits.max_clients = 4;
     RelayServer relay(limits);
+    FuzzDirectory directory;
+    if (size % 2 == 1) {
+        relay.share_codes(&directory);
+    }
     std::vector<std::unique_ptr<FuzzLink>> links;
     std::array<std::optional<RelayServer::ClientId>, 4> players{};
     std::array<FuzzLink*, 4> player_links{};
@@ -112,6 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             break;
         case 3:
+            if (step >> 4 == 0 && !directory.questions.empty()) {
+                const auto answer = std::move(directory.questions.front());
+                directory.questions.pop_front();
+                answer(who);
+                break;
+            }
             now_ms += uint64_t(step >> 4) * 700;
             relay.tick(now_ms);
             relay.serve_watchers(now_ms);

@@ -1,5 +1,8 @@
 // pairfall-server: pairs two players by an invite code and relays their match, for players who
 // cannot reach each other directly (behind a home router, or in a browser).
+#include <arpa/inet.h>
+#include <netdb.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include "server/enet_listener.h"
 #include "server/relay_server.h"
 #include "server/server_options.h"
+#include "server/shared_codes.h"
 #include "server/websocket_listener.h"
 
 namespace {
@@ -23,6 +27,25 @@ void stop(int)
     if (listener != nullptr) {
         listener->wake();
     }
+}
+
+// The Redis of --redis with its name resolved, once: the server's loop never waits on a lookup.
+std::optional<RelayAddress> resolve_redis(const std::string& text, std::string& error)
+{
+    std::optional<RelayAddress> redis = parse_relay_address(text, 6379);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (!redis || getaddrinfo(redis->host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+        error = "the Redis of --redis, " + text + ", has no IPv4 address";
+        return std::nullopt;
+    }
+    char numeric[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, numeric, sizeof numeric);
+    freeaddrinfo(found);
+    redis->host = numeric;
+    return redis;
 }
 
 }  // namespace
@@ -48,8 +71,20 @@ int main(int argc, char** argv)
     // A match's messages are small but for the files at its start, which the burst holds.
     limits.bytes_per_second = std::max<uint64_t>(limits.bytes_per_second, 512 * chosen.max_rate);
     limits.min_watch_delay_ms = chosen.least_watch_delay_s * 1000;
-    RelayServer relay(limits);
     std::string error;
+    std::unique_ptr<SharedCodes> shared;
+    if (!chosen.redis.empty()) {
+        const std::optional<RelayAddress> redis = resolve_redis(chosen.redis, error);
+        if (!redis) {
+            print_argument_error(PROGRAM, error);
+            return 1;
+        }
+        // Without an answer now it is tried again from the loop, and said once meanwhile.
+        shared = std::make_unique<SharedCodes>(*redis, *parse_relay_address(public_address_of(chosen)));
+        shared->start(1000);
+    }
+    RelayServer relay(limits);
+    relay.share_codes(shared.get());
     const std::unique_ptr<EnetListener> enet =
         EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error);
     if (enet == nullptr) {

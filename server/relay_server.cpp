@@ -128,21 +128,16 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
         return;
     }
     if (open != nullptr) {
+        if (directory_ != nullptr) {
+            claim_code(id, client);
+            return;
+        }
         const std::optional<uint64_t> code = new_code();
         if (!code) {
             refuse(id, RelayRefusal::FULL);
             return;
         }
-        client.stage = Stage::WAITING;
-        client.code = *code;
-        client.connected_ms = now_ms;
-        waiting_.emplace(*code, id);
-        Match& match = matches_.try_emplace(*code).first->second;
-        match.record = MatchRecord(limits_.max_record_bytes);
-        match.players[0] = id;
-        client.match = &match;
-        client.side = 0;
-        send(client, RelayOpened{*code});
+        open_match(id, client, *code, now_ms);
         return;
     }
     // An address that guessed wrong too often is told so, and its guesses are not even looked at
@@ -153,6 +148,10 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
         return;
     }
     const auto host = waiting_.find(join->code);
+    if (host == waiting_.end() && directory_ != nullptr && !matches_.contains(join->code)) {
+        look_elsewhere(id, client, join->code);
+        return;
+    }
     if (host == waiting_.end()) {
         from.wrong_codes.take(1, now_ms);
         refuse(id, RelayRefusal::NO_SUCH_CODE);
@@ -161,6 +160,20 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
     const ClientId host_id = host->second;
     waiting_.erase(host);
     pair(id, client, host_id, clients_.at(host_id));
+}
+
+void RelayServer::open_match(ClientId id, Client& client, uint64_t code, uint64_t now_ms)
+{
+    client.stage = Stage::WAITING;
+    client.code = code;
+    client.connected_ms = now_ms;
+    waiting_.emplace(code, id);
+    Match& match = matches_.try_emplace(code).first->second;
+    match.record = MatchRecord(limits_.max_record_bytes);
+    match.players[0] = id;
+    client.match = &match;
+    client.side = 0;
+    send(client, RelayOpened{code});
 }
 
 void RelayServer::pair(ClientId guest_id, Client& guest, ClientId host_id, Client& host)
@@ -190,7 +203,7 @@ std::optional<uint64_t> RelayServer::new_code()
         if (!code) {
             return std::nullopt;
         }
-        if (!waiting_.contains(*code) && !matches_.contains(*code)) {
+        if (!waiting_.contains(*code) && !matches_.contains(*code) && !claiming_.contains(*code)) {
             return code;
         }
     }
@@ -234,7 +247,7 @@ void RelayServer::forget(ClientId id)
             match->ended = true;
             match->ended_ms = now_ms_;
             if (match->watchers.empty()) {
-                matches_.erase(client.code);
+                erase_match(client.code);
             }
         }
     }
@@ -300,6 +313,10 @@ void RelayServer::watch(ClientId id, Client& client, const RelayWatch& watch, ui
         return;
     }
     const auto found = matches_.find(watch.code);
+    if (found == matches_.end() && directory_ != nullptr) {
+        look_elsewhere(id, client, watch.code);
+        return;
+    }
     if (found == matches_.end()) {
         from.wrong_codes.take(1, now_ms);
         refuse(id, RelayRefusal::NO_SUCH_CODE);
@@ -411,7 +428,19 @@ void RelayServer::serve_watchers(uint64_t now_ms)
 void RelayServer::let_go_of_matches()
 {
     for (auto entry = matches_.begin(); entry != matches_.end();) {
-        entry = entry->second.ended && entry->second.watchers.empty() ? matches_.erase(entry) : std::next(entry);
+        const bool gone = entry->second.ended && entry->second.watchers.empty();
+        if (gone && directory_ != nullptr) {
+            directory_->release(entry->first);
+        }
+        entry = gone ? matches_.erase(entry) : std::next(entry);
+    }
+}
+
+void RelayServer::erase_match(uint64_t code)
+{
+    matches_.erase(code);
+    if (directory_ != nullptr) {
+        directory_->release(code);
     }
 }
 
@@ -435,7 +464,9 @@ void RelayServer::tick(uint64_t now_ms)
     std::vector<std::pair<ClientId, RelayRefusal>> refusals;
     std::vector<ClientId> silent;
     for (auto& [id, client] : clients_) {
-        if (client.stage == Stage::GREETING && now_ms - client.connected_ms >= limits_.greeting_ms) {
+        // One whose code the directory has not answered for within the greeting's time is let go too.
+        const bool greeting = client.stage == Stage::GREETING || client.stage == Stage::CLAIMING || client.stage == Stage::LOOKING;
+        if (greeting && now_ms - client.connected_ms >= limits_.greeting_ms) {
             refusals.emplace_back(id, RelayRefusal::BAD_MESSAGE);
         } else if (client.stage == Stage::WAITING && now_ms - client.connected_ms >= limits_.unjoined_ms) {
             refusals.emplace_back(id, RelayRefusal::EXPIRED);

@@ -5,9 +5,11 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "game/net/relay_messages.h"
+#include "server/code_directory.h"
 #include "server/match_record.h"
 #include "server/token_bucket.h"
 
@@ -106,9 +108,21 @@ public:
     size_t kept_matches() const { return matches_.size(); }
     // A fixed sequence of codes instead of the system's random source, for the tests.
     void use_code_seed(uint64_t seed) { test_codes_.emplace(seed); }
+    // Codes shared with other servers (shared_codes.h): each new code claimed there, each code
+    // not carried here looked up there and its join or watch sent on with MOVED.
+    void share_codes(CodeDirectory* directory) { directory_ = directory; }
+    // The directory's own business; called every few milliseconds.
+    void serve_directory(uint64_t now_ms)
+    {
+        if (directory_ != nullptr) {
+            directory_->service(now_ms);
+        }
+    }
 
 private:
-    enum class Stage : uint8_t { GREETING, WAITING, PAIRED, WATCHING };
+    // CLAIMING: an opener whose new code the directory is asked for; LOOKING: a join or a watch
+    // of a code not carried here, asked of the directory.
+    enum class Stage : uint8_t { GREETING, WAITING, PAIRED, WATCHING, CLAIMING, LOOKING };
     struct Match {
         MatchRecord record;
         ClientId players[2] = {0, 0};
@@ -138,6 +152,7 @@ private:
         size_t watched = 0;
         uint64_t delay_ms = 0;
         uint64_t stuck_since_ms = 0;   // since when his link has held a whole window, 0 if it has not
+        int claims = 0;   // codes drawn for an opener that clashed with other servers'
     };
     struct Address {
         size_t clients = 0;
@@ -146,6 +161,12 @@ private:
 
     void greet(ClientId id, Client& client, const RelayMessage& message, uint64_t now_ms);
     void pair(ClientId guest_id, Client& guest, ClientId host_id, Client& host);
+    void open_match(ClientId id, Client& client, uint64_t code, uint64_t now_ms);
+    // The directory's share: a new code claimed, an unknown one looked up.
+    void claim_code(ClientId id, Client& client);
+    void look_elsewhere(ClientId id, Client& client, uint64_t code);
+    void found_elsewhere(ClientId id, uint64_t code, std::optional<RelayAddress> there);
+    void erase_match(uint64_t code);
     void watch(ClientId id, Client& client, const RelayWatch& watch, uint64_t now_ms);
     // Sends the watcher what his delay lets him have, as far as his link takes it; the reason his
     // watch ends, if it does.
@@ -175,4 +196,6 @@ private:
     size_t paired_ = 0;
     uint64_t last_sweep_ms_ = 0;
     std::optional<std::mt19937_64> test_codes_;
+    CodeDirectory* directory_ = nullptr;
+    std::unordered_set<uint64_t> claiming_;   // codes asked of the directory, not yet answered
 };

@@ -2,7 +2,11 @@
 
 #include <charconv>
 
+#include "game/net/relay_address.h"
+
 namespace {
+
+constexpr uint16_t REDIS_PORT = 6379;
 
 bool parse_number(std::string_view text, uint64_t low, uint64_t high, uint64_t& value)
 {
@@ -68,6 +72,18 @@ bool set_least_watch_delay(ServerOptions& options, std::string_view value)
     return parse_number(value, 0, MAX_WATCH_DELAY_S, options.least_watch_delay_s);
 }
 
+bool set_redis(ServerOptions& options, std::string_view value)
+{
+    options.redis = std::string(value);
+    return parse_relay_address(value, REDIS_PORT).has_value();
+}
+
+bool set_public_address(ServerOptions& options, std::string_view value)
+{
+    options.public_address = std::string(value);
+    return parse_relay_address(value).has_value();
+}
+
 constexpr Flag<ServerOptions> FLAGS[] = {
     {"--port", "PORT", "listen on PORT (7451): UDP for the game's window, TCP for the page's WebSocket", set_port},
     {"--bind", "ADDRESS", "listen on this address of the machine only (every address unless given)", set_bind},
@@ -79,6 +95,14 @@ constexpr Flag<ServerOptions> FLAGS[] = {
     {"--least-watch-delay", "SECONDS",
      "watchers follow a match at least this far behind its players (2), so that none can coach them",
      set_least_watch_delay},
+    {"--redis", "HOST[:PORT]",
+     "share the codes with every server of this Redis (port 6379), so that a match opened through one is joined and "
+     "watched through any",
+     set_redis},
+    {"--public-address", "HOST:PORT",
+     "with --redis: where the other servers send players to for the matches here (the --bind address and --port "
+     "unless given)",
+     set_public_address},
 };
 
 }  // namespace
@@ -90,5 +114,20 @@ std::string server_options_conflict(const ServerOptions& chosen)
     if (chosen.certificate.empty() != chosen.key.empty()) {
         return "--certificate and --key go together";
     }
+    if (!chosen.public_address.empty() && chosen.redis.empty()) {
+        return "--public-address goes with --redis";
+    }
+    if (!chosen.redis.empty() && !parse_relay_address(public_address_of(chosen))) {
+        return "--redis needs --public-address HOST:PORT or --bind ADDRESS: the address the other servers send players "
+               "to";
+    }
     return {};
+}
+
+std::string public_address_of(const ServerOptions& chosen)
+{
+    if (!chosen.public_address.empty()) {
+        return chosen.public_address;
+    }
+    return chosen.bind_address.empty() ? std::string() : chosen.bind_address + ":" + std::to_string(chosen.port);
 }

@@ -16,7 +16,14 @@ struct ServerOptions {
     size_t max_per_address = 32;
     uint64_t max_rate = 120;      // messages a second from one player
     uint64_t least_watch_delay_s = 2;
+    // Codes shared with other server processes through this Redis (empty for none), and the
+    // address they send players to for the matches carried here.
+    std::string redis;
+    std::string public_address;
 };
+
+// The address other servers send players to: --public-address, or else the bound address and port.
+std::string public_address_of(const ServerOptions& chosen);
 
 std::span<const Flag<ServerOptions>> server_flags();
 // Flags that only go together (--certificate without --key): one line on why, or empty.

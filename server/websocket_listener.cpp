@@ -231,6 +231,7 @@ void enet_due(lws_sorted_usec_list_t* entry)
 {
     WebSocketListener::Loop* loop = loop_of(entry);
     loop->relay.serve_watchers(now_ms());
+    loop->relay.serve_directory(now_ms());
     loop->enet.service(now_ms());
     lws_sul_schedule(loop->context, 0, entry, enet_due, ENET_SERVICE_US);
 }

@@ -234,7 +234,16 @@ std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::strin
         }
         return nullptr;
     }
-    return std::make_unique<RelayTransport>(std::move(link));
+    // A join that this server sends on to the one that carries the match goes there, once.
+    ConnectTo connect_to = [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
+        show_line("CONNECTING TO THE SERVER " + relay_address_text(to) + "   (ESC: PLAY HERE)", Said::SHOWN);
+        std::unique_ptr<EnetTransport> there = EnetTransport::join(to.host, to.port, CONNECT_MS, keep_waiting, error);
+        if (there == nullptr && error != EnetTransport::STOPPED) {
+            error = "no answer from the server " + relay_address_text(to) + " that the match is on";
+        }
+        return there;
+    };
+    return std::make_unique<RelayTransport>(std::move(link), std::move(connect_to));
 }
 
 // The guest's way to the host: straight to it, or through the server by the host's code.

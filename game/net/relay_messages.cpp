@@ -44,6 +44,12 @@ void write_body(ByteWriter& out, const RelayWatched& watched)
 }
 void write_body(ByteWriter& out, const RelayWatchers& watchers) { out.u32(watchers.count); }
 void write_body(ByteWriter& out, const RelayWatchEnd& end) { out.u8(static_cast<uint8_t>(end.why)); }
+void write_body(ByteWriter& out, const RelayMoved& moved)
+{
+    const std::string text = relay_address_text(moved.to);
+    out.u8(static_cast<uint8_t>(text.size()));
+    out.bytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
 
 constexpr RelayType type_of(const RelayMessage& message)
 {
@@ -51,7 +57,7 @@ constexpr RelayType type_of(const RelayMessage& message)
                                    RelayType::PONG,   RelayType::OPENED, RelayType::PAIRED,  RelayType::REFUSED,
                                    RelayType::PEER_GONE, RelayType::PEER_LINK, RelayType::WATCH,
                                    RelayType::WATCHING, RelayType::WATCHED, RelayType::WATCHERS,
-                                   RelayType::WATCH_END};
+                                   RelayType::WATCH_END, RelayType::MOVED};
     static_assert(std::size(TYPES) == std::variant_size_v<RelayMessage>);
     return TYPES[message.index()];
 }
@@ -108,6 +114,16 @@ std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
             return std::nullopt;
         }
         return RelayData{packet.subspan(1)};
+    }
+    if (type == RelayType::MOVED) {
+        if (packet.size() < 2 || packet.size() != 2 + size_t{packet[1]}) {
+            return std::nullopt;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(packet.data() + 2), packet[1]);
+        if (const std::optional<RelayAddress> to = parse_relay_address(text)) {
+            return RelayMoved{*to};
+        }
+        return std::nullopt;
     }
     if (packet.size() > MAX_CONTROL_BYTES) {
         return std::nullopt;

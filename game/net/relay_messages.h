@@ -2,8 +2,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <variant>
 #include <vector>
+
+#include "game/net/relay_address.h"
 
 // The messages between a player and a relay server, which pairs two players by an invite code and
 // then carries the match's own packets between them without reading them. Every packet is one
@@ -40,6 +43,7 @@ enum class RelayType : uint8_t {
     WATCHED = 13,   // server -> watcher: one packet of the match, and which side sent it
     WATCHERS = 14,  // server -> player: how many watch the match now
     WATCH_END = 15, // server -> watcher: nothing more of the match comes, and why; the server closes
+    MOVED = 16,     // server -> player or watcher: the match of that code is on another server, here
 };
 
 struct RelayOpen {
@@ -116,9 +120,15 @@ struct RelayWatchEnd {
     WatchEnd why = WatchEnd::OVER;
 };
 
+// Servers that share one space of codes send a join or a watch of a code carried by another server
+// on to it: the client connects there and asks again, once. The server closes after it.
+struct RelayMoved {
+    RelayAddress to;
+};
+
 using RelayMessage = std::variant<RelayOpen, RelayJoin, RelayData, RelayPing, RelayPong, RelayOpened, RelayPaired,
                                   RelayRefused, RelayPeerGone, RelayPeerLink, RelayWatch, RelayWatching, RelayWatched,
-                                  RelayWatchers, RelayWatchEnd>;
+                                  RelayWatchers, RelayWatchEnd, RelayMoved>;
 
 std::vector<uint8_t> encode_relay(const RelayMessage& message);
 // The DATA message around a packet of the match.
@@ -126,5 +136,6 @@ std::vector<uint8_t> encode_relay_data(std::span<const uint8_t> packet);
 // The WATCHED message around a packet of the match.
 std::vector<uint8_t> encode_relay_watched(uint8_t side, std::span<const uint8_t> packet);
 // The message, or nothing for a packet that is not one: unknown type, a field short or out of
-// range, a wrong magic, bytes left over, an empty or oversized DATA or WATCHED.
+// range, a wrong magic, bytes left over, an empty or oversized DATA or WATCHED, a MOVED whose
+// address does not read as one.
 std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet);

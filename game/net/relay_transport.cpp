@@ -35,7 +35,10 @@ std::string relay_refusal_text(RelayRefusal reason)
     return "the server refused";
 }
 
-RelayTransport::RelayTransport(std::unique_ptr<Transport> server) : server_(std::move(server)) {}
+RelayTransport::RelayTransport(std::unique_ptr<Transport> server, ConnectTo connect_to)
+    : server_(std::move(server)), connect_to_(std::move(connect_to))
+{
+}
 
 bool RelayTransport::take_notice(const RelayMessage& message)
 {
@@ -121,18 +124,37 @@ bool RelayTransport::join(uint64_t code, std::string& error)
 {
     RelayJoin join;
     join.code = code;
-    server_->send(encode_relay(join));
-    std::vector<uint8_t> packet;
-    const std::optional<RelayMessage> answer = next_control(ANSWER_MS, packet);
-    if (answer && std::holds_alternative<RelayPaired>(*answer)) {
-        return true;
+    for (;;) {
+        server_->send(encode_relay(join));
+        std::vector<uint8_t> packet;
+        const std::optional<RelayMessage> answer = next_control(ANSWER_MS, packet);
+        if (answer && std::holds_alternative<RelayPaired>(*answer)) {
+            return true;
+        }
+        if (const auto* moved = answer ? std::get_if<RelayMoved>(&*answer) : nullptr) {
+            if (!connect_to_) {
+                error = relay_moved_text(*moved);
+                return false;
+            }
+            const std::optional<RelayAddress> to = redirect_.follow(*moved, error);
+            if (!to) {
+                return false;
+            }
+            server_->close();
+            std::unique_ptr<Transport> there = connect_to_(*to, error);
+            if (there == nullptr) {
+                return false;
+            }
+            server_ = std::move(there);
+            continue;
+        }
+        if (const auto* refused = answer ? std::get_if<RelayRefused>(&*answer) : nullptr) {
+            error = relay_refusal_text(refused->reason);
+        } else {
+            error = answer ? "the server did not answer as a relay" : "no answer from the server";
+        }
+        return false;
     }
-    if (const auto* refused = answer ? std::get_if<RelayRefused>(&*answer) : nullptr) {
-        error = relay_refusal_text(refused->reason);
-    } else {
-        error = answer ? "the server did not answer as a relay" : "no answer from the server";
-    }
-    return false;
 }
 
 void RelayTransport::send(std::span<const uint8_t> packet)

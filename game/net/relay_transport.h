@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/net/relay_messages.h"
+#include "game/net/relay_redirect.h"
 #include "game/net/transport.h"
 
 // The connection to the other player through a relay server (pairfall-server): one side opens a
@@ -13,8 +14,10 @@
 // other side's, which the server tells.
 class RelayTransport : public Transport {
 public:
-    // Over a connection to the server (ENet, or a loopback pair in the tests).
-    explicit RelayTransport(std::unique_ptr<Transport> server);
+    // Over a connection to the server (ENet, or a loopback pair in the tests). A join that the
+    // server sends on to another server connects there through connect_to, once; without it the
+    // join fails with the line that names the other server.
+    explicit RelayTransport(std::unique_ptr<Transport> server, ConnectTo connect_to = {});
 
     // Asks for a new match; its code, or nothing with the reason in error.
     std::optional<uint64_t> open(std::string& error);
@@ -22,7 +25,7 @@ public:
     // error set when the match can no longer come (the code expired, the server is gone), with
     // error empty while it may.
     bool wait_for_other(uint32_t wait_ms, std::string& error);
-    // Joins the match of the code; false with the reason in error.
+    // Joins the match of the code, on the server that carries it; false with the reason in error.
     bool join(uint64_t code, std::string& error);
 
     void send(std::span<const uint8_t> packet) override;
@@ -50,6 +53,8 @@ private:
     bool take_notice(const RelayMessage& message);
 
     std::unique_ptr<Transport> server_;
+    ConnectTo connect_to_;
+    RelayRedirect redirect_;
     LinkState peer_state_ = LinkState::OPEN;
     RelayPeerLink peer_link_{};
     uint32_t peer_links_told_ = 0;

@@ -20,15 +20,17 @@ constexpr int MOST_RECONNECTS = 5;
 
 }  // namespace
 
-WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms)
-    : connect_(std::move(connect)), code_(code), delay_s_(delay_s), pause_ms_(pause_ms)
+WatchFeed::WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms, ConnectTo connect_to,
+                     uint32_t silence_ms)
+    : connect_(std::move(connect)), connect_to_(std::move(connect_to)), code_(code), delay_s_(delay_s), pause_ms_(pause_ms),
+      silence_ms_(silence_ms)
 {
 }
 
 bool WatchFeed::watch()
 {
     std::string error;
-    link_ = connect_(error);
+    link_ = redirect_.moved_to() ? connect_to_(*redirect_.moved_to(), error) : connect_(error);
     if (link_ == nullptr) {
         end(error);
         return false;
@@ -39,6 +41,7 @@ bool WatchFeed::watch()
     link_->send(encode_relay(asked));
     watching_ = false;
     seen_ = 0;
+    heard_at_ = std::chrono::steady_clock::now();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ANSWER_MS);
     while (!ended_ && !watching_ && std::chrono::steady_clock::now() < deadline) {
         take_in(LOOK_MS);
@@ -81,6 +84,7 @@ void WatchFeed::take_in(uint32_t wait_ms)
             break;
         }
         wait_ms = 0;
+        heard_at_ = std::chrono::steady_clock::now();
         const std::optional<RelayMessage> message = decode_relay(*packet);
         if (!message) {
             end("the server sent what is no message of a watched match");
@@ -88,7 +92,8 @@ void WatchFeed::take_in(uint32_t wait_ms)
         }
         take(*message);
     }
-    if (!ended_ && link_->state() != LinkState::OPEN) {
+    const bool silent = std::chrono::steady_clock::now() - heard_at_ >= std::chrono::milliseconds(silence_ms_);
+    if (!ended_ && (link_->state() != LinkState::OPEN || silent)) {
         // Lost: made again a moment later, and the match taken up where it was.
         link_->close();
         if (++reconnects_ > MOST_RECONNECTS) {
@@ -116,9 +121,19 @@ void WatchFeed::take(const RelayMessage& message)
         }
     } else if (const auto* refused = std::get_if<RelayRefused>(&message)) {
         end(relay_refusal_text(refused->reason));
+    } else if (const auto* moved = std::get_if<RelayMoved>(&message); moved != nullptr && !watching_) {
+        // The match is on another server: watched there.
+        std::string error = relay_moved_text(*moved);
+        if (!connect_to_ || !redirect_.follow(*moved, error)) {
+            end(error);
+            return;
+        }
+        link_->close();
+        watch();
     } else if (const auto* watch_end = std::get_if<RelayWatchEnd>(&message)) {
         switch (watch_end->why) {
         case WatchEnd::OVER:
+            over_ = !ended_;
             end("the match is over");
             break;
         case WatchEnd::TOO_LONG:

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "game/net/messages.h"
 #include "game/net/relay_messages.h"
+#include "game/net/relay_redirect.h"
 #include "game/net/shared_delivery.h"
 #include "game/net/transport.h"
 #include "platform/input/input_stream.h"
@@ -33,8 +35,14 @@ public:
     // The whole match has come, or the watch ended otherwise: the program ends here.
     static constexpr int ENDED_STATUS = 0;
 
-    // A connection lost is made again after pause_ms.
-    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms = 1000);
+    static constexpr uint32_t RECONNECT_PAUSE_MS = 1000;
+    // A connection lost is made again after pause_ms. A watch that the server sends on to another
+    // server goes there through connect_to, once, and so does every connection made again after.
+    // The server pings a watcher every two seconds: a connection on which nothing came for
+    // silence_ms is taken for lost, so that a watcher whose link died (or whom the server dropped
+    // while his machine stood) comes back before ENet's own time-out would notice.
+    WatchFeed(Connect connect, uint64_t code, uint16_t delay_s, uint32_t pause_ms = RECONNECT_PAUSE_MS,
+              ConnectTo connect_to = {}, uint32_t silence_ms = 5000);
 
     // Connects, asks for the match and waits for its start (the host's files and settings); false
     // with the line that says why.
@@ -47,6 +55,8 @@ public:
     uint64_t known_until_ns() override;
     // Why the watch ended, once it has: the match is over, or it could no longer be followed.
     const std::string& end_line() const { return end_line_; }
+    // The watch ended because the match is over and all of it has come.
+    bool over() const { return over_; }
     // How both sides' inputs enter the machine's stream, as on the players' machines.
     SharedDelivery& delivery() { return delivery_; }
 
@@ -61,10 +71,14 @@ private:
     void end(std::string line);
 
     Connect connect_;
+    ConnectTo connect_to_;
+    RelayRedirect redirect_;
     uint64_t code_;
     uint16_t delay_s_;
     uint32_t pause_ms_;
+    uint32_t silence_ms_;
     std::unique_ptr<Transport> link_;
+    std::chrono::steady_clock::time_point heard_at_;   // when something last came on this connection
     uint32_t delay_ms_ = 0;
     bool watching_ = false;   // the server said WATCHING on this connection
     uint64_t taken_ = 0;      // the match's packets taken, skipped when a new connection sends them again
@@ -78,5 +92,6 @@ private:
     uint32_t entered_tick_ = 0;   // the tick the machine's clock entered last
     SharedDelivery delivery_;
     bool ended_ = false;
+    bool over_ = false;
     std::string end_line_;
 };

@@ -25,7 +25,8 @@ static_assert(MAX_WATCH_DELAY_SECONDS == MAX_WATCH_DELAY_S);
 
 void say(const std::string& line) { std::fprintf(stderr, "pairfall: %s\n", line.c_str()); }
 
-// The program as the players' machines run it in lockstep: start-up and the menu, no more.
+// The program as the players' machines run it in lockstep: start-up and the menu, no more. The
+// machine is left as the program left it, its last picture still shown.
 int run_watched(GameState& gs, MatchState& ms)
 {
     int status = 0;
@@ -38,6 +39,11 @@ int run_watched(GameState& gs, MatchState& ms)
     } catch (const ProgramEnd& end) {
         status = end.status;
     }
+    return status;
+}
+
+void end_watched(GameState& gs)
+{
     remove_keyboard_handler();
     if (machine().video.mode != VideoMode::TEXT) {
         set_video_mode(MODE_TEXT);
@@ -48,16 +54,15 @@ int run_watched(GameState& gs, MatchState& ms)
             file = nullptr;
         }
     }
-    return status;
 }
 
 }  // namespace
 
 int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
 {
-    const std::string code = invite_code_text(play.code);
     const std::string server = play.server_name + ":" + std::to_string(play.server_port);
-    WatchFeed feed(
+    return watch_network_game(
+        play, machine_for,
         [&play, &server](std::string& error) -> std::unique_ptr<Transport> {
             std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
             if (link == nullptr) {
@@ -65,7 +70,20 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
             }
             return link;
         },
-        play.code, play.delay_s);
+        [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
+            std::unique_ptr<EnetTransport> link = EnetTransport::join(to.host, to.port, CONNECT_MS, error);
+            if (link == nullptr) {
+                error = "no answer from the server " + relay_address_text(to) + " that the match is on";
+            }
+            return link;
+        });
+}
+
+int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for, const WatchConnect& connect,
+                       const ConnectTo& connect_to)
+{
+    const std::string code = invite_code_text(play.code);
+    WatchFeed feed(connect, play.code, play.delay_s, WatchFeed::RECONNECT_PAUSE_MS, connect_to);
     std::string error;
     if (!feed.begin(error)) {
         say("cannot watch " + code + ": " + error);
@@ -107,5 +125,12 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
     std::printf("%s; the recording is kept as %s\n",
                 feed.end_line().empty() ? "the players left the game" : feed.end_line().c_str(), WATCHED_MATCH_FILE);
     std::fflush(stdout);
+    // A match watched to its end keeps its last picture in the window, as a replay does, the
+    // title saying that the match is over, until the watcher closes it: a big screen does not
+    // vanish at the final point. The headless machine holds nothing and ends here.
+    if (status == 0 && !pace.left() && (feed.over() || feed.end_line().empty())) {
+        backend->hold_picture();
+    }
+    end_watched(*gs);
     return status;
 }

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "game/net/relay_redirect.h"
 #include "platform/machine.h"
 
 class ReplayPace;
+class Transport;
 class WatchFeed;
 
 // A match watched through the relay server, as the command line asked for it.
@@ -29,5 +31,11 @@ using WatchMachine = std::function<std::unique_ptr<Backend>(WatchFeed& feed, Rep
 // watched-match.pfr in the play directory. When the watch cannot begin, one line says why and the
 // status is 1; when it ends, one line says how.
 int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for);
+
+// The same over the connections that connect makes, in place of ENet's to the play's server, and
+// those that connect_to makes to the server a watch is sent on to.
+using WatchConnect = std::function<std::unique_ptr<Transport>(std::string& error)>;
+int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for, const WatchConnect& connect,
+                       const ConnectTo& connect_to = {});
 
 inline constexpr const char* WATCHED_MATCH_FILE = "watched-match.pfr";

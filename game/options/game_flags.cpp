@@ -182,7 +182,8 @@ constexpr Flag<Options> GAME_FLAGS[] = {
      "start: the window runs it to the present at full speed, then follows it a few seconds behind the players, "
      "who see in their window's title how many watch. Space stops (for the delay at most), Up and Down change the "
      "speed, Esc ends the watch; nothing the watcher does reaches the players. The recording is kept as "
-     "watched-match.pfr in the play directory."},
+     "watched-match.pfr in the play directory; when the match is over, the window keeps its last picture until "
+     "Esc or the window is closed."},
     {"--watch-delay", "SECONDS", "with --watch: how far behind the players (5, or the server's least; at most 600)",
      set_watch_delay,
      "With --watch: how far behind the players to follow them, 5 seconds unless given; never less than the "

@@ -6,6 +6,9 @@
 
 uint64_t ReplayPace::real_for(uint64_t machine_ns, uint64_t real_ns)
 {
+    if (held_) {
+        return NEVER;
+    }
     if (edge_ == nullptr) {
         return paced_real_for(machine_ns);
     }
@@ -96,6 +99,9 @@ bool ReplayPace::key(uint16_t usage, uint64_t real_ns, uint64_t machine_ns)
 
 std::string ReplayPace::title(std::string_view program) const
 {
+    if (held_ && live()) {
+        return std::string(program) + ": the match is over";
+    }
     std::string title = std::string(program) + ": replay, ";
     if (held_) {
         return title + "ended";

@@ -21,7 +21,8 @@ public:
 // A recording still coming is followed just behind its edge: the clock never passes what has come,
 // runs as fast as it can while it is more than the lag behind (a watcher who joins in the middle,
 // or whose connection stalled, catches up), and the keys steer it within that lag only: a stop
-// lasts at most the lag, and no speed takes the clock past the edge.
+// lasts at most the lag, and no speed takes the clock past the edge. Held at its end, the title
+// says that the match is over.
 class ReplayPace {
 public:
     static constexpr uint64_t NEVER = UINT64_MAX;

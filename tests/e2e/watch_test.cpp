@@ -35,8 +35,9 @@ std::optional<Recording> recording_of(const fs::path& file)
 // The watcher's window: a match of two headless players through pairfall-server, which play far
 // faster than real time, is watched from its middle by pairfall --watch in a window. The window
 // shows what it watches in its title, catches up as fast as it goes and keeps the recording, whose
-// every level end is the players'.
-TEST(WatchWindow, AWindowWatchingFromTheMiddleMeetsEveryLevelEndOfThePlayersAndKeepsTheRecording)
+// every level end is the players'. At the end the window holds the match's last picture, its title
+// saying that the match is over, and the keys but Esc change nothing; Esc ends it with status 0.
+TEST(WatchWindow, AWindowWatchingFromTheMiddleMeetsEveryLevelEndHoldsTheEndAndKeepsTheRecording)
 {
     e2e::VirtualDisplay display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
@@ -72,11 +73,22 @@ TEST(WatchWindow, AWindowWatchingFromTheMiddleMeetsEveryLevelEndOfThePlayersAndK
         titled = !e2e::run_tool(display, {"xdotool", "search", "--name", "^pairfall: watching \\+"}).output.empty();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    int status = -1;
-    const bool ended = watcher.wait_end(90'000, status);
+    const std::string held = e2e::find_window(display, "pairfall: watching \\" + invite_code_text(*code) + ": the match is over", 90'000);
     players.join();
     EXPECT_TRUE(titled) << "the window's title names the watched code";
-    ASSERT_TRUE(ended) << text_of(watcher_dir / "stderr.txt");
+    ASSERT_FALSE(held.empty()) << "the window does not hold at the end: " << text_of(watcher_dir / "stderr.txt");
+    EXPECT_EQ(text_of(watcher_dir / "stdout.txt"), "the match is over; the recording is kept as watched-match.pfr\n");
+    ASSERT_TRUE(e2e::focus_window(display, held));
+    Picture last;
+    ASSERT_TRUE(e2e::capture_window(display, held, (watcher_dir / "held.png").string(), last));
+    ASSERT_TRUE(e2e::press_keys(display, {"space", "Right", "Up", "Return"}));
+    int status = -1;
+    EXPECT_FALSE(watcher.wait_end(500, status)) << "ended without Esc";
+    Picture still;
+    ASSERT_TRUE(e2e::capture_window(display, held, (watcher_dir / "held.png").string(), still));
+    EXPECT_TRUE(still.xrgb == last.xrgb) << "the held picture changed";
+    ASSERT_TRUE(e2e::press_keys(display, {"Escape"}));
+    ASSERT_TRUE(watcher.wait_end(5000, status)) << "Esc does not end the held window";
     EXPECT_EQ(status, 0) << text_of(watcher_dir / "stderr.txt");
     EXPECT_EQ(text_of(watcher_dir / "stdout.txt"), "the match is over; the recording is kept as watched-match.pfr\n");
     ASSERT_TRUE(match.ended && match.host.finished) << match.host_errors;

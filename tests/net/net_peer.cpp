@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "game/match/match_state.h"
+#include "game/net/enet_transport.h"
 #include "game/net/lockstep.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/messages.h"
@@ -200,8 +201,6 @@ void make_play_directory(const fs::path& directory, const fs::path& data_directo
     }
 }
 
-namespace {
-
 pid_t start_peer(const PeerRun& run)
 {
     const pid_t pid = fork();
@@ -226,6 +225,8 @@ pid_t start_peer(const PeerRun& run)
     return pid;
 }
 
+namespace {
+
 std::string read_text(const fs::path& file)
 {
     std::ifstream in(file);
@@ -234,8 +235,49 @@ std::string read_text(const fs::path& file)
     return text.str();
 }
 
+// A connection to the server that is cut once so many packets came on it: it then says it was
+// lost, as ENet says of a link that went away, and says so on standard error.
+class CutLink : public Transport {
+public:
+    CutLink(std::unique_ptr<Transport> link, uint32_t cut_after) : link_(std::move(link)), cut_after_(cut_after) {}
+    void send(std::span<const uint8_t> packet) override
+    {
+        if (!cut_) {
+            link_->send(packet);
+        }
+    }
+    std::optional<std::vector<uint8_t>> receive(uint32_t wait_ms) override
+    {
+        if (cut_) {
+            return std::nullopt;
+        }
+        std::optional<std::vector<uint8_t>> packet = link_->receive(wait_ms);
+        if (packet && ++received_ == cut_after_) {
+            std::fprintf(stderr, "the connection is cut after %u packets\n", received_);
+            cut_ = true;
+            link_->close();
+        }
+        return packet;
+    }
+    LinkState state() const override { return cut_ ? LinkState::LEFT : link_->state(); }
+    uint32_t round_trip_ms() const override { return link_->round_trip_ms(); }
+    uint32_t round_trip_spread_ms() const override { return link_->round_trip_spread_ms(); }
+    void close() override
+    {
+        if (!cut_) {
+            link_->close();
+        }
+    }
+
+private:
+    std::unique_ptr<Transport> link_;
+    uint32_t cut_after_;
+    uint32_t received_ = 0;
+    bool cut_ = false;
+};
+
 // The watch on the headless machine, which runs as fast as what has come lets it.
-pid_t start_watcher(const fs::path& directory, uint16_t server_port, uint64_t code, uint16_t delay_s)
+pid_t start_watcher(const fs::path& directory, uint16_t server_port, uint64_t code, uint16_t delay_s, uint32_t cut_after)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -249,13 +291,23 @@ pid_t start_watcher(const fs::path& directory, uint16_t server_port, uint64_t co
         play.code = code;
         play.delay_s = delay_s;
         play.record_file = (directory / "watched.pfr").string();
-        const int status = watch_network_game(play, [](WatchFeed& feed, ReplayPace&) -> std::unique_ptr<Backend> {
+        const WatchMachine headless = [](WatchFeed& feed, ReplayPace&) -> std::unique_ptr<Backend> {
             HeadlessBackend::Options options;
             options.end_tick = 6 * 60 * 60 * 18;
             auto backend = std::make_unique<HeadlessBackend>(options);
             backend->feed_from(&feed);
             return backend;
-        });
+        };
+        int connections = 0;
+        const int status = cut_after == 0 ? watch_network_game(play, headless)
+                                          : watch_network_game(play, headless, [&](std::string& error) -> std::unique_ptr<Transport> {
+                                                std::unique_ptr<Transport> link =
+                                                    EnetTransport::join(play.server_name, play.server_port, 5000, error);
+                                                if (link != nullptr && connections++ == 0) {
+                                                    return std::make_unique<CutLink>(std::move(link), cut_after);
+                                                }
+                                                return link;
+                                            });
         std::fflush(stdout);
         _exit(status);
     }
@@ -296,6 +348,9 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
     guest_run.die_at_tick = fate.dies_at_tick;
     guest_run.corrupt_at_tick = fate.corrupt_at_tick;
     host_run.server_port = guest_run.server_port = server_port;
+    if (fate.server_port != 0) {
+        guest_run.server_port = fate.server_port;
+    }
     guest_run.file_size_limit = fate.file_size_limit;
     const pid_t host = start_peer(host_run);
     if (server_port != 0) {
@@ -308,6 +363,9 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
     const auto began = std::chrono::steady_clock::now();
     const auto deadline = began + std::chrono::seconds(timeout_s);
     std::vector<pid_t> watchers(watcher_runs.size(), -1);
+    std::vector<std::chrono::steady_clock::time_point> watcher_began(watcher_runs.size());
+    // Each stalled watcher: 0 not yet stopped, 1 stopped, 2 going on again.
+    std::vector<int> stall(watcher_runs.size(), 0);
     match.watchers.resize(watcher_runs.size());
     int running = 2;
     bool host_done = false, guest_done = false;
@@ -317,9 +375,19 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
             if (watchers[i] == -1 && std::chrono::steady_clock::now() >= began + std::chrono::milliseconds(watcher_runs[i].after_ms)) {
                 const fs::path dir = directory / ("watcher-" + std::to_string(i));
                 make_play_directory(dir, data_directory);
-                watchers[i] = start_watcher(dir, server_port, guest_run.code, watcher_runs[i].delay_s);
+                watchers[i] = start_watcher(dir, watcher_runs[i].server_port != 0 ? watcher_runs[i].server_port : server_port,
+                                            guest_run.code, watcher_runs[i].delay_s, watcher_runs[i].cut_after_packets);
+                watcher_began[i] = std::chrono::steady_clock::now();
                 match.watchers[i].recording = dir / "watched.pfr";
                 ++watching;
+            }
+            const WatcherRun& run = watcher_runs[i];
+            const auto stop_at = watcher_began[i] + std::chrono::milliseconds(run.stop_at_ms);
+            if (watchers[i] > 0 && run.stop_ms > 0 && stall[i] < 2 &&
+                std::chrono::steady_clock::now() >= stop_at + std::chrono::milliseconds(stall[i] == 1 ? run.stop_ms : 0)) {
+                kill(watchers[i], stall[i] == 0 ? SIGSTOP : SIGCONT);
+                match.watchers[i].stopped = true;
+                ++stall[i];
             }
         }
         int status = 0;

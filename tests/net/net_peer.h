@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -43,6 +45,12 @@ struct PeerResult {
 
 // Runs the side to its end; for the child process of a fork.
 PeerResult run_peer(const PeerRun& run);
+// The side in a child process of its own, its standard output and error in its directory as
+// stdout.txt and stderr.txt, its result as result.txt.
+pid_t start_peer(const PeerRun& run);
+// The code the host of a match through the server wrote on its standard output, waited for up to
+// timeout_ms; 0 for none.
+uint64_t code_written(const std::filesystem::path& file, int timeout_ms);
 void write_result(const std::filesystem::path& file, const PeerResult& result);
 bool read_result(const std::filesystem::path& file, PeerResult& result);
 
@@ -54,11 +62,20 @@ void make_play_directory(const std::filesystem::path& directory, const std::file
 struct WatcherRun {
     int after_ms = 0;
     uint16_t delay_s = 1;
+    // Its process is stopped (SIGSTOP) stop_at_ms after it began, for stop_ms, as a machine that
+    // stalls; 0 for never.
+    int stop_at_ms = 0;
+    int stop_ms = 0;
+    // Its connection to the server is cut once this many packets came on it, as a link that is
+    // lost; the watcher makes it again. 0 for never.
+    uint32_t cut_after_packets = 0;
+    uint16_t server_port = 0;   // the server asked, when another than the match's
 };
 struct WatcherResult {
     int status = -1;          // the watch's exit status, -1 when it did not end
     std::string said;         // its standard output and standard error
     std::filesystem::path recording;   // the whole watched run, recorded
+    bool stopped = false;     // it was stopped while it still watched
 };
 // Both sides in two processes, each with its standard error in its directory as stderr.txt; false
 // when either did not end within timeout_s (both are then killed).
@@ -75,6 +92,9 @@ struct GuestFate {
     // The guest's process may write no file longer than this, as under a file-size limit; 0 for
     // no limit.
     uint32_t file_size_limit = 0;
+    // The guest asks this server for the code, when another than the host's (servers that share
+    // their codes send him on).
+    uint16_t server_port = 0;
 };
 MatchRun run_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory, uint16_t port,
                    GuestFate fate, int timeout_s, uint32_t first_tick = 4321);

@@ -112,6 +112,15 @@ int ServerProcess::stop()
     return -1;
 }
 
+void ServerProcess::kill_now()
+{
+    if (pid_ > 0 && status_ == -1) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        status_ = 128 + SIGKILL;
+    }
+}
+
 ServerProcess::~ServerProcess()
 {
     stop();

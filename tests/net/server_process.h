@@ -19,6 +19,8 @@ public:
     bool running() const;
     // Ends it with SIGTERM; its exit status (-1 where it did not end by itself within a few seconds).
     int stop();
+    // Ends it with SIGKILL at once, as a crash would, without a word to anyone.
+    void kill_now();
     // What it wrote on standard error so far.
     std::string errors() const;
 

@@ -151,13 +151,17 @@ TEST(WatchFeed, InputsEnterByThePlayersRulesAsTheGuestTypesOrNot)
     }
 }
 
-// The connection is lost in the middle, or the server lets the watcher go for falling behind: a
-// new one sends the match from its start again, and the watcher takes it up where it was, each
-// input once.
+// The connection is lost in the middle, or the server lets the watcher go for falling behind, or
+// the connection stays open and nothing comes on it any more (not even the server's pings): a new
+// one sends the match from its start again, and the watcher takes it up where it was, each input
+// once.
 TEST(WatchFeed, ALostConnectionOrAWatcherLetGoIsTakenUpAgainWithEachInputOnce)
 {
-    for (const bool let_go : {false, true}) {
+    enum class Way { CLOSED, LET_GO, SILENT };
+    for (const Way way : {Way::CLOSED, Way::LET_GO, Way::SILENT}) {
+        const bool let_go = way == Way::LET_GO;
         Server server;
+        server.close_after = way != Way::SILENT;
         auto first = start_of_match();
         first.push_back(watched(0, inputs(0, 3, {HOST_KEY})));
         first.push_back(watched(1, inputs(0, 3, {GUEST_KEY})));
@@ -170,12 +174,12 @@ TEST(WatchFeed, ALostConnectionOrAWatcherLetGoIsTakenUpAgainWithEachInputOnce)
         second.push_back(watched(1, inputs(4, 9)));
         second.push_back(encode_relay(RelayWatchEnd{WatchEnd::OVER}));
         server.connections = {first, second};
-        WatchFeed feed(server.connect(), 42, 3, 0);
+        WatchFeed feed(server.connect(), 42, 3, 0, {}, 50);
         std::string error;
         ASSERT_TRUE(feed.begin(error)) << error;
         std::string end;
         const std::vector<InputEvent> got = run(feed, 100, end);
-        ASSERT_EQ(got.size(), 3u) << let_go;
+        ASSERT_EQ(got.size(), 3u) << static_cast<int>(way);
         EXPECT_EQ(got[2].kind, InputKind::KEY_UP);
         EXPECT_EQ(end, "the match is over");
         EXPECT_EQ(server.ends.size(), 2u);

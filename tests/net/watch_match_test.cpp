@@ -52,6 +52,42 @@ TEST(WatchMatch, WatchersFromTheStartAndFromTheMiddleMeetEveryLevelEndOfThePlaye
     EXPECT_TRUE(server.running());
 }
 
+// A watcher whose machine stalls (its process stopped for two seconds while the server streams the
+// match to it) and one whose connection is lost in the middle (made again a second later, the match
+// sent from its start again) both catch up and meet every level end of the players'. A third, a
+// longer delay behind, keeps the match with the server while the second comes back.
+TEST(WatchMatch, AWatcherWhoStallsOrLosesTheConnectionCatchesUpAndMeetsEveryLevelEnd)
+{
+    ServerProcess server(FAST_AND_UNDELAYED);
+    ASSERT_TRUE(server.listening()) << server.errors();
+    TempDir directory;
+    WatcherRun stalls;
+    stalls.stop_at_ms = 500;
+    stalls.stop_ms = 2000;
+    WatcherRun cut;
+    cut.cut_after_packets = 2000;
+    WatcherRun keeps;
+    keeps.delay_s = 4;
+    const MatchRun match =
+        run_relay_match(directory.path(), PAIRFALL_DATA_DIR, server.port(), {}, MATCH_TIMEOUT_S, 4321, {stalls, cut, keeps});
+    ASSERT_TRUE(match.ended) << match.host_errors << match.guest_errors;
+    ASSERT_TRUE(match.host.finished) << match.host_errors;
+    const std::optional<Recording> host = recording_of(directory.path() / "host" / "last-match.pfr");
+    ASSERT_TRUE(host.has_value());
+    ASSERT_EQ(host->checks.size(), 16u);
+    EXPECT_TRUE(match.watchers[0].stopped) << "the first watcher ended before it could be stopped";
+    EXPECT_NE(match.watchers[1].said.find("the connection is cut after 2000 packets"), std::string::npos) << match.watchers[1].said;
+    for (const WatcherResult& watcher : match.watchers) {
+        EXPECT_EQ(watcher.status, 0) << watcher.said;
+        const std::optional<Recording> watched = recording_of(watcher.recording);
+        ASSERT_TRUE(watched.has_value()) << watcher.said;
+        EXPECT_EQ(watched->checks, host->checks) << watcher.said;
+        EXPECT_NE(watcher.said.find("the match is over; the recording is kept as watched-match.pfr"), std::string::npos)
+            << watcher.said;
+    }
+    EXPECT_TRUE(server.running());
+}
+
 // A watch of a code that no match has: one line that says so, status 1, and the server serves on.
 TEST(WatchMatch, AWatchOfAnUnknownCodeIsOneLineAndStatusOne)
 {

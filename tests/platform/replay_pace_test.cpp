@@ -76,6 +76,12 @@ TEST(ReplayPaceTest, ALiveRecordingIsCaughtUpWithThenFollowedNeverPassedAndStopp
     edge.until_ns = 610 * S;
     EXPECT_EQ(pace.real_for(near + TICK_NS, 1000 + 3 * S), 0u);
     EXPECT_TRUE(pace.catching_up());
+    // Watched to its end, the match's last picture is held, the title saying that it is over.
+    pace.hold();
+    EXPECT_EQ(pace.title("pairfall: watching +K7Q2-XW4M"), "pairfall: watching +K7Q2-XW4M: the match is over");
+    EXPECT_EQ(pace.real_for(near + 2 * TICK_NS, 1000 + 4 * S), ReplayPace::NEVER);
+    EXPECT_TRUE(pace.key(SPACE, 1000 + 4 * S, near));
+    EXPECT_FALSE(pace.key(ESCAPE, 1000 + 4 * S, near));
 }
 
 }  // namespace

@@ -56,11 +56,13 @@ ROOM_USES = {
     "server/store": set(),
 }
 # The files pairfall-server shares with the game: the command-line table, the bounded byte fields,
-# the relay's messages, the match's type byte, the invite codes and the rating rule.
+# the relay's messages and the servers' addresses in them, the match's type byte, the invite codes and
+# the rating rule.
 SERVER_SHARES = {
     "common/command_line",
     "common/byte_fields",
     "game/net/relay_messages",
+    "game/net/relay_address",
     "game/net/message_type",
     "game/options/invite_code",
     "game/ratings/rating_rule",

@@ -6,7 +6,8 @@
 // beside, spread over the first WATCHED matches (all of them unless given), each taking what the
 // server streams: the players' relay times then show what the watchers cost them.
 //
-//   relay_load SERVER_PORT SERVER_PID MATCHES SECONDS [WATCHERS [WATCHED]]
+//   relay_load SERVER_PORT SERVER_PID[,PID...] MATCHES SECONDS [WATCHERS [WATCHED]]
+// With several server processes on the port (--share-port), what they took together.
 #include <enet/enet.h>
 #include <poll.h>
 
@@ -276,17 +277,40 @@ Usage usage_of(int pid)
     return usage;
 }
 
+// What the server's processes took together, of a list "PID[,PID...]".
+Usage usage_of(const std::vector<int>& pids)
+{
+    Usage total;
+    for (const int pid : pids) {
+        const Usage one = usage_of(pid);
+        total.cpu_s += one.cpu_s;
+        total.rss_mb += one.rss_mb;
+    }
+    return total;
+}
+
+std::vector<int> pids_of(const char* list)
+{
+    std::vector<int> pids;
+    for (const char* at = list; *at != 0 && pids.size() < 64;) {
+        char* end = nullptr;
+        pids.push_back(static_cast<int>(std::strtol(at, &end, 10)));
+        at = *end == ',' ? end + 1 : end + std::strlen(end);
+    }
+    return pids;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 5 && argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: relay_load SERVER_PORT SERVER_PID MATCHES SECONDS [WATCHERS [WATCHED]]\n");
+        std::fprintf(stderr, "usage: relay_load SERVER_PORT SERVER_PID[,PID...] MATCHES SECONDS [WATCHERS [WATCHED]]\n");
         return 2;
     }
     const size_t watchers = argc > 5 ? std::min<size_t>(std::strtoul(argv[5], nullptr, 10), MAX_WATCHERS) : 0;
     const auto port = static_cast<uint16_t>(std::atoi(argv[1]));
-    const int pid = std::atoi(argv[2]);
+    const std::vector<int> pid = pids_of(argv[2]);
     const size_t matches = std::min<size_t>(std::strtoul(argv[3], nullptr, 10), MAX_MATCHES);
     const int seconds = std::clamp(std::atoi(argv[4]), 1, MAX_SECONDS);
     if (enet_initialize() != 0) {
@@ -338,10 +362,11 @@ int main(int argc, char** argv)
     const auto at = [&latencies](double share) {
         return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, size_t(share * latencies.size()))] / 1000.0;
     };
-    std::printf("%zu matches, %d s: server %.1f%% of a core, %.1f MB (%.1f MB at rest, %.1f KB a match); "
+    const std::string servers = pid.size() > 1 ? std::to_string(pid.size()) + " servers together" : "server";
+    std::printf("%zu matches, %d s: %s %.1f%% of a core, %.1f MB (%.1f MB at rest, %.1f KB a match); "
                 "%.0f packets relayed a second; relay time p50 %.2f ms, p99 %.2f ms, max %.1f ms; "
                 "%llu sent, %llu arrived, %llu players not paired or dropped\n",
-                matches, seconds, 100.0 * (after.cpu_s - before.cpu_s) / elapsed, after.rss_mb, idle.rss_mb,
+                matches, seconds, servers.c_str(), 100.0 * (after.cpu_s - before.cpu_s) / elapsed, after.rss_mb, idle.rss_mb,
                 matches == 0 ? 0.0 : 1024.0 * (after.rss_mb - idle.rss_mb) / double(matches),
                 double(received) / elapsed, at(0.5), at(0.99), at(1.0), static_cast<unsigned long long>(sent),
                 static_cast<unsigned long long>(received), static_cast<unsigned long long>(gone));

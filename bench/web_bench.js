@@ -13,16 +13,21 @@ const h = require('../tests/web/harness.js');
 const BUILD = process.env.WEB_BUILD;
 const SECONDS = Number(process.env.WEB_BENCH_SECONDS || 5);
 
+// The bytes sent for the files: as built, and the build's gzip and Brotli copies beside them, which
+// ./play-web's server sends as they are (compressed here for an earlier build that made none).
 function transfer(files) {
   let raw = 0, gzip = 0, brotli = 0;
+  const copy = (file, suffix, compress) => {
+    const made = path.join(BUILD, file + suffix);
+    return fs.existsSync(made) ? fs.statSync(made).size : compress(fs.readFileSync(path.join(BUILD, file))).length;
+  };
   for (const file of files) {
-    const bytes = fs.readFileSync(path.join(BUILD, file));
-    raw += bytes.length;
-    gzip += zlib.gzipSync(bytes, {level: 9}).length;
-    brotli += zlib.brotliCompressSync(bytes).length;
+    raw += fs.statSync(path.join(BUILD, file)).size;
+    gzip += copy(file, '.gz', (bytes) => zlib.gzipSync(bytes, {level: 9}));
+    brotli += copy(file, '.br', (bytes) => zlib.brotliCompressSync(bytes));
   }
   const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
-  return `${kb(raw)} as built, ${kb(gzip)} with gzip -9, ${kb(brotli)} with Brotli`;
+  return `${kb(raw)} as built, ${kb(gzip)} with gzip, ${kb(brotli)} with Brotli`;
 }
 
 // The processor time of the page's main thread (the program, its JavaScript, the drawing) and of
@@ -93,10 +98,14 @@ async function measureShare(browser, page, seconds) {
   return {main: median(main), all: median(all), pictures};
 }
 
-// Two floors of this browser on this machine, which say what any page pays for waking as the game
-// does: a page whose script wakes once a tick (55 ms) and does nothing, and one that also changes
-// a falling piece's rectangle in each well of a 640 x 350 canvas a tick, in turn red and blue, the
-// canvas shown at its own size.
+// Three floors of this browser on this machine, which say what any page pays for waking and drawing
+// as the game does: a page whose script wakes once a tick (55 ms) and does nothing; one that also
+// changes a falling piece's rectangle in each well of a 640 x 350 canvas a tick, in turn red and
+// blue, the canvas shown at its own size; and one that wakes once a tick and draws as many
+// pictures a second as the game does with pieces falling (one every tenth tick, each piece a cell
+// of 14 lines further down) on a canvas as large as the game's picture on the screen
+// (pictures.html?w=&h=, in CSS pixels), the cheapest of the shapes tried (a 640 x 350 canvas that
+// the browser scales up costs more, one at the game's whole multiple as much as the game's).
 const TICK_MS = 54.9;
 const FLOORS = {
   'wake.html': `<!DOCTYPE html><title>wake</title><script>
@@ -114,6 +123,30 @@ const FLOORS = {
       context.fillRect(80, 55, 32, 42);
       context.fillRect(528, 55, 32, 42);
       ++window.programPage.frames;
+      setTimeout(tick, ${TICK_MS});
+    })();
+  </script>`,
+  'pictures.html': `<!DOCTYPE html><title>pictures</title><body style="margin:0;background:#000">
+    <canvas id="c"></canvas><script>
+    window.programPage = {frames: 0};
+    var canvas = document.getElementById('c'), query = new URLSearchParams(location.search);
+    canvas.width = Number(query.get('w'));
+    canvas.height = Number(query.get('h'));
+    var context = canvas.getContext('2d');
+    context.scale(canvas.width / 640, canvas.height / 350);
+    var ticks = 0, row = 0;
+    function pieces(colour) {
+      context.fillStyle = colour;
+      context.fillRect(80, 15 + 14 * row, 32, 42);
+      context.fillRect(528, 15 + 14 * row, 32, 42);
+    }
+    (function tick() {
+      if (++ticks % 10 === 0) {
+        pieces('#000');
+        row = (row + 1) % 20;
+        pieces('#f00');
+        ++window.programPage.frames;
+      }
       setTimeout(tick, ${TICK_MS});
     })();
   </script>`,
@@ -231,9 +264,16 @@ async function replays(browser, url) {
     await h.press(page, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
     await h.press(page, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'KeyP']);
     await h.waitForFirstPieces(page);
-    console.log('with pieces falling:  ' + beside(await measureShare(browser, page, SECONDS), draw));
-    const editor = await h.open(browser, site.url + 'editor.html');
+    const pieces = await measureShare(browser, page, SECONDS);
+    const shown = await page.$eval('#display', (e) => [e.getBoundingClientRect().width, e.getBoundingClientRect().height].map(Math.round));
+    // Every page of the browser counts: the game's is closed before the floor is measured.
     await page.close();
+    const pictures = await floorShare(browser, `${floorSite.url}pictures.html?w=${shown[0]}&h=${shown[1]}`, SECONDS);
+    console.log(`floor: a bare page drawing as often, at ${shown[0]} x ${shown[1]}: ` + shareLine(pictures));
+    console.log('with pieces falling:  ' + beside(pieces, pictures));
+    console.log('   beside the floor changing two rectangles a tick: all browser processes ' +
+      `${pieces.all.toFixed(2)}% (floor ${draw.all.toFixed(2)}%, ${draw.pictures.toFixed(1)} pictures a second)`);
+    const editor = await h.open(browser, site.url + 'editor.html');
     await h.press(editor, ['Enter', 'Enter'], 150);
     await h.sleep(1000);
     console.log('the editor, editing:  ' + await coreShare(browser, editor, SECONDS));

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "server/enet_listener.h"
+#include "server/event_loop.h"
 #include "server/relay_server.h"
 #include "server/websocket_listener.h"
 
@@ -25,16 +25,13 @@ struct Server {
         options.port = 0;
         options.max_clients = 8;
         std::string error;
-        enet = EnetListener::open("127.0.0.1", 0, options.max_clients, relay, error);
-        if (enet != nullptr) {
-            websocket = WebSocketListener::open(options, relay, *enet, error);
-        }
+        websocket = WebSocketListener::open(options, relay, loop, error);
         if (websocket == nullptr) {
             std::abort();
         }
     }
     RelayServer relay;
-    std::unique_ptr<EnetListener> enet;
+    EventLoop loop;
     std::unique_ptr<WebSocketListener> websocket;
 };
 
@@ -71,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         --size;
     }
     for (int round = 0; round < 3; ++round) {
-        server.websocket->service_once();
+        server.loop.serve_ready();
         drain(pair[1]);
     }
     size_t sent = 0;
@@ -81,16 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         sent += static_cast<size_t>(n);
-        server.websocket->service_once();
+        server.loop.serve_ready();
         drain(pair[1]);
     }
     for (int round = 0; round < 3; ++round) {
-        server.websocket->service_once();
+        server.loop.serve_ready();
         drain(pair[1]);
     }
     close(pair[1]);
     for (int round = 0; round < 3; ++round) {
-        server.websocket->service_once();
+        server.loop.serve_ready();
     }
     if (server.relay.clients() > 8) {
         std::abort();

@@ -11,11 +11,9 @@
 #include "game/computer/computer_opponent.h"
 #include "game/computer/computer_seats.h"
 #include "game/match/program_run.h"
-#ifndef PAIRFALL_NO_NETWORK
 #include "game/net/net_session.h"
 #include "game/net/watch_feed.h"
 #include "game/net/watch_session.h"
-#endif
 #include "game/options/net_address.h"
 #include "game/options/options.h"
 #include "game/replay/play_options.h"
@@ -31,7 +29,6 @@ namespace {
 
 std::string replay_path;
 
-#ifndef PAIRFALL_NO_NETWORK
 // The relay server: the command line's, else pairfall.ini's, else the default.
 void choose_server(std::string& name, uint16_t& port)
 {
@@ -45,27 +42,22 @@ void choose_server(std::string& name, uint16_t& port)
         port = options().ini_server_port;
     }
 }
-#endif
 
 int play()
 {
     const std::unique_ptr<Backend> backend = program_backend("pairfall");
     boot_machine(*backend);
     if (options().net_role != NetRole::NONE) {
-#ifdef PAIRFALL_NO_NETWORK
-        std::fprintf(stderr, "pairfall: this build plays on one machine: no --host or --join\n");
-        return 2;
-#else
         NetworkPlay play;
         play.role = options().net_role;
         play.host_name = options().net_host;
         play.port = options().net_port;
         play.by_code = options().net_by_code;
         play.code = options().net_code;
+        play.rated = options().rated_against_computer;
         choose_server(play.server_name, play.server_port);
         play.record_file = options().record_file;
         return play_network_game(*backend, play);
-#endif
     }
     const auto gs = std::make_unique<GameState>();
     // The computer's keys go into the input stream beside the keyboard's, and so into the
@@ -81,7 +73,6 @@ int play()
     return status;
 }
 
-#ifndef PAIRFALL_NO_NETWORK
 // A match of others followed through the relay server, in the window, at the replay's pace.
 int watch()
 {
@@ -95,13 +86,6 @@ int watch()
         return backend->play_back(&feed, &pace) ? std::move(backend) : nullptr;
     });
 }
-#else
-int watch()
-{
-    std::fprintf(stderr, "pairfall: this build plays on one machine: no --watch\n");
-    return 2;
-}
-#endif
 
 // The recording in the window, at the pace the user steers. Stopped by the user, it says where;
 // run to its end, it says what --verify says of it, and the window keeps the last picture of a run

@@ -23,6 +23,9 @@ constexpr uint32_t TIMEOUT_MAX_MS = 5000;
 constexpr size_t MAX_WAITING_DATA = 2 * (1 + MAX_RELAYED_BYTES);
 
 constexpr uint32_t DISCONNECT_LEFT = 1;
+// A host that nothing woke for this long is looked at for its own business: resends go out about
+// a round trip after the send, and on a quiet host nothing else would make them.
+constexpr uint64_t QUIET_SERVICE_MS = 10;
 
 void count_down(ENetPacket* packet);
 
@@ -141,7 +144,7 @@ EnetListener::~EnetListener()
 }
 
 std::unique_ptr<EnetListener> EnetListener::open(const std::string& bind_address, uint16_t port, size_t max_clients,
-                                                 RelayServer& relay, std::string& error)
+                                                 RelayServer& relay, std::string& error, bool shared)
 {
     if (!enet_ready()) {
         error = "the network cannot be started";
@@ -154,7 +157,7 @@ std::unique_ptr<EnetListener> EnetListener::open(const std::string& bind_address
         error = "no address " + bind_address;
         return nullptr;
     }
-    if (!port_is_free(address)) {
+    if (!shared && !port_is_free(address)) {
         error = "UDP port " + std::to_string(port) + " is taken or cannot be opened: " + std::strerror(errno);
         return nullptr;
     }
@@ -162,6 +165,7 @@ std::unique_ptr<EnetListener> EnetListener::open(const std::string& bind_address
     const size_t count = std::max<size_t>(1, (max_clients + PLAYERS_PER_HOST - 1) / PLAYERS_PER_HOST);
     const size_t peers = std::min(ENET_PEER_LIMIT, (max_clients * ROOM_PER_HOST / 2 + count - 1) / count);
     listener->sent_ = std::make_unique<char[]>(count);
+    listener->serviced_ms_.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
         ENetHost* host = open_host(address, peers);
         if (host == nullptr) {
@@ -173,20 +177,13 @@ std::unique_ptr<EnetListener> EnetListener::open(const std::string& bind_address
     return listener;
 }
 
-std::vector<int> EnetListener::sockets() const
-{
-    std::vector<int> sockets;
-    for (const ENetHost* host : hosts_) {
-        sockets.push_back(host->socket);
-    }
-    return sockets;
-}
-
 // One look at the host: ENet reads what has come (up to 256 datagrams), sends what is due and
 // acknowledges, walking all of the host's peers twice on the way; the events it found are then
 // taken without another walk. What is still unread makes the socket wake the loop again.
-void EnetListener::take_events(ENetHost* host, uint64_t now_ms)
+void EnetListener::take_events(size_t index, uint64_t now_ms)
 {
+    ENetHost* host = hosts_[index];
+    serviced_ms_[index] = now_ms;
     ENetEvent event{};
     for (int got = enet_host_service(host, &event, 0); got > 0; got = enet_host_check_events(host, &event)) {
         auto* link = static_cast<PeerLink*>(event.peer->data);
@@ -194,7 +191,7 @@ void EnetListener::take_events(ENetHost* host, uint64_t now_ms)
         case ENET_EVENT_TYPE_CONNECT: {
             link = new PeerLink;
             link->peer = event.peer;
-            link->sent = &sent_[size_t(std::find(hosts_.begin(), hosts_.end(), host) - hosts_.begin())];
+            link->sent = &sent_[index];
             event.peer->data = link;
             enet_peer_timeout(event.peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
             char ip[64] = {};
@@ -244,18 +241,27 @@ void EnetListener::flush_sent()
 
 void EnetListener::service(uint64_t now_ms)
 {
-    for (ENetHost* host : hosts_) {
-        take_events(host, now_ms);
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        take_events(i, now_ms);
     }
     flush_sent();
 }
 
-void EnetListener::service_socket(int socket, uint64_t now_ms)
+void EnetListener::service_quiet(uint64_t now_ms)
 {
     for (size_t i = 0; i < hosts_.size(); ++i) {
-        if (hosts_[i]->socket == socket) {
-            take_events(hosts_[i], now_ms);
+        if (now_ms - serviced_ms_[i] >= QUIET_SERVICE_MS) {
+            take_events(i, now_ms);
         }
     }
-    flush_sent();
+}
+
+void EnetListener::serve_in(EventLoop& loop)
+{
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+        loop.watch(hosts_[i]->socket, [this, i] { take_events(i, EventLoop::now_ms()); });
+    }
+    // Half the period, so that no host goes much longer than it without a look.
+    loop.every(QUIET_SERVICE_MS / 2, [this] { service_quiet(EventLoop::now_ms()); });
+    loop.after_each_pass([this] { flush_sent(); });
 }

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "server/enet_listener.h"
+#include "server/event_loop.h"
+#include "server/rated/rated_matches.h"
+#include "server/rated/rated_play.h"
 #include "server/relay_server.h"
 #include "server/server_options.h"
 #include "server/shared_codes.h"
@@ -18,14 +22,19 @@ namespace {
 
 constexpr std::string_view PROGRAM = "pairfall-server";
 
+// The relay's own look (time-outs, pings, expiries), and how often a slice of the watchers is
+// served (each watcher every RelayServer::WATCH_SLICES of them).
+constexpr uint64_t RELAY_TICK_MS = 100;
+constexpr uint64_t WATCH_SLICE_MS = 10;
+
 volatile std::sig_atomic_t stopping = 0;
-WebSocketListener* listener = nullptr;
+EventLoop* running = nullptr;
 
 void stop(int)
 {
     stopping = 1;
-    if (listener != nullptr) {
-        listener->wake();
+    if (running != nullptr) {
+        running->wake();
     }
 }
 
@@ -71,6 +80,11 @@ int main(int argc, char** argv)
     // A match's messages are small but for the files at its start, which the burst holds.
     limits.bytes_per_second = std::max<uint64_t>(limits.bytes_per_second, 512 * chosen.max_rate);
     limits.min_watch_delay_ms = chosen.least_watch_delay_s * 1000;
+    EventLoop loop;
+    if (!loop.ready()) {
+        print_argument_error(PROGRAM, "the system gives no event loop (epoll)");
+        return 1;
+    }
     std::string error;
     std::unique_ptr<SharedCodes> shared;
     if (!chosen.redis.empty()) {
@@ -83,26 +97,51 @@ int main(int argc, char** argv)
         shared = std::make_unique<SharedCodes>(*redis, *parse_relay_address(public_address_of(chosen)));
         shared->start(1000);
     }
+    // Rated play only where the operator gave the list a place; without it the server writes no file.
+    std::unique_ptr<RatedPlay> rated;
+    if (!chosen.database.empty()) {
+        std::error_code failed;
+        rated = open_rated_play(chosen.database, chosen.game_data, std::filesystem::read_symlink("/proc/self/exe", failed),
+                                PAIRFALL_DATA_FROM_PROGRAM, error);
+        if (rated == nullptr) {
+            print_argument_error(PROGRAM, error);
+            return 1;
+        }
+    }
     RelayServer relay(limits);
     relay.share_codes(shared.get());
+    std::unique_ptr<RatedMatches> rated_matches;
+    if (rated != nullptr) {
+        rated_matches = std::make_unique<RatedMatches>(*rated->worker);
+        relay.take_rated_reports(rated_matches.get());
+        // An answer goes out as soon as the worker has it, not at the relay's next tick.
+        loop.watch(rated->worker->wake_fd(),
+                   [&relay, &rated_matches] { rated_matches->look(relay, EventLoop::now_ms()); });
+    }
     const std::unique_ptr<EnetListener> enet =
-        EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error);
+        EnetListener::open(chosen.bind_address, chosen.port, chosen.max_clients, relay, error, chosen.share_port);
     if (enet == nullptr) {
         print_argument_error(PROGRAM, error);
         return 1;
     }
-    const std::unique_ptr<WebSocketListener> websocket = WebSocketListener::open(chosen, relay, *enet, error);
+    const std::unique_ptr<WebSocketListener> websocket = WebSocketListener::open(chosen, relay, loop, error);
     if (websocket == nullptr) {
         print_argument_error(PROGRAM, error);
         return 1;
     }
-    listener = websocket.get();
+    enet->serve_in(loop);
+    loop.every(WATCH_SLICE_MS, [&relay] {
+        relay.serve_watchers(EventLoop::now_ms());
+        relay.serve_directory(EventLoop::now_ms());
+    });
+    loop.every(RELAY_TICK_MS, [&relay] { relay.tick(EventLoop::now_ms()); });
+    running = &loop;
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
     std::signal(SIGPIPE, SIG_IGN);
     std::printf("%.*s: listening on port %u: UDP for the game, TCP for the page's WebSocket%s\n", int(PROGRAM.size()),
                 PROGRAM.data(), unsigned(chosen.port), chosen.certificate.empty() ? "" : " over TLS");
     std::fflush(stdout);
-    websocket->run(stopping);
+    loop.run(stopping);
     return 0;
 }

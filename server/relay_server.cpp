@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/net/relay_messages.h"
 #include "game/options/invite_code.h"
 
 namespace {
@@ -60,6 +61,13 @@ void RelayServer::send(Client& client, const RelayMessage& message)
     client.link->send(encode_relay(message), true);
 }
 
+void RelayServer::send_rated(ClientId id, std::span<const uint8_t> packet)
+{
+    if (const auto found = clients_.find(id); found != clients_.end()) {
+        found->second.link->send(packet, true);
+    }
+}
+
 void RelayServer::received(ClientId id, std::span<const uint8_t> packet, bool reliable, uint64_t now_ms)
 {
     const auto found = clients_.find(id);
@@ -83,6 +91,11 @@ void RelayServer::received(ClientId id, std::span<const uint8_t> packet, bool re
         if (other.link->queued_bytes() > limits_.max_queued_bytes) {
             drop(client.other, PeerGone::LEFT);
         }
+        return;
+    }
+    if (rated_ != nullptr && client.stage == Stage::PAIRED && !packet.empty() && packet.size() <= MAX_RATED_END_BYTES &&
+        packet[0] == RATED_END_TYPE && decode_rated_end(packet)) {
+        rated_->reported(id, client.other, client.side, client.address, client.match->record, packet, now_ms);
         return;
     }
     const std::optional<RelayMessage> message = decode_relay(packet);
@@ -227,6 +240,9 @@ void RelayServer::forget(ClientId id)
         return;
     }
     Client& client = found->second;
+    if (rated_ != nullptr && client.stage == Stage::PAIRED) {
+        rated_->gone(id);
+    }
     if (client.stage == Stage::WAITING) {
         waiting_.erase(client.code);
     }
@@ -461,6 +477,9 @@ void RelayServer::tell_peer_link(Client& client, const Client& other, uint64_t n
 void RelayServer::tick(uint64_t now_ms)
 {
     now_ms_ = std::max(now_ms_, now_ms);
+    if (rated_ != nullptr) {
+        rated_->look(*this, now_ms);
+    }
     std::vector<std::pair<ClientId, RelayRefusal>> refusals;
     std::vector<ClientId> silent;
     for (auto& [id, client] : clients_) {

@@ -30,6 +30,19 @@ public:
     virtual uint32_t round_trip_spread_ms() const = 0;
 };
 
+// Where the relay hands what a rated match says (server/rated): a player's report of his match's
+// end, with the match's record as the relay kept it, and the players that left. It answers each
+// later, through RelayServer::send_rated, when the relay looks (every tick).
+class RelayServer;
+class RatedReports {
+public:
+    virtual ~RatedReports() = default;
+    virtual void reported(uint64_t player, uint64_t other, uint8_t side, const std::string& address,
+                          const MatchRecord& record, std::span<const uint8_t> packet, uint64_t now_ms) = 0;
+    virtual void gone(uint64_t player) = 0;
+    virtual void look(RelayServer& relay, uint64_t now_ms) = 0;
+};
+
 // Every bound the relay keeps. The defaults are the server's; the tests shorten the times.
 struct RelayLimits {
     size_t max_clients = 12000;
@@ -106,6 +119,10 @@ public:
     size_t watchers() const { return watchers_; }
     // Matches kept: waiting, played, or ended and still watched.
     size_t kept_matches() const { return matches_.size(); }
+    // Rated matches go to reports; without it a report is no message of the relay's.
+    void take_rated_reports(RatedReports* reports) { rated_ = reports; }
+    // A packet to a player still here; nothing for one who is gone.
+    void send_rated(ClientId id, std::span<const uint8_t> packet);
     // A fixed sequence of codes instead of the system's random source, for the tests.
     void use_code_seed(uint64_t seed) { test_codes_.emplace(seed); }
     // Codes shared with other servers (shared_codes.h): each new code claimed there, each code
@@ -198,4 +215,5 @@ private:
     std::optional<std::mt19937_64> test_codes_;
     CodeDirectory* directory_ = nullptr;
     std::unordered_set<uint64_t> claiming_;   // codes asked of the directory, not yet answered
+    RatedReports* rated_ = nullptr;
 };

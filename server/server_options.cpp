@@ -72,6 +72,12 @@ bool set_least_watch_delay(ServerOptions& options, std::string_view value)
     return parse_number(value, 0, MAX_WATCH_DELAY_S, options.least_watch_delay_s);
 }
 
+bool set_share_port(ServerOptions& options, std::string_view)
+{
+    options.share_port = true;
+    return true;
+}
+
 bool set_redis(ServerOptions& options, std::string_view value)
 {
     options.redis = std::string(value);
@@ -82,6 +88,18 @@ bool set_public_address(ServerOptions& options, std::string_view value)
 {
     options.public_address = std::string(value);
     return parse_relay_address(value).has_value();
+}
+
+bool set_database(ServerOptions& options, std::string_view value)
+{
+    options.database = std::string(value);
+    return !value.empty();
+}
+
+bool set_game_data(ServerOptions& options, std::string_view value)
+{
+    options.game_data = std::string(value);
+    return !value.empty();
 }
 
 constexpr Flag<ServerOptions> FLAGS[] = {
@@ -103,6 +121,13 @@ constexpr Flag<ServerOptions> FLAGS[] = {
      "with --redis: where the other servers send players to for the matches here (the --bind address and --port "
      "unless given)",
      set_public_address},
+    {"--share-port", "", "let other pairfall-server processes of this user listen on the same port", set_share_port},
+    {"--database", "FILE|postgresql://...",
+     "rate the matches played as rated on one list kept here: an SQLite file, made if missing, or a PostgreSQL "
+     "database that several servers share (no rated play unless given)",
+     set_database},
+    {"--game-data", "DIRECTORY", "the game's data files that rated matches are checked with (the installed ones)",
+     set_game_data},
 };
 
 }  // namespace
@@ -114,12 +139,18 @@ std::string server_options_conflict(const ServerOptions& chosen)
     if (chosen.certificate.empty() != chosen.key.empty()) {
         return "--certificate and --key go together";
     }
+    if (chosen.share_port && !chosen.certificate.empty()) {
+        return "--share-port does not go with --certificate: the page's TLS is then for a proxy in front";
+    }
     if (!chosen.public_address.empty() && chosen.redis.empty()) {
         return "--public-address goes with --redis";
     }
     if (!chosen.redis.empty() && !parse_relay_address(public_address_of(chosen))) {
         return "--redis needs --public-address HOST:PORT or --bind ADDRESS: the address the other servers send players "
                "to";
+    }
+    if (!chosen.game_data.empty() && chosen.database.empty()) {
+        return "--game-data goes with --database";
     }
     return {};
 }

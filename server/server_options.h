@@ -20,6 +20,12 @@ struct ServerOptions {
     // address they send players to for the matches carried here.
     std::string redis;
     std::string public_address;
+    bool share_port = false;      // other processes of this user may serve the port too
+    // Rated matches: the rating list's store (an SQLite file, or postgresql://...), empty for no
+    // rated play; the game's read-only data files the checker replays with, empty for the
+    // installed ones.
+    std::string database;
+    std::string game_data;
 };
 
 // The address other servers send players to: --public-address, or else the bound address and port.

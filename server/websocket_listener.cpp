@@ -1,9 +1,13 @@
 #include "server/websocket_listener.h"
 
+#include <arpa/inet.h>
 #include <libwebsockets.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -11,12 +15,6 @@
 namespace {
 
 constexpr const char* RELAY_PROTOCOL = "pairfall-relay";
-constexpr const char* ENET_SOCKET = "enet-socket";
-// How often all of ENet's hosts are serviced (resends, pings, time-outs) and a slice of the
-// watchers is served, and the relay's own look; a host's socket with something to read wakes the
-// loop at once besides.
-constexpr lws_usec_t ENET_SERVICE_US = 10 * LWS_US_PER_MS;
-constexpr lws_usec_t RELAY_TICK_US = 100 * LWS_US_PER_MS;
 // A frame arrives in pieces of at most this; a message is put together up to its bound.
 constexpr size_t RECEIVE_PIECE = 4096;
 // The handshake of a connection that never becomes a WebSocket, and the last words of one the
@@ -26,12 +24,7 @@ constexpr int IDLE_HTTP_SECONDS = 2;
 constexpr int CLOSE_SECONDS = 5;
 constexpr size_t MAX_HEADER_BYTES = 2048;
 
-uint64_t now_ms()
-{
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
+uint64_t now_ms() { return EventLoop::now_ms(); }
 
 // A page's connection. It lives from the WebSocket's establishment to its close.
 struct SocketLink : RelayLink {
@@ -75,24 +68,26 @@ struct Session {
 
 struct WebSocketListener::Loop {
     RelayServer& relay;
-    EnetListener& enet;
     lws_context* context = nullptr;
-    // The list entry first, so that lws's pointer to it is a pointer to the timer.
-    struct Timer {
-        lws_sorted_usec_list_t entry{};
-        Loop* loop = nullptr;
-    };
-    Timer enet_timer, relay_timer;
     std::vector<lws_protocols> protocols;
-    // ENet's socket for each descriptor that lws was given.
-    std::vector<std::pair<int, int>> enet_sockets;
+    void* foreign_loops[1] = {nullptr};
+    // The port's TCP socket where other processes share it, ours rather than lws's.
+    int shared_listener = -1;
+    EventLoop* event_loop = nullptr;
 
-    Loop(RelayServer& r, EnetListener& e) : relay(r), enet(e) {}
+    explicit Loop(RelayServer& r) : relay(r) {}
+    ~Loop()
+    {
+        if (shared_listener >= 0) {
+            event_loop->forget(shared_listener);
+            ::close(shared_listener);
+        }
+    }
+    void accept_shared();
 
     static Loop& of(lws* wsi) { return *static_cast<Loop*>(lws_context_user(lws_get_context(wsi))); }
 
     int on_relay(lws* wsi, lws_callback_reasons reason, Session* session, void* in, size_t length);
-    int on_enet(lws* wsi, lws_callback_reasons reason);
     void established(lws* wsi, Session& session);
     void receive(lws* wsi, SocketLink& link, std::span<const uint8_t> piece);
     int writeable(lws* wsi, SocketLink& link);
@@ -193,17 +188,58 @@ int WebSocketListener::Loop::on_relay(lws* wsi, lws_callback_reasons reason, Ses
     }
 }
 
-int WebSocketListener::Loop::on_enet(lws* wsi, lws_callback_reasons reason)
+namespace {
+
+// lws (4.1) cannot share its listening socket with other processes: where the port is shared, the
+// socket is ours, with SO_REUSEPORT, and each connection it takes is handed to lws as lws's own
+// would be.
+int open_shared_listener(const std::string& bind_address, uint16_t port)
 {
-    if (reason == LWS_CALLBACK_RAW_RX_FILE) {
-        const int given = lws_get_socket_fd(wsi);
-        for (const auto& [adopted, own] : enet_sockets) {
-            if (adopted == given) {
-                enet.service_socket(own, now_ms());
-            }
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        return -1;
+    }
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if ((!bind_address.empty() && inet_pton(AF_INET, bind_address.c_str(), &address.sin_addr) != 1) ||
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+        bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, SOMAXCONN) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// The keep-alive that lws gives the connections it accepts itself.
+void keep_alive(int socket)
+{
+    const int on = 1, idle_s = 30, interval_s = 10, probes = 3;
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+}  // namespace
+
+void WebSocketListener::Loop::accept_shared()
+{
+    lws_vhost* vhost = lws_get_vhost_by_name(context, "default");
+    for (int taken = accept4(shared_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC); taken >= 0;
+         taken = accept4(shared_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) {
+        keep_alive(taken);
+        if (vhost == nullptr) {
+            ::close(taken);
+        } else {
+            // lws closes what it could not take.
+            lws_adopt_socket_vhost(vhost, taken);
         }
     }
-    return 0;
 }
 
 namespace {
@@ -211,37 +247,6 @@ namespace {
 int relay_callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t length)
 {
     return WebSocketListener::Loop::of(wsi).on_relay(wsi, reason, static_cast<Session*>(user), in, length);
-}
-
-int enet_callback(lws* wsi, lws_callback_reasons reason, void*, void*, size_t)
-{
-    // The vhost's own calls come before any socket is adopted.
-    if (lws_get_context(wsi) == nullptr || lws_context_user(lws_get_context(wsi)) == nullptr) {
-        return 0;
-    }
-    return WebSocketListener::Loop::of(wsi).on_enet(wsi, reason);
-}
-
-WebSocketListener::Loop* loop_of(lws_sorted_usec_list_t* entry)
-{
-    return reinterpret_cast<WebSocketListener::Loop::Timer*>(entry)->loop;
-}
-
-void enet_due(lws_sorted_usec_list_t* entry)
-{
-    WebSocketListener::Loop* loop = loop_of(entry);
-    loop->relay.serve_watchers(now_ms());
-    loop->relay.serve_directory(now_ms());
-    loop->enet.service(now_ms());
-    lws_sul_schedule(loop->context, 0, entry, enet_due, ENET_SERVICE_US);
-}
-
-void relay_due(lws_sorted_usec_list_t* entry)
-{
-    WebSocketListener::Loop* loop = loop_of(entry);
-    loop->relay.tick(now_ms());
-    loop->enet.service(now_ms());
-    lws_sul_schedule(loop->context, 0, entry, relay_due, RELAY_TICK_US);
 }
 
 }  // namespace
@@ -256,18 +261,18 @@ WebSocketListener::~WebSocketListener()
 }
 
 std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& options, RelayServer& relay,
-                                                           EnetListener& enet, std::string& error)
+                                                           EventLoop& event_loop, std::string& error)
 {
     // Only what goes wrong is said, on standard error; lws's own chatter is not.
     lws_set_log_level(LLL_ERR, nullptr);
-    auto loop = std::make_unique<Loop>(relay, enet);
+    auto loop = std::make_unique<Loop>(relay);
     loop->protocols = {
         {RELAY_PROTOCOL, relay_callback, sizeof(Session), RECEIVE_PIECE, 0, nullptr, 0},
-        {ENET_SOCKET, enet_callback, 0, 0, 0, nullptr, 0},
         {nullptr, nullptr, 0, 0, 0, nullptr, 0},
     };
     lws_context_creation_info info{};
-    info.port = options.port == 0 ? CONTEXT_PORT_NO_LISTEN : options.port;
+    const bool shared = options.share_port && options.port != 0;
+    info.port = options.port == 0 || shared ? CONTEXT_PORT_NO_LISTEN : options.port;
     info.iface = options.bind_address.empty() ? nullptr : options.bind_address.c_str();
     info.protocols = loop->protocols.data();
     info.gid = static_cast<gid_t>(-1);
@@ -282,7 +287,11 @@ std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& 
     info.ka_time = 30;
     info.ka_probes = 3;
     info.ka_interval = 10;
-    info.options = LWS_SERVER_OPTION_DISABLE_IPV6;
+    // lws waits in the server's own loop (libev, on epoll), not in a poll() of its own over all
+    // its connections.
+    info.options = LWS_SERVER_OPTION_DISABLE_IPV6 | LWS_SERVER_OPTION_LIBEV;
+    loop->foreign_loops[0] = event_loop.native();
+    info.foreign_loops = loop->foreign_loops;
     if (!options.certificate.empty()) {
         info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
         info.ssl_cert_filepath = options.certificate.c_str();
@@ -296,35 +305,22 @@ std::unique_ptr<WebSocketListener> WebSocketListener::open(const ServerOptions& 
                           options.certificate + " and the key " + options.key;
         return nullptr;
     }
-    lws_vhost* vhost = lws_get_vhost_by_name(loop->context, "default");
-    for (const int socket : enet.sockets()) {
-        // lws closes what it adopted; ENet keeps its own descriptor.
-        lws_sock_file_fd_type fd{};
-        fd.filefd = dup(socket);
-        loop->enet_sockets.emplace_back(fd.filefd, socket);
-        if (vhost == nullptr || lws_adopt_descriptor_vhost(vhost, LWS_ADOPT_RAW_FILE_DESC, fd, ENET_SOCKET, nullptr) == nullptr) {
-            error = "the UDP sockets cannot be served";
+    if (shared) {
+        loop->shared_listener = open_shared_listener(options.bind_address, options.port);
+        if (loop->shared_listener < 0) {
+            error = "TCP port " + std::to_string(options.port) + " cannot be shared: " + std::strerror(errno);
+            lws_context_destroy(loop->context);
             return nullptr;
         }
+        loop->event_loop = &event_loop;
+        Loop* taker = loop.get();
+        event_loop.watch(loop->shared_listener, [taker] { taker->accept_shared(); });
     }
-    loop->enet_timer.loop = loop->relay_timer.loop = loop.get();
-    lws_sul_schedule(loop->context, 0, &loop->enet_timer.entry, enet_due, ENET_SERVICE_US);
-    lws_sul_schedule(loop->context, 0, &loop->relay_timer.entry, relay_due, RELAY_TICK_US);
     return std::unique_ptr<WebSocketListener>(new WebSocketListener(std::move(loop)));
 }
-
-void WebSocketListener::run(const volatile std::sig_atomic_t& stopping)
-{
-    while (stopping == 0 && lws_service(loop_->context, 0) >= 0) {
-    }
-}
-
-void WebSocketListener::wake() { lws_cancel_service(loop_->context); }
 
 bool WebSocketListener::adopt(int socket)
 {
     lws_vhost* vhost = lws_get_vhost_by_name(loop_->context, "default");
     return vhost != nullptr && lws_adopt_socket_vhost(vhost, socket) != nullptr;
 }
-
-void WebSocketListener::service_once() { lws_service(loop_->context, 0); }

@@ -1,6 +1,10 @@
 #include "game/net/enet_transport.h"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -403,4 +407,45 @@ void EnetTransport::close()
         enet_host_flush(link_->host);
     }
     link_->state = LinkState::LEFT;
+}
+
+std::unique_ptr<Transport> connect_to_server(const std::string& name, uint16_t port, uint32_t timeout_ms,
+                                             const KeepWaiting& keep_waiting, std::string& error)
+{
+    return EnetTransport::join(name, port, timeout_ms, keep_waiting, error);
+}
+
+std::unique_ptr<Transport> wait_for_guest(uint16_t port, const std::string& bind_address,
+                                          const KeepWaiting& keep_waiting, std::string& error)
+{
+    return EnetTransport::host(port, bind_address, keep_waiting, error);
+}
+
+std::unique_ptr<Transport> connect_to_host(const std::string& name, uint16_t port, uint32_t timeout_ms,
+                                           const KeepWaiting& keep_waiting, std::string& error)
+{
+    return EnetTransport::join(name, port, timeout_ms, keep_waiting, error);
+}
+
+void pause_before_retry(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string own_addresses()
+{
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) {
+        return {};
+    }
+    std::string list;
+    for (const ifaddrs* entry = all; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
+            list += (list.empty() ? "" : "  ") + std::string(text);
+        }
+    }
+    freeifaddrs(all);
+    return list;
 }

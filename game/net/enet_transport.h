@@ -80,9 +80,9 @@ public:
     bool round_trip_settled() const override;
     void close() override;
 
-    static constexpr uint32_t WAIT_MS = 50;
+    static constexpr uint32_t WAIT_MS = LINK_WAIT_MS;
     // The error of a join that keep_waiting stopped.
-    static constexpr const char* STOPPED = "stopped";
+    static constexpr const char* STOPPED = LINK_STOPPED;
 
 private:
     explicit EnetTransport(std::unique_ptr<EnetLink> link);

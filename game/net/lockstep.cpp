@@ -67,7 +67,7 @@ void Lockstep::add_local_for(uint32_t wanted_tick, uint16_t within_us_seen, Inpu
     const auto same_tick = std::count_if(own_pending_.begin(), own_pending_.end(),
                                          [tick](const StampedInput& event) { return event.tick == tick; });
     // No keyboard sends this many in one tick; the bound keeps every bundle within its size.
-    if (same_tick < MAX_TICK_EVENTS) {
+    if (static_cast<size_t>(same_tick) < MAX_TICK_EVENTS) {
         own_pending_.push_back({tick, static_cast<uint16_t>(within_us), kind, a, b});
     }
 }

@@ -1,9 +1,5 @@
 #include "game/net/net_session.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,14 +12,16 @@
 #include "common/system_services.h"
 #include "common/text_cells.h"
 #include "common/video_services.h"
+#include "game/comforts/rating_secret.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_watch.h"
 #include "game/match/match_state.h"
 #include "game/match/program_run.h"
-#include "game/net/enet_transport.h"
+#include "game/net/transport.h"
 #include "game/net/guest_directory.h"
 #include "game/net/lockstep_backend.h"
 #include "game/net/net_start.h"
+#include "game/net/rated_online.h"
 #include "game/net/relay_transport.h"
 #include "game/options/invite_code.h"
 #include "game/replay/play_options.h"
@@ -86,28 +84,6 @@ void hold_line(std::string_view text)
     }
 }
 
-// The machine's own addresses (IPv4, not loopback), for the player to give to a friend.
-std::string own_addresses()
-{
-    ifaddrs* all = nullptr;
-    if (getifaddrs(&all) != 0) {
-        return {};
-    }
-    std::string list;
-    for (const ifaddrs* entry = all; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK) != 0) {
-            continue;
-        }
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr) {
-            list += (list.empty() ? "" : "  ") + std::string(text);
-        }
-    }
-    freeifaddrs(all);
-    return list;
-}
-
 // Both machines must play by the same rules, and the guest's pairfall.ini is not the host's: while
 // they play in lockstep, none of its options that change play is on, on either side.
 class SharedOptions {
@@ -134,7 +110,8 @@ private:
 // before its own.
 NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Settings& settings,
                           std::chrono::steady_clock::time_point began, const std::string& record_file, GameState& gs,
-                          MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE)
+                          MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE,
+                          bool rated = false)
 {
     Lockstep lockstep(link, side,
                       delay_ticks_for(link.round_trip_settled(), link.round_trip_ms(), link.round_trip_spread_ms()));
@@ -149,6 +126,10 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
     boot_machine(machine_backend);
     const SharedOptions shared;
     Recorder recorder(record_file, play_options_of(options()), last_match_file);
+    std::optional<RatedOnlineWatch> rated_watch;
+    if (rated) {
+        rated_watch.emplace(recorder);
+    }
     try {
         if (!play_program(gs, ms, RunStart::IN_LOCKSTEP)) {
             throw ProgramEnd{CANNOT_START_STATUS};
@@ -160,6 +141,12 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
         recorder.stop();
         boot_machine(backend);
         return end.fault;
+    } catch (const RatedMatchOver& over) {
+        // Both sides stop here; the connection stays for the server's answer.
+        recorder.finish(over.status);
+        machine().input.intercept = nullptr;
+        machine().backend = &backend;
+        throw;
     } catch (const ProgramEnd& end) {
         recorder.finish(end.status);
         lockstep.leave(ByeReason::LEFT);
@@ -202,7 +189,7 @@ void host(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         show_line("WAITING FOR THE OTHER PLAYER ON UDP PORT " + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN,
                   addresses.empty() ? "" : "THIS MACHINE: " + addresses);
         std::string error;
-        std::unique_ptr<EnetTransport> link = EnetTransport::host(play.port, play.bind_address, keep_waiting, error);
+        std::unique_ptr<Transport> link = wait_for_guest(play.port, play.bind_address, keep_waiting, error);
         if (link == nullptr) {
             hold_line("No match: " + error + ".");
             play_alone(gs, ms, false);
@@ -226,10 +213,10 @@ std::string server_of(const NetworkPlay& play) { return play.server_name + ":" +
 std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::string& error)
 {
     show_line("CONNECTING TO THE SERVER " + server_of(play) + "   (ESC: PLAY HERE)", Said::SHOWN);
-    std::unique_ptr<EnetTransport> link =
-        EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, keep_waiting, error);
+    std::unique_ptr<Transport> link =
+        connect_to_server(play.server_name, play.server_port, CONNECT_MS, keep_waiting, error);
     if (link == nullptr) {
-        if (error != EnetTransport::STOPPED) {
+        if (error != LINK_STOPPED) {
             error = "no answer from the server " + server_of(play);
         }
         return nullptr;
@@ -237,8 +224,8 @@ std::unique_ptr<RelayTransport> reach_server(const NetworkPlay& play, std::strin
     // A join that this server sends on to the one that carries the match goes there, once.
     ConnectTo connect_to = [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
         show_line("CONNECTING TO THE SERVER " + relay_address_text(to) + "   (ESC: PLAY HERE)", Said::SHOWN);
-        std::unique_ptr<EnetTransport> there = EnetTransport::join(to.host, to.port, CONNECT_MS, keep_waiting, error);
-        if (there == nullptr && error != EnetTransport::STOPPED) {
+        std::unique_ptr<Transport> there = connect_to_server(to.host, to.port, CONNECT_MS, keep_waiting, error);
+        if (there == nullptr && error != LINK_STOPPED) {
             error = "no answer from the server " + relay_address_text(to) + " that the match is on";
         }
         return there;
@@ -257,8 +244,8 @@ std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& erro
         return relay;
     }
     show_line("CONNECTING TO " + play.host_name + ":" + std::to_string(play.port) + "   (ESC: PLAY HERE)", Said::SHOWN);
-    std::unique_ptr<EnetTransport> link = EnetTransport::join(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
-    if (link == nullptr && error != EnetTransport::STOPPED) {
+    std::unique_ptr<Transport> link = connect_to_host(play.host_name, play.port, CONNECT_MS, keep_waiting, error);
+    if (link == nullptr && error != LINK_STOPPED) {
         // Most hosts that do not answer sit behind a router that lets nobody in. The line fits the
         // screen's 80 columns with any address and port.
         error += " (behind a router? try --online)";
@@ -287,9 +274,9 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
         backend.set_title("pairfall " + text);
         show_line("CODE " + text + ": WAITING FOR THE OTHER PLAYER   (ESC: PLAY HERE)", Said::SHOWN);
         while (!paired && error.empty()) {
-            paired = relay->wait_for_other(EnetTransport::WAIT_MS, error);
+            paired = relay->wait_for_other(LINK_WAIT_MS, error);
             if (!paired && error.empty() && !keep_waiting()) {
-                error = EnetTransport::STOPPED;
+                error = LINK_STOPPED;
             }
         }
         backend.set_title("pairfall");
@@ -299,7 +286,7 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
             relay->close();
         }
         // Esc: the player chose to play here.
-        if (error != EnetTransport::STOPPED) {
+        if (error != LINK_STOPPED) {
             hold_line("No match: " + error + ".");
         }
         play_alone(gs, ms, false);
@@ -307,8 +294,14 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
     NetFault fault = greet_guest(*relay, settings);
     const bool started = fault == NetFault::NONE;
     if (started) {
-        fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(),
-                                 play.record_file, gs, ms);
+        try {
+            fault = play_in_lockstep(backend, *relay, HOST_SIDE, settings, std::chrono::steady_clock::now(),
+                                     play.record_file, gs, ms, Recorder::LAST_MATCH_FILE, play.rated);
+        } catch (const RatedMatchOver& over) {
+            report_rated_match(*relay, over.end, play.secret_file);
+            relay->close();
+            throw ProgramEnd{0};
+        }
     }
     hold_line(fault_text(fault));
     play_alone(gs, ms, started);
@@ -319,7 +312,7 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
     std::string error;
     std::unique_ptr<Transport> link = reach_host(play, error);
     NetFault fault = NetFault::NONE;
-    if (link == nullptr && error == EnetTransport::STOPPED) {
+    if (link == nullptr && error == LINK_STOPPED) {
         // Esc: the player chose to play here.
     } else if (link == nullptr) {
         hold_line("No match: " + error + ".");
@@ -330,9 +323,18 @@ void join(Backend& backend, const NetworkPlay& play, GameState& gs, MatchState& 
         const auto began = std::chrono::steady_clock::now();
         if (fault == NetFault::NONE) {
             GuestDirectory directory(files, Recorder::LAST_MATCH_FILE);
-            fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began, play.record_file,
-                                                         gs, ms, directory.last_match_file())
-                                      : refuse(*link, NetFault::BAD_FILE);
+            try {
+                fault = directory.ready() ? play_in_lockstep(backend, *link, GUEST_SIDE, settings, began,
+                                                             play.record_file, gs, ms, directory.last_match_file(),
+                                                             play.rated && play.by_code)
+                                          : refuse(*link, NetFault::BAD_FILE);
+            } catch (const RatedMatchOver& over) {
+                // Only a guest who joined by code plays rated: his link is the relay's.
+                report_rated_match(static_cast<RelayTransport&>(*link), over.end, play.secret_file);
+                link->close();
+                end_program(gs);
+                throw ProgramEnd{0};
+            }
             // The host's files, which go with the directory.
             end_program(gs);
         }
@@ -352,6 +354,7 @@ int play_network_game(Backend& backend, const NetworkPlay& play, GameState& gs, 
     if (!chosen.record_file.empty()) {
         chosen.record_file = fs::absolute(chosen.record_file).string();
     }
+    chosen.secret_file = fs::absolute(SECRET_FILE).string();
     int status = 0;
     try {
         if (chosen.role == NetRole::HOST) {

@@ -20,6 +20,10 @@ struct NetworkPlay {
     uint16_t server_port = 0;
     bool by_code = false;
     uint64_t code = 0;
+    // ONLINE and a JOIN by code: the server rates the match (rated_online.h), this side proving
+    // its player's names by the secret in secret_file.
+    bool rated = false;
+    std::string secret_file;
 };
 
 // The whole program as one side of a network match, on a booted machine: the connection, the

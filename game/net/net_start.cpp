@@ -6,7 +6,7 @@
 #include "common/command_line.h"
 #include "common/data_file.h"
 #include "common/system_services.h"
-#include "game/net/enet_transport.h"
+#include "game/net/transport.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ NetFault next_message(Transport& link, Message& message)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ANSWER_MS);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto packet = link.receive(EnetTransport::WAIT_MS)) {
+        if (const auto packet = link.receive(LINK_WAIT_MS)) {
             const std::optional<Message> decoded = decode(*packet);
             if (!decoded) {
                 return NetFault::BAD_PACKET;

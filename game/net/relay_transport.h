@@ -41,6 +41,9 @@ public:
     bool round_trip_settled() const override { return server_->round_trip_settled() && peer_links_told_ >= 2; }
     void close() override;
 
+    // The connection to the server itself, for what a rated match says to it after the lockstep.
+    Transport& server_link() { return *server_; }
+
     // How many watch the match, as the server last said.
     uint32_t watchers() const override { return watchers_; }
 

@@ -5,6 +5,7 @@
 
 #include "common/command_line.h"
 #include "game/net/lockstep.h"
+#include "game/net/transport.h"
 #include "game/net/relay_transport.h"
 #include "platform/input/clock.h"
 #include "platform/machine.h"
@@ -100,7 +101,7 @@ void WatchFeed::take_in(uint32_t wait_ms)
             end("the connection to the server is lost");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms_));
+        pause_before_retry(pause_ms_);
         watch();
     }
 }

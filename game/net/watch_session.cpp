@@ -8,7 +8,7 @@
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
 #include "game/match/startup.h"
-#include "game/net/enet_transport.h"
+#include "game/net/transport.h"
 #include "game/net/guest_directory.h"
 #include "game/net/watch_feed.h"
 #include "game/options/invite_code.h"
@@ -64,14 +64,15 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for)
     return watch_network_game(
         play, machine_for,
         [&play, &server](std::string& error) -> std::unique_ptr<Transport> {
-            std::unique_ptr<EnetTransport> link = EnetTransport::join(play.server_name, play.server_port, CONNECT_MS, error);
+            std::unique_ptr<Transport> link =
+                connect_to_server(play.server_name, play.server_port, CONNECT_MS, [] { return true; }, error);
             if (link == nullptr) {
                 error = "no answer from the server " + server;
             }
             return link;
         },
         [](const RelayAddress& to, std::string& error) -> std::unique_ptr<Transport> {
-            std::unique_ptr<EnetTransport> link = EnetTransport::join(to.host, to.port, CONNECT_MS, error);
+            std::unique_ptr<Transport> link = connect_to_server(to.host, to.port, CONNECT_MS, [] { return true; }, error);
             if (link == nullptr) {
                 error = "no answer from the server " + relay_address_text(to) + " that the match is on";
             }

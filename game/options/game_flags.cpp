@@ -151,9 +151,14 @@ constexpr Flag<Options> GAME_FLAGS[] = {
      "types no faster than a person could."},
     {"--strength", "1..5", "how well the computer plays: 1 a beginner, 5 its best (3 unless given)", set_strength,
      "How well the computer plays, from 1 (a beginner) to 5 (its best); 3 unless given."},
-    {"--rated", "", "a match against the computer goes into the rating list as \"Computer N\"", set_rated,
+    {"--rated", "",
+     "a match against the computer goes into the rating list as \"Computer N\"; with --online or --join +CODE "
+     "the server rates the match on its list",
+     set_rated,
      "A match against the computer goes into the rating list, the computer as \"Computer N\" by its strength; "
-     "without it such a match is unrated."},
+     "without it such a match is unrated. With --online or --join +CODE (both players give it) the server "
+     "rates the match on its own list, checked by playing it again, and both see that list at its end; the "
+     "names a player plays under are his by secret.dat in his play directory."},
     {"--host", "PORT", "wait for a player from another machine on UDP port PORT (7450), and play the left well",
      set_host,
      "Wait for a player from another machine on UDP port PORT (7450 unless given) and play the left well "
@@ -227,6 +232,10 @@ std::string options_conflict(const Options& chosen)
     }
     if (!chosen.net_server.empty() && chosen.net_role != NetRole::ONLINE && !chosen.net_by_code) {
         return "--server goes with --online, --join +CODE or --watch";
+    }
+    if (chosen.rated_against_computer && (chosen.net_role == NetRole::HOST ||
+                                          (chosen.net_role == NetRole::JOIN && !chosen.net_by_code))) {
+        return "--rated goes with --online or --join +CODE: a server rates the match";
     }
     if (chosen.computer != ComputerSide::NONE && chosen.net_role != NetRole::NONE) {
         return "--computer plays on this machine alone: not with --host or --join";

@@ -25,6 +25,17 @@ long file_length(const char* file_name)
 
 }  // namespace
 
+std::string rating_file_fault(long length)
+{
+    if (length == 0 || whole_entries(length)) {
+        return {};
+    }
+    if (length > 0 && length % RATING_ENTRY_SIZE == 0) {
+        return std::to_string(length / RATING_ENTRY_SIZE) + " entries, more than a list can count";
+    }
+    return std::to_string(length) + " bytes, not a whole number of " + std::to_string(RATING_ENTRY_SIZE) + "-byte entries";
+}
+
 int16_t read_be16(const uint8_t* bytes) { return static_cast<int16_t>(bytes[0] << 8 | bytes[1]); }
 
 void write_be16(uint8_t* bytes, int16_t value)
@@ -60,10 +71,8 @@ bool repair_ratings_file(const char* file_name)
     }
     // Said where a player may look, so that he knows where his history went.
     if (now > 0) {
-        std::fprintf(stderr,
-                     "pairfall: %s was no rating list (%ld bytes, not a whole number of %d-byte entries): it is "
-                     "kept as %s%s, and the list starts empty\n",
-                     file_name, now, RATING_ENTRY_SIZE, file_name, BAD_RATINGS_SUFFIX);
+        std::fprintf(stderr, "pairfall: %s was no rating list (%s): it is kept as %s%s, and the list starts empty\n",
+                     file_name, rating_file_fault(now).c_str(), file_name, BAD_RATINGS_SUFFIX);
     }
     return true;
 }

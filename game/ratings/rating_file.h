@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/rules/player_record.h"
@@ -31,6 +32,9 @@ uint8_t* entry_bytes(RatingList& list, int index);
 const uint8_t* entry_bytes(const RatingList& list, int index);
 int16_t entry_rating(const RatingList& list, int index);
 
+// Why a file of this length is no rating list ("7 bytes, not a whole number of 21-byte entries");
+// empty when the list reads it (0 bytes being the empty list).
+std::string rating_file_fault(long length);
 // A missing file, or one whose length is no whole number of entries, becomes an empty list; the
 // wrong-length file is kept under BAD_RATINGS_SUFFIX first. False when that could not be done.
 bool repair_ratings_file(const char* file_name);

@@ -32,9 +32,14 @@ void complain(std::FILE* complaints, std::string_view program, const char* path,
 
 }  // namespace
 
-std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
-                                   std::string_view program, std::FILE* complaints)
+namespace {
+
+// The on/off rows, and the word rows (the server's address) beside them.
+std::vector<bool> read_section(const char* path, std::string_view section, std::span<const IniRow> rows,
+                               std::span<const IniTextRow> text_rows, std::vector<IniTextValue>& text_values,
+                               std::string_view program, std::FILE* complaints)
 {
+    text_values.assign(text_rows.size(), IniTextValue{});
     std::vector<bool> values;
     for (const IniRow& row : rows) {
         values.push_back(row.default_on);
@@ -82,7 +87,13 @@ std::vector<bool> read_ini_section(const char* path, std::string_view section, s
         const std::string name(trimmed(line.substr(0, equals)));
         const std::string_view value = trimmed(line.substr(equals + 1));
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const IniRow& r) { return r.name == name; });
-        if (row == rows.end()) {
+        const auto text_row =
+            std::find_if(text_rows.begin(), text_rows.end(), [&](const IniTextRow& r) { return r.name == name; });
+        if (row == rows.end() && text_row != text_rows.end() && value.size() > text_row->max_length) {
+            complain(complaints, program, path, number, name + " is longer than a host and port can be");
+        } else if (row == rows.end() && text_row != text_rows.end()) {
+            text_values[size_t(text_row - text_rows.begin())] = IniTextValue{std::string(value), number};
+        } else if (row == rows.end()) {
             complain(complaints, program, path, number, "no option " + name + " in [" + current + "]");
         } else if (value != "on" && value != "off") {
             complain(complaints, program, path, number, name + " is on or off, not \"" + std::string(value) + "\"");
@@ -93,10 +104,18 @@ std::vector<bool> read_ini_section(const char* path, std::string_view section, s
     return values;
 }
 
+}  // namespace
+
+std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
+                                   std::string_view program, std::FILE* complaints)
+{
+    std::vector<IniTextValue> none;
+    return read_section(path, section, rows, {}, none, program, complaints);
+}
+
 std::vector<bool> read_ini_section(const char* path, std::string_view section, std::span<const IniRow> rows,
                                    std::span<const IniTextRow> text_rows, std::vector<IniTextValue>& text_values,
                                    std::string_view program, std::FILE* complaints)
 {
-    text_values.assign(text_rows.size(), IniTextValue{});
-    return read_ini_section(path, section, rows, program, complaints);
+    return read_section(path, section, rows, text_rows, text_values, program, complaints);
 }

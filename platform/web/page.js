@@ -11,11 +11,6 @@
   var canvas = document.getElementById('picture');
   var display = document.getElementById('display');
   var WIDTH = 640, HEIGHT = 350;
-  // The largest file the page takes from the user: far above any real level or rating file.
-  var MAX_UPLOAD_BYTES = 1 << 20;
-  // A recording may be larger: its header with a rating file kept whole, then up to 2^21 records,
-  // each at most 32 bytes (game/replay/recording_file.h). The program checks it again as it reads.
-  var MAX_RECORDING_BYTES = 256 + (1 << 20) + 32 * (1 << 21);
   // Where the page keeps the recording the user gave it to play back.
   var REPLAY_FILE = 'replay.pfr';
   var failed = false;
@@ -148,31 +143,17 @@
     event.returnValue = '';
   });
 
-  // Only the rows that changed since the last picture are drawn again, as the desktop's window
-  // updates only what changed: a falling piece redraws a strip, not the whole canvas.
+  // The program sends only the rows that changed since the last picture (web_backend.cpp), as the
+  // desktop's window updates only what changed: a falling piece redraws a strip, not the whole
+  // canvas.
   var shownPixels = new Uint32Array(picture.data.buffer);
-  var wholePicture = true;
-  page.show = function(rgba) {
-    var next = new Uint32Array(rgba.buffer, rgba.byteOffset, WIDTH * HEIGHT);
-    var first = 0, last = HEIGHT - 1;
-    if (!wholePicture) {
-      while (first < HEIGHT && rowsEqual(next, first)) ++first;
-      if (first === HEIGHT) return;
-      while (last > first && rowsEqual(next, last)) --last;
-    }
-    wholePicture = false;
-    shownPixels.set(next.subarray(first * WIDTH, (last + 1) * WIDTH), first * WIDTH);
-    context.putImageData(picture, 0, 0, 0, first, WIDTH, last + 1 - first);
-    drawRows(first, last + 1 - first);
+  page.show = function(rgba, first, count) {
+    shownPixels.set(new Uint32Array(rgba.buffer, rgba.byteOffset, WIDTH * count), first * WIDTH);
+    context.putImageData(picture, 0, 0, 0, first, WIDTH, count);
+    drawRows(first, count);
     ++page.frames;
     page.shownAt = performance.now();
   };
-  function rowsEqual(next, row) {
-    for (var i = row * WIDTH, end = i + WIDTH; i < end; ++i) {
-      if (next[i] !== shownPixels[i]) return false;
-    }
-    return true;
-  }
   // The rows of the picture from first, count of them, on the display canvas.
   function drawRows(first, count) {
     var scaleY = display.height / HEIGHT;
@@ -416,32 +397,37 @@
     }, 50);
   }
   // Stores the user's file as name, then starts the program again, at the address given (the
-  // page's own without one).
-  function upload(name, file, limit, address) {
-    if (!Module.saveFiles) {
+  // page's own without one). The program's own readers say first whether they would take it
+  // (readerVerdict); a stored file is replaced only when the user says so, and kept as NAME.old.
+  function upload(name, file, address) {
+    // The storage is read and the program's readers are there once it runs.
+    if (!Module.saveFiles || !Module.calledRun) {
       say('The files are not open yet: ' + name + ' was not uploaded.');
       return;
     }
-    if (file.size > limit) {
-      say(file.name + ' is too large to be a ' + name + ' (' + file.size + ' bytes).');
+    // Nothing larger than the reader would read is held in memory.
+    if (file.size > Module._page_upload_limit(cString(name))) {
+      say(file.name + ': too large (' + file.size + ' bytes); nothing was replaced.');
       return;
     }
     file.arrayBuffer().then(function(buffer) {
       var bytes = new Uint8Array(buffer);
-      var check = CHECKS[name];
-      var fault = check ? check.fault(bytes) : '';
-      if (fault) {
-        say(file.name + ' is no ' + name + ': ' + fault + '; nothing was replaced.');
+      var verdict = readerVerdict(name, bytes);
+      if (verdict.fault) {
+        say(file.name + ': ' + verdict.fault + '; nothing was replaced.');
         return;
       }
-      var stored = storedBytes(name);
-      if (check && stored !== null &&
-          !window.confirm('Replace the stored ' + name + ' (' + check.what(stored) + ') with ' + file.name + ' (' +
-                          check.what(bytes) + ')? The stored one is kept as ' + name + '.old.')) {
-        say(name + ' was not replaced.');
-        return;
+      // The recording to play back is the page's copy of the user's file, not one of his own.
+      var stored = name === REPLAY_FILE ? null : storedBytes(name);
+      if (stored !== null) {
+        var before = readerVerdict(name, stored).contents || stored.length + ' bytes';
+        if (!window.confirm('Replace the stored ' + name + ' (' + before + ') with ' + file.name + ' (' + verdict.contents +
+                            ')? The stored one is kept as ' + name + '.old.')) {
+          say(name + ' was not replaced.');
+          return;
+        }
+        Module.FS.writeFile('/play/' + name + '.old', stored);
       }
-      if (check && stored !== null) Module.FS.writeFile('/play/' + name + '.old', stored);
       Module.FS.writeFile('/play/' + name, bytes);
       Module.saveFiles();
       restart(address);
@@ -454,36 +440,25 @@
       return null;
     }
   }
-  // What the game takes as each file when it starts, checked before an upload replaces the stored
-  // one: ratings.dat a run of 21-byte entries, as the rating list reads it (a file of another
-  // length it would set aside as ratings.dat.bad and start empty); level.dat a run of 241-byte
-  // records, 24 x 10 cells and the fall speed, each cell empty, a colour or a bonus square, as the
-  // editor makes them.
-  var RATING_ENTRY_BYTES = 21, LEVEL_RECORD_BYTES = 241, LEVEL_CELLS = 240, MAX_LEVELS = 99;
-  var LAST_COLOUR = 15, FIRST_BONUS = 100, LAST_BONUS = 108;
-  var CHECKS = {
-    'ratings.dat': {
-      fault: function(bytes) {
-        if (bytes.length % RATING_ENTRY_BYTES !== 0) return 'its ' + bytes.length + ' bytes are no whole number of 21-byte entries';
-        return '';
-      },
-      what: function(bytes) { return bytes.length / RATING_ENTRY_BYTES + ' players'; },
-    },
-    'level.dat': {
-      fault: function(bytes) {
-        if (bytes.length === 0 || bytes.length % LEVEL_RECORD_BYTES !== 0) return 'its ' + bytes.length + ' bytes are no whole number of 241-byte levels';
-        if (bytes.length / LEVEL_RECORD_BYTES > MAX_LEVELS) return 'it holds more than ' + MAX_LEVELS + ' levels';
-        for (var i = 0; i < bytes.length; ++i) {
-          var cell = bytes[i], inRecord = i % LEVEL_RECORD_BYTES;
-          if (inRecord < LEVEL_CELLS && cell > LAST_COLOUR && (cell < FIRST_BONUS || cell > LAST_BONUS)) {
-            return 'level ' + (Math.floor(i / LEVEL_RECORD_BYTES) + 1) + ' holds the value ' + cell + ', which is no square';
-          }
-        }
-        return '';
-      },
-      what: function(bytes) { return Math.floor(bytes.length / LEVEL_RECORD_BYTES) + ' levels'; },
-    },
-  };
+  // What the program's readers make of bytes given as the file name (game/upload_check.h): why they
+  // would not take it, or what it holds.
+  var cStrings = {};
+  function cString(text) {
+    if (!cStrings[text]) {
+      var size = Module.lengthBytesUTF8(text) + 1;
+      cStrings[text] = Module._malloc(size);
+      Module.stringToUTF8(text, cStrings[text], size);
+    }
+    return cStrings[text];
+  }
+  function readerVerdict(name, bytes) {
+    var copy = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, copy);
+    var fault = Module.UTF8ToString(Module._page_check_upload(cString(name), copy, bytes.length));
+    var contents = fault ? '' : Module.UTF8ToString(Module._page_upload_contents(cString(name), copy, bytes.length));
+    Module._free(copy);
+    return {fault: fault, contents: contents};
+  }
   function chooseFile(element, chosen) {
     var chooser = document.createElement('input');
     chooser.type = 'file';
@@ -505,12 +480,12 @@
     element.addEventListener('click', function() { element.blur(); download(element.dataset.download); });
   });
   document.querySelectorAll('[data-upload]').forEach(function(element) {
-    chooseFile(element, function(file) { upload(element.dataset.upload, file, MAX_UPLOAD_BYTES); });
+    chooseFile(element, function(file) { upload(element.dataset.upload, file); });
   });
   // A recording (one of this page's, or of the desktop's game) is played back in the page.
   document.querySelectorAll('[data-replay]').forEach(function(element) {
     chooseFile(element, function(file) {
-      upload(REPLAY_FILE, file, MAX_RECORDING_BYTES, location.pathname + '?replay');
+      upload(REPLAY_FILE, file, location.pathname + '?replay');
     });
   });
   // How to play, in the page's address as ?play=MODE and the mode's own fields: each mode gives
@@ -527,7 +502,7 @@
   };
   page.modes = modes;
   function modeArguments(query) {
-    var mode = query.get('play') || 'two';
+    var mode = query.get('play') || page.linkedMode || 'two';
     return Object.prototype.hasOwnProperty.call(modes, mode) ? modes[mode](query) : [];
   }
   var choice = document.getElementById('choice');
@@ -663,7 +638,7 @@
         page.inMatch(false);
         // A program that ended as it should starts again at its menu once its files are kept; one
         // that failed, or a replay, stays with what it said.
-        if (!failed && exitStatus === 0 && !replaying()) {
+        if (!failed && exitStatus === 0 && !replaying() && !page.keepsEnd) {
           say(program + ' has ended; it starts again.');
           restart();
           return;
@@ -744,8 +719,8 @@
       return;
     }
     if (link) {
+      // The program's reader bounds and checks it as it starts, as it does the user's.
       fetches.push(fetchFile(link).then(function(buffer) {
-        if (buffer.byteLength > MAX_RECORDING_BYTES) throw new Error(link + ' is too large to be a recording');
         page.replayBytes = new Uint8Array(buffer);
       }));
     }

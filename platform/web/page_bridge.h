@@ -26,8 +26,9 @@ bool page_take_event(PageEvent* event);
 // Gives the browser the processor for up to ms milliseconds (0: only to let it do what is
 // pending); any input ends the wait at once.
 void page_wait(double ms);
-// Draws 640 x 350 RGBA pixels on the page's canvas.
-void page_show_picture(const uint8_t* rgba);
+// Draws rows first_row .. first_row + rows - 1 of a 640 x 350 RGBA picture on the page's canvas;
+// the rest of the canvas stays as it is.
+void page_show_rows(const uint8_t* rgba, int32_t first_row, int32_t rows);
 // Whether the program draws its own mouse pointer, so that the page hides the browser's.
 void page_pointer_shown(bool shown);
 // The speaker: the square wave of the timer's divisor, sounding or not, from ahead_ms from now.
@@ -38,4 +39,6 @@ void page_in_match(bool in_match);
 double page_now_ms();
 // Alt+Enter: the page's picture fills the screen, or no longer does.
 void page_toggle_full_screen();
+// What the desktop's window would have in its title bar (the code of a match, how many watch it).
+void page_set_title(const char* title);
 }

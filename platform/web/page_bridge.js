@@ -28,8 +28,9 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  page_show_picture: function(rgba) {
-    Module['page'].show(HEAPU8.subarray(rgba, rgba + 640 * 350 * 4));
+  page_show_rows: function(rgba, firstRow, rows) {
+    var ROW_BYTES = 640 * 4;
+    Module['page'].show(HEAPU8.subarray(rgba + firstRow * ROW_BYTES, rgba + (firstRow + rows) * ROW_BYTES), firstRow, rows);
   },
 
   page_pointer_shown: function(shown) {
@@ -50,5 +51,10 @@ mergeInto(LibraryManager.library, {
 
   page_toggle_full_screen: function() {
     Module['page'].toggleFullScreen();
+  },
+
+  page_set_title: function(title) {
+    document.title = UTF8ToString(title);
+    if (Module['page'].titled) Module['page'].titled(document.title);
   },
 });

@@ -54,7 +54,7 @@ endforeach()
 target_sources(common PRIVATE ${CMAKE_SOURCE_DIR}/platform/web/ini_reader_page.cpp)
 
 # The pages themselves and the bundled data files beside the programs.
-set(page_files index.html editor.html page.js page.css manifest.webmanifest service-worker.js)
+set(page_files index.html editor.html page.js page_online.js page.css manifest.webmanifest service-worker.js)
 list(TRANSFORM page_files PREPEND ${CMAKE_SOURCE_DIR}/platform/web/)
 add_custom_target(pages ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PAIRFALL_PAGES_DIR}/data
@@ -66,12 +66,14 @@ add_custom_target(pages ALL
   VERBATIM)
 add_dependencies(pages font_data)
 
-# Beside every file a server sends, its gzip copy (NAME.gz), made once here: a server that takes
-# it (platform/web/serve.py, ./play-web's) sends it as it is, with nothing compressed while serving.
-set(compressed_files index.html editor.html page.js page.css manifest.webmanifest service-worker.js
+# Beside every file a server sends, its gzip copy (NAME.gz) and its Brotli copy (NAME.br), made once
+# here: a server that takes them (platform/web/serve.py, ./play-web's) sends the one the browser
+# accepts as it is, with nothing compressed while serving.
+set(compressed_files index.html editor.html page.js page_online.js page.css manifest.webmanifest service-worker.js
     pairfall.js pairfall.wasm leveledit.js leveledit.wasm data/level.dat data/prim.pic data/fone.dat data/font.dat)
 add_custom_target(pages_compressed ALL
   COMMAND gzip -9 -n -k -f ${compressed_files}
+  COMMAND brotli -q 11 -k -f ${compressed_files}
   WORKING_DIRECTORY ${PAIRFALL_PAGES_DIR}
   COMMENT "Compressing the pages' files"
   VERBATIM)

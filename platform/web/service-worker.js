@@ -4,7 +4,7 @@
 'use strict';
 var CACHE = 'pairfall-pages';
 // What the pages need to start, kept at the first visit.
-var FILES = ['./', 'index.html', 'editor.html', 'page.js', 'page.css', 'manifest.webmanifest', 'icon-128.png',
+var FILES = ['./', 'index.html', 'editor.html', 'page.js', 'page_online.js', 'page.css', 'manifest.webmanifest', 'icon-128.png',
   'icon-256.png', 'pairfall.js', 'pairfall.wasm', 'leveledit.js', 'leveledit.wasm', 'data/level.dat',
   'data/prim.pic', 'data/fone.dat', 'data/font.dat'];
 

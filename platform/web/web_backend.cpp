@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/input/clock.h"
 #include "platform/input/input_delivery.h"
@@ -29,12 +30,19 @@ constexpr uint32_t TICKS_BETWEEN_DATES = 18;
 constexpr uint64_t FRAME_PERIOD_NS = 1'000'000'000 / 60;
 
 // The canvas takes bytes in the order red, green, blue, alpha.
-void to_rgba(std::vector<uint32_t>& pixels)
+uint32_t rgba_of(uint32_t p) { return 0xFF000000u | (p & 0x0000FF00u) | (p & 0x00FF0000u) >> 16 | (p & 0x000000FFu) << 16; }
+
+bool row_equal(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int row)
 {
-    for (uint32_t& p : pixels) {
-        p = 0xFF000000u | (p & 0x0000FF00u) | (p & 0x00FF0000u) >> 16 | (p & 0x000000FFu) << 16;
-    }
+    const size_t at = size_t(row) * FRAME_WIDTH;
+    return std::memcmp(a.data() + at, b.data() + at, FRAME_WIDTH * sizeof(uint32_t)) == 0;
 }
+
+// Emscripten's C library starts with a umask that takes every permission away, so that a file
+// a program makes with the umask applied could never be read or written again. A shell's usual
+// one, from before main: a program may write files before it makes its machine (a watched match's
+// files, into a directory of its own).
+[[maybe_unused]] const mode_t PAGE_UMASK = ::umask(022);
 
 }  // namespace
 
@@ -42,11 +50,11 @@ WebBackend::WebBackend(bool mouse_present)
     : start_ms_(page_now_ms()),
       stream_start_{ticks_since_midnight(), local_date()},
       mouse_present_(mouse_present),
-      frame_(size_t(FRAME_WIDTH) * FRAME_HEIGHT)
+      frame_(size_t(FRAME_WIDTH) * FRAME_HEIGHT),
+      // No rendered pixel has a top byte: the first picture differs everywhere.
+      shown_(frame_.size(), 0xFFFFFFFFu),
+      rgba_(frame_.size())
 {
-    // Emscripten's C library starts with a umask that takes every permission away, so that a file
-    // a program makes with the umask applied could never be written again. A shell's usual one:
-    ::umask(022);
 }
 
 void WebBackend::attach(Machine& machine)
@@ -89,6 +97,8 @@ void WebBackend::poll()
     }
     take_input();
 }
+
+void WebBackend::set_title(const std::string& title) { page_set_title(title.c_str()); }
 
 void WebBackend::pass_time_ns(uint64_t ns)
 {
@@ -164,12 +174,15 @@ void WebBackend::keep_pace_until(uint64_t until_ns)
         const uint64_t real = real_ns();
         present_if_due(real);
         handle_events();
-        const uint64_t target = pace_->real_for(until_ns);
+        const uint64_t target = pace_->real_for(until_ns, real);
         if (real >= target) {
             yield_if_busy(real);
             return;
         }
-        wait_until(std::min(target, next_due_ns(real)));
+        // A recording still coming (a watched match) is looked at again soon for what has come
+        // meanwhile.
+        const uint64_t look = pace_->live() ? real + ReplayPace::LOOK_NS : ReplayPace::NEVER;
+        wait_until(std::min({target, next_due_ns(real), look}));
     }
 }
 
@@ -211,8 +224,24 @@ bool WebBackend::present_if_due(uint64_t real_ns)
         return false;
     }
     render_frame(*machine_, real_ns, frame_.data());
-    to_rgba(frame_);
-    page_show_picture(reinterpret_cast<const uint8_t*>(frame_.data()));
+    // Only the rows from the first that changed to the last go to the page, as the window updates
+    // only what changed: a falling piece sends a strip, not the whole picture.
+    int first = 0;
+    int last = FRAME_HEIGHT - 1;
+    while (first <= last && row_equal(frame_, shown_, first)) {
+        ++first;
+    }
+    while (last > first && row_equal(frame_, shown_, last)) {
+        --last;
+    }
+    if (first > last) {
+        return false;
+    }
+    const size_t from = size_t(first) * FRAME_WIDTH;
+    const size_t end = size_t(last + 1) * FRAME_WIDTH;
+    std::copy(frame_.begin() + std::ptrdiff_t(from), frame_.begin() + std::ptrdiff_t(end), shown_.begin() + std::ptrdiff_t(from));
+    std::transform(frame_.begin() + std::ptrdiff_t(from), frame_.begin() + std::ptrdiff_t(end), rgba_.begin() + std::ptrdiff_t(from), rgba_of);
+    page_show_rows(reinterpret_cast<const uint8_t*>(rgba_.data()), first, last + 1 - first);
     next_frame_ns_ = std::max(next_frame_ns_ + FRAME_PERIOD_NS, real_ns + FRAME_PERIOD_NS / 2);
     return true;
 }

@@ -31,6 +31,8 @@ public:
     void attach(Machine& machine) override;
     void poll() override;
     void pass_time_ns(uint64_t ns) override;
+    // The window's title is the page's, and what it says of the match is shown beside the canvas.
+    void set_title(const std::string& title) override;
     // InputSource: the page's keys and mouse since the last hold.
     void produce(InputStream& stream) override;
 
@@ -60,7 +62,11 @@ private:
     bool mouse_present_ = true;
     Machine* machine_ = nullptr;
     FrameWatch watch_;
+    // The picture as rendered (0x00RRGGBB), the one last shown, and the page's copy of it in the
+    // canvas's byte order: only the rows that differ go to the page.
     std::vector<uint32_t> frame_;
+    std::vector<uint32_t> shown_;
+    std::vector<uint32_t> rgba_;
     uint64_t next_frame_ns_ = 0;
     uint64_t last_yield_ns_ = 0;
     bool taking_input_ = false;   // a hold or a wait's end: the page's input is taken

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/check/rated_check.h"
+#include "server/check/relayed_run.h"
 
 namespace {
 
@@ -45,11 +46,22 @@ int main(int argc, char** argv)
         return refuse("the request is no check request");
     }
     CheckVerdict verdict;
-    std::variant<Recording, std::string> recording = read_recording(request->recording);
-    if (const std::string* wrong = std::get_if<std::string>(&recording)) {
-        verdict.reason = "the recording is no good: " + *wrong;
+    if (is_relayed_match(request->recording)) {
+        // The relay's own record of the match: made into the players' recording first.
+        std::variant<RelayedRun, std::string> run = rebuild_relayed_run(request->recording, argv[1]);
+        if (const std::string* wrong = std::get_if<std::string>(&run)) {
+            verdict.reason = *wrong;
+        } else {
+            const RelayedRun& relayed = std::get<RelayedRun>(run);
+            verdict = check_rated_match(relayed.recording, relayed.levels, argv[1], request->reported);
+        }
     } else {
-        verdict = check_rated_match(std::get<Recording>(recording), request->levels, argv[1], request->reported);
+        std::variant<Recording, std::string> recording = read_recording(request->recording);
+        if (const std::string* wrong = std::get_if<std::string>(&recording)) {
+            verdict.reason = "the recording is no good: " + *wrong;
+        } else {
+            verdict = check_rated_match(std::get<Recording>(recording), request->levels, argv[1], request->reported);
+        }
     }
     const std::vector<uint8_t> answer = encode_check_verdict(verdict);
     if (std::fwrite(answer.data(), 1, answer.size(), stdout) != answer.size() || std::fflush(stdout) != 0) {

@@ -10,8 +10,10 @@ unit="$staged/lib/systemd/system/pairfall-server.service"
 program="$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")"
 [ "$program" = /usr/games/pairfall-server ] || { echo "the unit starts $program"; exit 1; }
 [ -x "$staging$program" ] || { echo "$program is not installed"; exit 1; }
+# The checker of rated matches, which the server starts from beside its own file.
+[ -x "$staging${program%/*}/pairfall-check" ] || { echo "pairfall-check is not installed beside $program"; exit 1; }
 for line in DynamicUser=yes ProtectSystem=strict ProtectHome=yes NoNewPrivileges=yes CapabilityBoundingSet= \
-            PrivateDevices=yes RestrictAddressFamilies="AF_INET AF_UNIX"; do
+            PrivateDevices=yes RestrictAddressFamilies="AF_INET AF_UNIX" StateDirectory=pairfall-server; do
   grep -qx "$line" "$unit" || { echo "the unit lacks $line"; exit 1; }
 done
 if command -v systemd-analyze >/dev/null; then

@@ -14,7 +14,9 @@
 #include <sstream>
 #include <thread>
 
+#include "common/text_cells.h"
 #include "game/match/match_state.h"
+#include "game/match/match_watch.h"
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep.h"
 #include "game/net/lockstep_backend.h"
@@ -39,6 +41,84 @@ constexpr uint16_t A = 0x04, D = 0x07, P = 0x13, Q = 0x14, S = 0x16, W = 0x1A;
 constexpr uint16_t RIGHT = 0x4F, LEFT = 0x50, DOWN = 0x51, UP = 0x52;
 }  // namespace usage
 constexpr uint16_t BIOS_DOWN = 0x5000, BIOS_UP = 0x4800, BIOS_ENTER = 0x1C0D, BIOS_ESC = 0x011B;
+
+// USB usages of the rated match's start: F1 (a new player), his name, Enter; y for yes.
+namespace usage {
+constexpr uint16_t F1 = 0x3A, B = 0x05, O = 0x12, Y = 0x1C, ENTER = 0x28, ESCAPE = 0x29;
+}  // namespace usage
+
+// The keys of both sides once the players are chosen, as in the unrated script.
+void define_keys_script(HeadlessBackend& b, int side, uint32_t start)
+{
+    if (side == HOST_SIDE) {
+        const uint16_t keys[] = {usage::Q, usage::A, usage::W, usage::D, usage::S};
+        for (uint32_t i = 0; i < std::size(keys); ++i) {
+            b.key_tap(start + 20 + 2 * i, keys[i]);
+        }
+        b.key_tap(start + 80, usage::P);
+    } else {
+        const uint16_t keys[] = {usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN};
+        for (uint32_t i = 0; i < std::size(keys); ++i) {
+            b.key_tap(start + 50 + 2 * i, keys[i]);
+        }
+    }
+}
+
+// A rated match's start, step by step as the program comes to each: the host's START GAME and
+// "ada", the guest's "bob" while he types, the host's yes, then the keys.
+struct RatedStart {
+    int stage = 0;
+    void follow(HeadlessBackend& b, int side, uint32_t now)
+    {
+        if (stage == 0) {
+            stage = 1;
+            if (side == HOST_SIDE) {
+                const uint16_t keys[] = {usage::ENTER, usage::F1, usage::A, usage::D, usage::A, usage::ENTER};
+                for (uint32_t i = 0; i < std::size(keys); ++i) {
+                    b.key_tap(now + 2 + 2 * i, keys[i]);
+                }
+            }
+        } else if (stage == 1 && typing_player() == 1) {
+            stage = 2;
+            if (side == GUEST_SIDE) {
+                const uint16_t keys[] = {usage::F1, usage::B, usage::O, usage::B, usage::ENTER};
+                for (uint32_t i = 0; i < std::size(keys); ++i) {
+                    b.key_tap(now + 2 + 2 * i, keys[i]);
+                }
+            }
+        } else if (stage == 2 && typing_player() == 0) {
+            stage = 3;
+            if (side == HOST_SIDE) {
+                b.key_tap(now + 4, usage::Y);
+            }
+            define_keys_script(b, side, now + 6);
+        }
+    }
+};
+
+// The lockstep tick of the host's last key of a rated match, from the tick its end picture came:
+// far enough for the screens before it, and not within four ticks after a comparison of states.
+uint32_t rated_last_key_tick(uint32_t end_tick)
+{
+    uint32_t tick = end_tick + 120;
+    while (tick % HASH_TICKS < 8 || tick % HASH_TICKS > HASH_TICKS - 8) {
+        ++tick;
+    }
+    return tick;
+}
+
+std::string text_screen_characters()
+{
+    std::string text;
+    for (int row = 0; row < TEXT_ROWS; ++row) {
+        for (int column = 0; column < TEXT_COLUMNS; ++column) {
+            const uint8_t character = text_character_at(column, row);
+            text += character >= 0x20 && character < 0x7F ? static_cast<char>(character) : ' ';
+        }
+        text += '\n';
+    }
+    return text;
+}
 
 // The side's script, in ticks of the lockstep clock from its start: the same on both machines.
 void script(HeadlessBackend& b, int side, uint32_t start)
@@ -84,11 +164,29 @@ PeerResult run_peer(const PeerRun& run)
     SimulatedPlayer player(run.side, run.side == HOST_SIDE ? PlayerKeys{usage::A, usage::W, usage::D, usage::S}
                                                            : PlayerKeys{usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN});
     bool started = false, at_end = false, alone = false;
+    RatedStart rated_start;
+    uint32_t rated_escape_tick = 0;
+    uint32_t forge_tick = 0;
+    bool forged = false;
     std::chrono::steady_clock::time_point real_start;
     uint32_t start_tick = 0;
     int16_t counted = 0;
     backend.observe([&](HeadlessBackend& b) {
         auto* lockstep = dynamic_cast<LockstepBackend*>(machine().backend);
+        if (lockstep == nullptr && run.rated && started) {
+            // The server's answer: its screen kept as it is shown, then Esc. While the answer is
+            // awaited the clock moves a millisecond a look at the server, so that the key comes
+            // long after it.
+            if (rated_escape_tick == 0) {
+                rated_escape_tick = b.ticks() + 200;
+                b.key_tap(rated_escape_tick, usage::ESCAPE);
+                b.key_tap(rated_escape_tick + 20, usage::ESCAPE);
+            }
+            if (machine().video.mode == VideoMode::TEXT && b.ticks() < rated_escape_tick) {
+                result.after_screen = text_screen_characters();
+            }
+            return;
+        }
         if (lockstep == nullptr) {
             // Back on its own after a fault: a key once the reason has been shown for its seconds,
             // then out through the menu's EXIT.
@@ -112,13 +210,29 @@ PeerResult run_peer(const PeerRun& run)
                 }
             };
             start_tick = b.ticks();
-            script(b, run.side, start_tick);
+            if (!run.rated) {
+                script(b, run.side, start_tick);
+            }
+        }
+        if (run.rated) {
+            rated_start.follow(b, run.side, b.ticks());
         }
         if (run.die_at_tick != 0 && tick >= run.die_at_tick) {
             _exit(3);
         }
         if (run.corrupt_at_tick != 0 && tick == run.corrupt_at_tick) {
             ms.score[1] += 1;
+        }
+        // The forger's end: the scores changed after the sides last compared their states and
+        // before the match is over, so that the match ends alike and only his report lies.
+        if (run.forges_end && forge_tick == 0 && ms.level_count > 0 && ms.level_index == ms.level_count &&
+            !machine().keyboard_line.installed()) {
+            forge_tick = rated_last_key_tick(tick) - 4;
+        }
+        if (forge_tick != 0 && tick >= forge_tick && !forged) {
+            forged = true;
+            std::swap(ms.score[0], ms.score[1]);
+            ms.score[1] += 1000;
         }
         result.ticks = tick;
         if (run.real_time) {
@@ -139,7 +253,13 @@ PeerResult run_peer(const PeerRun& run)
             !machine().keyboard_line.installed()) {
             at_end = true;
             b.bios_key(b.ticks() + 20, BIOS_ENTER);
-            b.bios_key(b.ticks() + 40, BIOS_ESC);
+            if (run.rated) {
+                // Past the rating change to the list of the host's own file, and out of it with a
+                // key between two comparisons of the sides' states.
+                b.bios_key(b.ticks() + (rated_last_key_tick(tick) - tick), BIOS_ESC);
+            } else {
+                b.bios_key(b.ticks() + 40, BIOS_ESC);
+            }
         }
     });
     NetworkPlay play;
@@ -153,6 +273,7 @@ PeerResult run_peer(const PeerRun& run)
         play.server_port = run.server_port;
         play.by_code = true;
         play.code = run.code;
+        play.rated = run.rated;
     }
     play_network_game(backend, play, *gs, ms);
     result.finished = !alone;
@@ -174,7 +295,7 @@ void write_result(const fs::path& file, const PeerResult& r)
     for (const uint64_t hash : r.level_screens) {
         out << ' ' << hash;
     }
-    out << '\n';
+    out << '\n' << r.after_screen;
 }
 
 bool read_result(const fs::path& file, PeerResult& r)
@@ -190,7 +311,12 @@ bool read_result(const fs::path& file, PeerResult& r)
     for (uint64_t& hash : r.level_screens) {
         in >> hash;
     }
-    return static_cast<bool>(in);
+    const bool read = static_cast<bool>(in);
+    in.ignore(1);
+    std::stringstream rest;
+    rest << in.rdbuf();
+    r.after_screen = rest.str();
+    return read;
 }
 
 void make_play_directory(const fs::path& directory, const fs::path& data_directory)
@@ -331,7 +457,8 @@ uint64_t code_written(const fs::path& file, int timeout_ms)
 }
 
 MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory, uint16_t port, uint16_t server_port,
-                       GuestFate fate, int timeout_s, uint32_t first_tick, const std::vector<WatcherRun>& watcher_runs = {})
+                       GuestFate fate, int timeout_s, uint32_t first_tick, const std::vector<WatcherRun>& watcher_runs = {},
+                       bool rated = false, bool guest_forges = false)
 {
     MatchRun match;
     const fs::path host_dir = directory / "host", guest_dir = directory / "guest";
@@ -342,6 +469,7 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
     host_run.port = port;
     host_run.directory = host_dir;
     host_run.first_tick = first_tick;
+    host_run.rated = rated;
     PeerRun guest_run = host_run;
     guest_run.side = GUEST_SIDE;
     guest_run.directory = guest_dir;
@@ -352,6 +480,7 @@ MatchRun run_two_sides(const fs::path& directory, const fs::path& data_directory
         guest_run.server_port = fate.server_port;
     }
     guest_run.file_size_limit = fate.file_size_limit;
+    guest_run.forges_end = guest_forges;
     const pid_t host = start_peer(host_run);
     if (server_port != 0) {
         guest_run.code = code_written(host_dir / "stdout.txt", 10'000);
@@ -436,4 +565,10 @@ MatchRun run_relay_match(const fs::path& directory, const fs::path& data_directo
                          GuestFate fate, int timeout_s, uint32_t first_tick, const std::vector<WatcherRun>& watchers)
 {
     return run_two_sides(directory, data_directory, 0, server_port, fate, timeout_s, first_tick, watchers);
+}
+
+MatchRun run_rated_relay_match(const fs::path& directory, const fs::path& data_directory, uint16_t server_port,
+                               int timeout_s, uint32_t first_tick, bool guest_forges)
+{
+    return run_two_sides(directory, data_directory, 0, server_port, {}, timeout_s, first_tick, {}, true, guest_forges);
 }

@@ -28,6 +28,13 @@ struct PeerRun {
     // match there, the guest joins it by code.
     uint16_t server_port = 0;
     uint64_t code = 0;
+    // Through the server, a rated match: the host chooses START GAME with SIGHT off, "ada" is the
+    // new left player (the host types), "bob" the new right one (the guest types), and both ask the
+    // server to rate it (--rated); once the server's answer is shown, Esc.
+    bool rated = false;
+    // A rated match's forger: his scores are changed after the last comparison of the sides'
+    // states, so that he reports an end the match did not reach.
+    bool forges_end = false;
 };
 
 // What a side saw, written by the peer's process into its directory and read back by the test.
@@ -41,6 +48,9 @@ struct PeerResult {
     uint32_t delay_ticks = 0;               // the largest input delay of the match
     uint32_t remote_keys = 0;               // the guest's key presses that reached this machine
     std::string keys;                       // the key table at the end, in hexadecimal
+    // A rated match: the text screen shown after the lockstep (the server's list, or its line), as
+    // its characters row by row.
+    std::string after_screen;
 };
 
 // Runs the side to its end; for the child process of a fork.
@@ -103,3 +113,8 @@ MatchRun run_match(const std::filesystem::path& directory, const std::filesystem
 MatchRun run_relay_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory,
                          uint16_t server_port, GuestFate fate, int timeout_s, uint32_t first_tick = 4321,
                          const std::vector<WatcherRun>& watchers = {});
+// A rated match through the server (PeerRun::rated), in directory/host and directory/guest (a
+// secret.dat already there is the player's); the guest forges his end where asked.
+MatchRun run_rated_relay_match(const std::filesystem::path& directory, const std::filesystem::path& data_directory,
+                               uint16_t server_port, int timeout_s, uint32_t first_tick = 4321,
+                               bool guest_forges = false);

@@ -52,6 +52,14 @@ TEST(OnlineOptions, OnlineOpensAMatchAndJoinTellsACodeFromAHostByItsPlus)
     EXPECT_NE(options_conflict(parse({"--host", "--join", "+K7Q2-XW4M"}).options), "");
     EXPECT_NE(options_conflict(parse({"--server", "relay"}).options), "");
     EXPECT_NE(options_conflict(parse({"--server", "relay", "--join", "10.0.0.2"}).options), "");
+    // Only a server rates a match between two machines.
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--rated", "--host"}, std::vector<std::string>{"--rated", "--join", "10.0.0.2"}}) {
+        EXPECT_EQ(options_conflict(parse(words).options), "--rated goes with --online or --join +CODE: a server rates the match")
+            << words[1];
+    }
+    EXPECT_EQ(options_conflict(parse({"--rated", "--online", "relay"}).options), "");
+    EXPECT_EQ(options_conflict(parse({"--rated", "--join", "+K7Q2-XW4M"}).options), "");
 }
 
 TEST(OnlineOptions, PairfallIniNamesTheServerWrittenCommentedAndReadWhenGiven)

@@ -91,12 +91,12 @@ bool ServerProcess::running() const
     return pid_ > 0 && status_ == -1;
 }
 
-int ServerProcess::stop()
+int ServerProcess::stop(int signum)
 {
     if (pid_ <= 0 || status_ != -1) {
         return status_;
     }
-    kill(pid_, SIGTERM);
+    kill(pid_, signum);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {

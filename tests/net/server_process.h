@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@ public:
     bool listening() const { return listening_; }
     uint16_t port() const { return port_; }
     bool running() const;
-    // Ends it with SIGTERM; its exit status (-1 where it did not end by itself within a few seconds).
-    int stop();
+    // Ends it with the signal; its exit status (-1 where it did not end by itself within a few seconds).
+    int stop(int signum = SIGTERM);
     // Ends it with SIGKILL at once, as a crash would, without a word to anyone.
     void kill_now();
     // What it wrote on standard error so far.

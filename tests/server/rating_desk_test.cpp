@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 
 #include "game/ratings/rating_rule.h"
 #include "rated_recording.h"
+#include "server/rated/rating_worker.h"
 #include "server/rating/rating_desk.h"
 #include "tests/support/temp_dir.h"
 
@@ -201,6 +203,75 @@ TEST_F(RatingDeskTest, ACheckerThatDoesNotEndOrAnswersNonsenseIsStoppedAndRatesN
         EXPECT_FALSE(answer.rated);
         EXPECT_EQ(answer.reason, c.reason) << c.script;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.script;
+    }
+    EXPECT_TRUE(store_->list(60).empty());
+}
+
+// The relay's way to the desk: the worker answers as the desk does, and neither handing a match in
+// nor taking answers ever waits for a check.
+bool answer_comes(const RatingWorker& worker, int within_ms)
+{
+    pollfd ready{worker.wake_fd(), POLLIN, 0};
+    return ::poll(&ready, 1, within_ms) == 1;
+}
+
+TEST_F(RatingDeskTest, TheWorkerRatesOffTheCallersThreadAndHandsBackTheListAfterTheMatch)
+{
+    RatingWorker worker(*desk_, *store_, [] { return uint64_t{0}; });
+    const RatingWorker::Ticket honest_one = worker.submit(honest());
+    MatchReport forged = honest();
+    forged.sides[0].end.levels -= 1;
+    const RatingWorker::Ticket forged_one = worker.submit(forged);
+    std::vector<RatingWorker::Done> done;
+    while (done.size() < 2 && answer_comes(worker, 30'000)) {
+        for (RatingWorker::Done& one : worker.take_done()) {
+            done.push_back(std::move(one));
+        }
+    }
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].ticket, honest_one);
+    ASSERT_TRUE(done[0].answer.rated) << done[0].answer.reason;
+    ASSERT_EQ(done[0].list.size(), 2u);
+    EXPECT_EQ(done[0].list, store_->list(60));
+    EXPECT_EQ(done[1].ticket, forged_one);
+    EXPECT_FALSE(done[1].answer.rated);
+    EXPECT_EQ(done[1].answer.reason, "the left side reports an end the replay does not reach");
+    EXPECT_TRUE(done[1].list.empty());
+    EXPECT_EQ(worker.pending(), 0u);
+    EXPECT_EQ(store_->list(60).size(), 2u);
+}
+
+TEST_F(RatingDeskTest, TheWorkerNeverHoldsItsCallerAndRefusesPastItsQueue)
+{
+    const fs::path script = dir_.path() / "checker.sh";
+    std::ofstream(script) << "#!/bin/sh\nexec sleep 30\n";
+    ::chmod(script.c_str(), 0755);
+    limits_.check_ms = 800;
+    RatingDesk desk(*store_, script, PAIRFALL_DATA_DIR, dir_.path() / "disputed", limits_);
+    RatingWorker worker(desk, *store_, [] { return uint64_t{0}; }, 2);
+    const RatingWorker::Ticket first = worker.submit(honest());
+    const RatingWorker::Ticket second = worker.submit(honest());
+    // While both wait for a checker that never answers, the caller goes on: a third is refused at
+    // once, and nothing of the first two is answered yet.
+    const RatingWorker::Ticket third = worker.submit(honest());
+    ASSERT_TRUE(answer_comes(worker, 0));
+    std::vector<RatingWorker::Done> done = worker.take_done();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].ticket, third);
+    EXPECT_EQ(done[0].answer.reason, RatingWorker::BUSY);
+    EXPECT_EQ(worker.pending(), 2u);
+    EXPECT_FALSE(answer_comes(worker, 0));
+    done.clear();
+    while (done.size() < 2 && answer_comes(worker, 10'000)) {
+        for (RatingWorker::Done& one : worker.take_done()) {
+            done.push_back(std::move(one));
+        }
+    }
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].ticket, first);
+    EXPECT_EQ(done[1].ticket, second);
+    for (const RatingWorker::Done& one : done) {
+        EXPECT_EQ(one.answer.reason, "the check took too long");
     }
     EXPECT_TRUE(store_->list(60).empty());
 }

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -354,6 +356,112 @@ TEST(ServerProcess, ABadCommandLineOrATakenPortIsNamedInOneLine)
     EXPECT_EQ(missing.stop(), 1);
     EXPECT_NE(missing.errors().find("cannot be opened with the certificate /nonexistent/cert.pem"), std::string::npos)
         << missing.errors();
+}
+
+// Ctrl-C at its terminal or systemd's stop ends it cleanly, with players of both kinds connected.
+TEST(ServerProcess, SigintAndSigtermEndItWithStatusZero)
+{
+    for (const int signum : {SIGINT, SIGTERM}) {
+        ServerProcess server;
+        ASSERT_TRUE(server.listening()) << server.errors();
+        const std::unique_ptr<RelayClient> window = WINDOW(server.port(), "127.0.0.1");
+        const std::unique_ptr<RelayClient> page = PAGE(server.port(), "127.0.0.1");
+        EXPECT_NE(open_match(*window), 0u);
+        EXPECT_NE(open_match(*page), 0u);
+        EXPECT_EQ(server.stop(signum), 0) << "signal " << signum;
+    }
+}
+
+// Processes that share the port serve it together, the page's TCP as the window's UDP; one that does
+// not ask to share still finds the port taken, and sharing is no way around TLS's certificate.
+TEST(ServerProcess, ProcessesThatShareThePortServeItTogetherAndOthersFindItTaken)
+{
+    ServerProcess first({"--share-port"});
+    ASSERT_TRUE(first.listening()) << first.errors();
+    ServerProcess second({"--port", std::to_string(first.port()), "--share-port"});
+    ASSERT_TRUE(second.listening()) << second.errors();
+    // Each client lands on one of the two, whichever the system chose, and is served there.
+    std::vector<std::unique_ptr<RelayClient>> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(WINDOW(first.port(), "127.0.0.1"));
+        clients.push_back(PAGE(first.port(), "127.0.0.1"));
+    }
+    for (const auto& client : clients) {
+        EXPECT_NE(open_match(*client), 0u);
+    }
+    ServerProcess alone({"--port", std::to_string(first.port())});
+    EXPECT_FALSE(alone.listening());
+    EXPECT_EQ(alone.stop(), 1);
+    EXPECT_NE(alone.errors().find("is taken or cannot be opened"), std::string::npos) << alone.errors();
+    ServerProcess secure({"--share-port", "--certificate", "c.pem", "--key", "k.pem"});
+    EXPECT_EQ(secure.stop(), 2);
+    EXPECT_NE(secure.errors().find("--share-port does not go with --certificate"), std::string::npos) << secure.errors();
+    clients.clear();
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(second.running());
+}
+
+// Rated play is the operator's choice: without --database the server writes nothing; with it, a
+// store it cannot use or game data it lacks end the server at its start with one line.
+class OwnDirectory {
+public:
+    OwnDirectory()
+    {
+        std::string pattern = ::testing::TempDir() + "server-XXXXXX";
+        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    }
+    ~OwnDirectory()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(ServerProcess, RatedPlayIsOnlyWhereTheDatabaseIsGivenAndAStoreItCannotUseEndsItWithOneLine)
+{
+    const OwnDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::string data = PAIRFALL_DATA_DIR;
+    {
+        ServerProcess plain;
+        ASSERT_TRUE(plain.listening());
+        EXPECT_EQ(plain.stop(), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+    {
+        ServerProcess rated({"--database", (dir.path() / "ratings.sqlite").string(), "--game-data", data});
+        ASSERT_TRUE(rated.listening()) << rated.errors();
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "ratings.sqlite"));
+        EXPECT_EQ(rated.stop(), 0);
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--database", "/nonexistent/dir/ratings.sqlite", "--game-data", data}, 1,
+         "pairfall-server: cannot use the database: "},
+        {{"--database", (dir.path() / "r.sqlite").string(), "--game-data", "/nonexistent"}, 1,
+         "pairfall-server: Can't open file /nonexistent/prim.pic\n"},
+        {{"--game-data", data}, 2, "pairfall-server: --game-data goes with --database\n"},
+    };
+    for (const Case& c : cases) {
+        ServerProcess refused(c.arguments);
+        EXPECT_FALSE(refused.listening());
+        EXPECT_EQ(refused.stop(), c.status) << c.line;
+        const std::string said = refused.errors();
+        EXPECT_EQ(said.substr(0, c.line.size()), c.line);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.sqlite"));
+    std::filesystem::current_path(back);
 }
 
 }  // namespace

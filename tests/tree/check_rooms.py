@@ -46,10 +46,11 @@ ROOM_USES = {
     # The relay server runs no machine: it may use no room, only the few files of the others that
     # use nothing but each other (SERVER_SHARES).
     "server": {"server/rating", "server/store"},
-    # The check of a rated match replays it with the game's own code on the headless machine.
+    # The check of a rated match replays it with the game's own code on the headless machine, and
+    # reads a match as the relay kept it as a watcher reads one.
     "server/check": BELOW_GAME
     | {"game/options", "game/rules", "game/devices", "game/comforts", "game/ratings", "game/simulated_player",
-       "game/match", "game/replay", "game/computer", "platform/headless", "server/rating"},
+       "game/match", "game/replay", "game/computer", "game/net", "platform/headless", "server/rating"},
     # Where a match is rated: the checker's request and verdict, its process, the store.
     "server/rating": {"server", "server/store"},
     # The rating list's store: the rating rule and nothing else of the game.

@@ -59,3 +59,36 @@ test('a level edited with the mouse is saved in the browser, and the game plays 
     await browser.close();
   }
 });
+
+// The editor's page asks the editor's program, which reads level.dat as the game's does.
+test('in the editor a bad level set is refused with its reader\'s line and a good one asks first', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url + 'editor.html');
+    const stored = await h.storedFile(page, 'level.dat');
+    const folder = fs.mkdtempSync(path.join(process.env.TEST_TMPDIR || '/tmp', 'web-editor-upload-'));
+    const random = path.join(folder, 'random.dat');
+    fs.writeFileSync(random, Buffer.from(Array.from({length: 1000}, (_, i) => (i * 73 + 11) % 256)));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+    await chooser.accept([random]);
+    await page.waitForFunction(() => document.getElementById('status').textContent ===
+      'random.dat: no level set (1000 bytes, not a whole number of 241-byte levels); nothing was replaced.', {timeout: 5000});
+    assert.deepEqual(await h.storedFile(page, 'level.dat'), stored);
+    const one = path.join(folder, 'one.dat');
+    const level = Buffer.alloc(241);
+    level[240] = 9;
+    fs.writeFileSync(one, level);
+    const questions = [];
+    page.on('dialog', (dialog) => {
+      questions.push(dialog.message());
+      dialog.dismiss();
+    });
+    const [again] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+    await again.accept([one]);
+    await page.waitForFunction(() => /level\.dat was not replaced/.test(document.getElementById('status').textContent), {timeout: 5000});
+    assert.match(questions[0], /^Replace the stored level\.dat \(\d+ levels\) with one\.dat \(1 level\)\?/);
+    assert.deepEqual(await h.storedFile(page, 'level.dat'), stored);
+  } finally {
+    await browser.close();
+  }
+});

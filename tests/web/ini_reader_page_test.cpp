@@ -72,4 +72,48 @@ TEST(IniReaderPage, TakesTheDesktopsLinesAndNamesTheOthers)
         << "a missing file gives the defaults";
 }
 
+// The relay server's address is a word, not on or off: taken with its line, as the desktop takes
+// it, and named when longer than an address can be.
+TEST(IniReaderPage, TakesTheServersAddressBesideTheSwitches)
+{
+    constexpr IniTextRow TEXT_ROWS[] = {{"server", "localhost:7451", "", 16}};
+    const auto directory = std::filesystem::path(testing::TempDir()) / "ini_reader_page_text";
+    std::filesystem::create_directories(directory);
+    const auto file = directory / INI_FILE_NAME;
+    const struct {
+        const char* text;
+        std::string server;
+        int line;
+        bool complained;
+    } cases[] = {
+        {"[pairfall]\npause_label = on\nserver = 127.0.0.1:9000  ; ours\n", "127.0.0.1:9000", 3, false},
+        {"[pairfall]\nserver = relay.example.org:9000\n", "", 0, true},
+        {"[leveledit]\nserver = a\n", "", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        {
+            std::FILE* out = std::fopen(file.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fputs(c.text, out);
+            std::fclose(out);
+        }
+        char* said = nullptr;
+        size_t said_size = 0;
+        std::FILE* complaints = open_memstream(&said, &said_size);
+        std::vector<IniTextValue> texts;
+        const std::vector<bool> values =
+            read_ini_section(file.c_str(), "pairfall", ROWS, TEXT_ROWS, texts, "pairfall", complaints);
+        std::fclose(complaints);
+        const std::string text(said, said_size);
+        std::free(said);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].value, c.server);
+        EXPECT_EQ(texts[0].line, c.line);
+        EXPECT_EQ(values[1], std::string(c.text).find("pause_label = on") != std::string::npos);
+        EXPECT_EQ(text.find("server is longer") != std::string::npos, c.complained) << text;
+        EXPECT_EQ(text.find("no option") != std::string::npos, false) << text;
+    }
+}
+
 }  // namespace

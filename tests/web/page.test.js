@@ -272,23 +272,46 @@ function fileOf(name, bytes) {
   return file;
 }
 
+// A recording whose header says it holds more level ends than follow: cut in its records.
+function damagedRecording() {
+  const bytes = fs.readFileSync(path.join(__dirname, '..', 'replays', 'drops.pfr'));
+  return bytes.subarray(0, bytes.length - 40);
+}
+
+// Each refused with the line of the reader the game reads the file with (game/upload_check.h).
 const BAD_UPLOADS = [
-  {name: 'ratings.dat', bytes: Buffer.from('7 bytes'), line: /is no ratings\.dat: its 7 bytes are no whole number of 21-byte entries; nothing was replaced/},
-  {name: 'level.dat', bytes: Buffer.from(Array.from({length: 1000}, (_, i) => (i * 73 + 11) % 256)), line: /is no level\.dat: its 1000 bytes are no whole number/},
-  {name: 'level.dat', bytes: Buffer.concat([Buffer.alloc(241 + 17), Buffer.from([50]), Buffer.alloc(241 - 18)]), line: /level 2 holds the value 50, which is no square/},
+  {button: '[data-upload="ratings.dat"]', stored: 'ratings.dat', bytes: Buffer.from('7 bytes'),
+   line: /^ratings\.dat: no rating list \(7 bytes, not a whole number of 21-byte entries\); nothing was replaced\.$/},
+  {button: '[data-upload="level.dat"]', stored: 'level.dat', bytes: Buffer.from(Array.from({length: 1000}, (_, i) => (i * 73 + 11) % 256)),
+   line: /^level\.dat: no level set \(1000 bytes, not a whole number of 241-byte levels\); nothing was replaced\.$/},
+  {button: '[data-upload="level.dat"]', stored: 'level.dat', bytes: Buffer.concat([Buffer.alloc(241 + 17), Buffer.from([50]), Buffer.alloc(241 - 18)]),
+   line: /^level\.dat: no level set \(level 2 holds the value 50, which is no square\); nothing was replaced\.$/},
+  {button: '[data-replay]', stored: 'replay.pfr', name: 'damaged.pfr', bytes: damagedRecording(),
+   line: /^damaged\.pfr: cut short in its events; nothing was replaced\.$/},
 ];
 
-test('a bad upload is refused in one line and replaces nothing; a good one asks first, and the stored one is kept', async () => {
+test('a bad upload is refused with its reader\'s line and replaces nothing; a good one asks first, and the stored one is kept', async () => {
   const browser = await h.launch(h.profile());
   try {
     const page = await h.open(browser, site.url);
     const storedLevel = await h.storedFile(page, 'level.dat');
+    // A recording played before, which a damaged one must leave in place.
+    await page.evaluate(() => {
+      Module.FS.writeFile('/play/replay.pfr', new Uint8Array([1, 2, 3]));
+      Module.saveFiles();
+    });
+    await h.waitForSaves(page);
+    const address = page.url();
     for (const bad of BAD_UPLOADS) {
-      const stored = await h.storedFile(page, bad.name);
-      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`[data-upload="${bad.name}"]`)]);
-      await chooser.accept([fileOf(bad.name, bad.bytes)]);
-      await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent), {timeout: 5000}, bad.line.source);
-      assert.deepEqual(await h.storedFile(page, bad.name), stored, `${bad.name} replaced`);
+      const stored = await h.storedFile(page, bad.stored);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(bad.button)]);
+      await chooser.accept([fileOf(bad.name || bad.stored, bad.bytes)]);
+      await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent), {timeout: 5000}, bad.line.source)
+        .catch(async (error) => {
+          throw new Error(`${bad.stored}: ${await page.$eval('#status', (e) => e.textContent)} (${error.message})`);
+        });
+      assert.deepEqual(await h.storedFile(page, bad.stored), stored, `${bad.stored} replaced`);
+      assert.equal(page.url(), address, 'the page started again');
     }
     // A good level set: refused at the question, then taken, the stored one kept as level.dat.old.
     const good = Buffer.alloc(241 * 2);
@@ -310,6 +333,8 @@ test('a bad upload is refused in one line and replaces nothing; a good one asks 
     await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
     assert.deepEqual(await h.storedFile(page, 'level.dat'), Array.from(good));
     assert.deepEqual(await h.storedFile(page, 'level.dat.old'), storedLevel);
+    // What was set aside can be taken back.
+    await page.waitForFunction(() => !document.querySelector('[data-download="level.dat.old"]').hidden, {timeout: 5000});
   } finally {
     await browser.close();
   }
@@ -457,7 +482,7 @@ test('on a tablet two touches at once move both wells', async () => {
   }
 });
 
-test('the pages are served from their compressed copies, the game\'s whole transfer under 400 KiB', async () => {
+test('the pages are served from their compressed copies, Brotli where the browser takes it, the game\'s whole transfer under 400 KiB as a browser that takes Brotli gets it', async () => {
   const {spawn} = require('node:child_process');
   const zlib = require('node:zlib');
   const server = spawn('python3', [path.join(__dirname, '..', '..', 'platform', 'web', 'serve.py'), BUILD, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
@@ -469,19 +494,33 @@ test('the pages are served from their compressed copies, the game\'s whole trans
       });
       server.on('exit', () => reject(new Error('serve.py ended')));
     });
-    const GAME_FILES = ['index.html', 'page.js', 'page.css', 'pairfall.js', 'pairfall.wasm', 'data/level.dat', 'data/prim.pic', 'data/fone.dat', 'data/font.dat'];
-    let sent = 0;
-    for (const name of GAME_FILES) {
-      const response = await fetch(`http://127.0.0.1:${port}/${name}`, {headers: {'Accept-Encoding': 'gzip'}});
-      assert.equal(response.status, 200, name);
-      assert.equal(response.headers.get('content-encoding'), 'gzip', name);
-      // fetch undoes the compression; the length on the wire is the header's.
-      sent += Number(response.headers.get('content-length'));
-      assert.deepEqual(Buffer.from(await response.arrayBuffer()), fs.readFileSync(path.join(BUILD, name)), name);
+    const GAME_FILES = ['index.html', 'page.js', 'page_online.js', 'page.css', 'pairfall.js', 'pairfall.wasm', 'data/level.dat', 'data/prim.pic', 'data/fone.dat', 'data/font.dat'];
+    // What the browser says it takes, and the copy it is sent.
+    const ASKED = [
+      {accept: 'gzip, deflate, br', coding: 'br'},
+      {accept: 'gzip', coding: 'gzip'},
+      {accept: 'br;q=0, gzip', coding: 'gzip'},
+      {accept: 'identity', coding: null},
+    ];
+    const sent = {};
+    for (const asked of ASKED) {
+      sent[asked.accept] = 0;
+      for (const name of GAME_FILES) {
+        const response = await fetch(`http://127.0.0.1:${port}/${name}`, {headers: {'Accept-Encoding': asked.accept}});
+        assert.equal(response.status, 200, name);
+        assert.equal(response.headers.get('content-encoding'), asked.coding, `${name} for ${asked.accept}`);
+        // fetch undoes the compression; the length on the wire is the header's.
+        sent[asked.accept] += Number(response.headers.get('content-length'));
+        assert.deepEqual(Buffer.from(await response.arrayBuffer()), fs.readFileSync(path.join(BUILD, name)), name);
+      }
     }
     assert.equal((await fetch(`http://127.0.0.1:${port}/pairfall.wasm`)).headers.get('content-type'), 'application/wasm');
-    assert.ok(sent < 400 * 1024, `${(sent / 1024).toFixed(0)} KiB`);
-    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(BUILD, 'pairfall.wasm.gz'))).equals(fs.readFileSync(path.join(BUILD, 'pairfall.wasm'))));
+    // Every browser of today takes Brotli; gzip is for the rest, and larger.
+    assert.ok(sent['gzip, deflate, br'] < 400 * 1024, `${(sent['gzip, deflate, br'] / 1024).toFixed(0)} KiB with Brotli`);
+    assert.ok(sent['gzip, deflate, br'] < sent.gzip, `Brotli ${sent['gzip, deflate, br']} bytes, gzip ${sent.gzip}`);
+    const wasm = fs.readFileSync(path.join(BUILD, 'pairfall.wasm'));
+    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(BUILD, 'pairfall.wasm.gz'))).equals(wasm));
+    assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(BUILD, 'pairfall.wasm.br'))).equals(wasm));
   } finally {
     server.kill();
   }

@@ -1,0 +1,91 @@
+// Play through the relay server (pairfall-server): "Online" in the choice of how to play opens a
+// match there and shows its code with a link to give to the other player; the link
+// (index.html#join=CODE) joins that match, and index.html#watch=CODE watches it, a few seconds
+// behind its players, the recording kept for download at its end. Beside the canvas, a player
+// sees how many watch him. The program speaks to the server over the browser's WebSocket; the
+// page only chooses its arguments and shows what it says.
+(function() {
+  'use strict';
+  var page = window.programPage;
+  if (!page || document.body.dataset.program !== 'pairfall') return;
+  // The server is the page's own host, unless the storage's pairfall.ini names one in its server
+  // line (host or host:port), which the program checks as it checks --server.
+  var SERVER_PORT = 7451;
+  function serverArguments() {
+    var named = '';
+    try {
+      var section = '';
+      Module.FS.readFile('/play/pairfall.ini', {encoding: 'utf8'}).split('\n').forEach(function(line) {
+        var text = line.replace(/[;#].*/, '').trim();
+        var header = /^\[(.*)\]$/.exec(text);
+        var server = /^server\s*=\s*(\S.*)$/.exec(text);
+        if (header) section = header[1].trim();
+        else if (section === 'pairfall' && server) named = server[1].trim().slice(0, 300);
+      });
+    } catch (e) {
+      // No pairfall.ini yet: the page's host.
+    }
+    return ['--server', named || (location.hostname || 'localhost') + ':' + SERVER_PORT];
+  }
+
+  // A code as the link carries it: its eight characters, read back by the program as it reads
+  // one typed (case, the dash, O for 0, I and L for 1 do not matter).
+  var CODE = /^[0-9A-Za-z]{4}-?[0-9A-Za-z]{4}$/;
+  var linked = /^#(join|watch)=(.*)$/.exec(location.hash);
+  var linkedCode = linked && CODE.test(linked[2]) ? linked[2].replace('-', '').toUpperCase() : null;
+  if (linked) {
+    // The link is used once: the page that comes back after the match is at its choice.
+    history.replaceState(null, '', location.pathname + location.search);
+    if (linkedCode === null) page.warn('The link carries no code of a match: ' + linked[2].slice(0, 40));
+  }
+
+  page.modes.online = function() { return ['--online'].concat(serverArguments()); };
+  if (linkedCode !== null && linked[1] === 'join') {
+    page.modes.join = function() { return ['--join', '+' + linkedCode].concat(serverArguments()); };
+    page.linkedMode = 'join';
+  }
+  if (linkedCode !== null && linked[1] === 'watch') {
+    page.modes.watch = function() { return ['--watch', '+' + linkedCode].concat(serverArguments()); };
+    page.linkedMode = 'watch';
+    // The watch ends with its line, and the recording stays to be downloaded.
+    page.keepsEnd = true;
+  }
+  var choice = document.querySelector('[data-mode="online"]');
+  if (choice) choice.hidden = false;
+
+  // The code of the match opened, as the program says it ("code: +K7Q2-XW4M"), with the link that
+  // joins it.
+  var shown = document.getElementById('online');
+  var print = Module.print;
+  Module.print = function(line) {
+    var opened = /^code: \+([0-9A-Z]{4})-([0-9A-Z]{4})$/.exec(line);
+    if (!opened || !shown) {
+      print(line);
+      return;
+    }
+    console.log(line);
+    var link = new URL(location.pathname + '#join=' + opened[1] + opened[2], location.href).href;
+    shown.querySelector('.code').textContent = '+' + opened[1] + '-' + opened[2];
+    var anchor = shown.querySelector('a');
+    anchor.href = link;
+    anchor.textContent = link;
+    shown.hidden = false;
+    page.warn('Give the other player the code or the link; the match starts when he comes.');
+  };
+  // Once the other player is there (or the match did not come about), the code has served.
+  var inMatch = page.inMatch;
+  page.inMatch = function(on) {
+    if (on && shown) shown.hidden = true;
+    inMatch(on);
+  };
+  // What the desktop's window says in its title: how many watch the match, or what is watched.
+  var watchers = document.getElementById('watchers');
+  page.titled = function(title) {
+    if (!watchers) return;
+    var count = /^pairfall: (\d+) watching$/.exec(title);
+    var watched = /^pairfall: watching (\+[0-9A-Z]{4}-[0-9A-Z]{4})$/.exec(title);
+    watchers.textContent = count ? count[1] + ' watching' : watched ? 'Watching ' + watched[1] + ' (Space stops, Up and Down change the speed)' : '';
+    watchers.hidden = watchers.textContent === '';
+  };
+  page.onlineCode = function() { return shown && !shown.hidden ? shown.querySelector('.code').textContent : ''; };
+})();

@@ -1,0 +1,283 @@
+// The page through pairfall-server: a match opened by the headless machine (the simulated player,
+// as the network tests play it) and joined by the page's link, a match opened in one page and joined
+// from another, and the lines the page says when no match comes about. Each test starts its own
+// server on 127.0.0.1 at a free port; the pages name it in their storage's pairfall.ini.
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const path = require('node:path');
+const h = require('./harness.js');
+
+const BUILD = process.env.WEB_BUILD;
+const REFERENCE = process.env.WEB_REFERENCE;
+const NATIVE = process.env.NATIVE_BUILD;
+const TMP = process.env.TEST_TMPDIR || '/tmp';
+let site;
+before(async () => {
+  site = await h.serve(BUILD, REFERENCE);
+});
+after(async () => {
+  await site.close();
+});
+
+// A port free for TCP and UDP both on 127.0.0.1 at this moment, as the server takes both.
+async function freePort() {
+  for (;;) {
+    const port = await new Promise((resolve) => {
+      const server = net.createServer();
+      server.listen(0, '127.0.0.1', () => {
+        const chosen = server.address().port;
+        server.close(() => resolve(chosen));
+      });
+    });
+    const udpFree = await new Promise((resolve) => {
+      const socket = require('node:dgram').createSocket('udp4');
+      socket.once('error', () => resolve(false));
+      socket.bind(port, '127.0.0.1', () => socket.close(() => resolve(true)));
+    });
+    if (udpFree) return port;
+  }
+}
+
+// pairfall-server for one test, waited for until it takes connections; stop() ends it.
+async function startServer() {
+  const port = await freePort();
+  const server = childProcess.spawn(path.join(NATIVE, 'server', 'pairfall-server'),
+                                    ['--bind', '127.0.0.1', '--port', String(port)], {stdio: ['ignore', 'ignore', 'pipe']});
+  let errors = '';
+  server.stderr.on('data', (chunk) => { errors += chunk; });
+  for (let attempt = 0; attempt < 100; ++attempt) {
+    const up = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => { socket.destroy(); resolve(true); });
+      socket.on('error', () => resolve(false));
+    });
+    if (up) break;
+    await h.sleep(50);
+  }
+  return {port, errors: () => errors, stop: () => new Promise((resolve) => {
+    if (server.exitCode !== null) return resolve();
+    server.once('exit', resolve);
+    server.kill('SIGTERM');
+  })};
+}
+
+// One empty level at the slowest speed: the left player's first piece, dropped, wins the match.
+function oneEmptyLevel() {
+  const record = Buffer.alloc(241);
+  record[240] = 9;
+  const file = path.join(fs.mkdtempSync(path.join(TMP, 'web-level-')), 'level.dat');
+  fs.writeFileSync(file, record);
+  return file;
+}
+
+// The page's storage names the server, then the page starts again at the address given.
+async function nameServer(page, port, address) {
+  await page.evaluate((line) => {
+    window.Module.FS.writeFile('/play/pairfall.ini', '[pairfall]\n' + line + '\n');
+    window.Module.saveFiles();
+  }, `server = 127.0.0.1:${port}`);
+  await h.waitForSaves(page);
+  await page.goto(address);
+  await page.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000})
+    .catch(async () => assert.fail('the page shows nothing; it said: ' + await statusLine(page)));
+}
+
+// The key definition screen's blinking triangle shows or not, as the time falls.
+const BLINKING_MARK = [[49 * 8, 0, 4 * 8, 350]];
+const OUTSIDE_END_PICTURE = [[0, 0, 256, 350], [392, 0, 248, 350], [256, 0, 136, 92], [256, 168, 136, 182]];
+const statusLine = (page) => page.$eval('#status', (e) => e.textContent);
+
+// The headless side, which opens the match and writes its code on standard output.
+function startPeer(directory, port, levelFile) {
+  const peer = childProcess.spawn(path.join(NATIVE, 'tests', 'web', 'web_peer'), [directory, String(port), levelFile],
+                                  {stdio: ['ignore', 'pipe', 'pipe']});
+  let said = '', errors = '';
+  peer.stderr.on('data', (chunk) => { errors += chunk; });
+  const code = new Promise((resolve, reject) => {
+    peer.stdout.on('data', (chunk) => {
+      said += chunk;
+      const line = /^code: \+([0-9A-Z]{4})-([0-9A-Z]{4})$/m.exec(said);
+      if (line) resolve(line[1] + line[2]);
+    });
+    peer.once('exit', () => reject(new Error('the peer ended without a code: ' + errors)));
+  });
+  const ended = new Promise((resolve) => peer.once('exit', (status) => resolve(status)));
+  return {code, ended, errors: () => errors, kill: () => peer.kill('SIGKILL')};
+}
+
+// A recording checked natively as the desktop checks one, and the level ends it holds.
+function verify(file) {
+  const run = childProcess.spawnSync(path.join(NATIVE, 'game', 'pairfall'), ['--replay', file, '--verify'],
+                                     {cwd: path.dirname(file), encoding: 'utf8', timeout: 20000});
+  const checks = childProcess.spawnSync(path.join(NATIVE, 'tests', 'web', 'web_peer'), ['--checks', file], {encoding: 'utf8'});
+  return {status: run.status, said: (run.stdout || '') + (run.stderr || ''), checks: checks.stdout};
+}
+
+// The recordings the page keeps of its matches, as a guest or as a host: the play directory's.
+async function pageRecording(page) {
+  await page.waitForFunction(() => window.Module && window.Module.FS && window.Module.FS.analyzePath('/play/last-match.pfr').exists, {timeout: 10000})
+    .catch(async () => assert.fail('the page kept no last-match.pfr; it said: ' + await statusLine(page)));
+  return Buffer.from(await page.evaluate(() => Array.from(window.Module.FS.readFile('/play/last-match.pfr'))));
+}
+
+// Both sides' recordings verify natively and hold the same level ends.
+function assertSameMatch(hostFile, guestFile, levels) {
+  const host = verify(hostFile);
+  const guest = verify(guestFile);
+  assert.equal(host.status, 0, host.said);
+  assert.equal(guest.status, 0, guest.said);
+  assert.equal(host.checks.trim().split('\n').length, levels, host.checks);
+  assert.equal(guest.checks, host.checks, 'the level ends of both sides');
+}
+
+test('a page joins by the link a match that the headless machine opened, and both recordings verify', {timeout: 50000}, async () => {
+  const server = await startServer();
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-host-'));
+  const peer = startPeer(directory, server.port, oneEmptyLevel());
+  const browser = await h.launch(h.profile());
+  try {
+    const code = await peer.code;
+    const page = await h.open(browser, site.url);
+    await nameServer(page, server.port, site.url + 'index.html#join=' + code);
+    // The host chooses SIGHT and START GAME and defines the leave key and the left player's keys;
+    // then the page defines the right player's, before the host's PAUSE.
+    const differing = await h.differingPixels(page, 'key-definition.png', BLINKING_MARK, 15000);
+    assert.equal(differing, 0, 'the key definition screen: ' + await statusLine(page) + ' / ' + peer.errors());
+    await h.press(page, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
+    const status = await peer.ended;
+    assert.equal(status, 0, 'the host finished: ' + peer.errors());
+    await page.waitForFunction(() => !window.programPage.matchOn, {timeout: 15000});
+    const guestFile = path.join(directory, 'page-last-match.pfr');
+    fs.writeFileSync(guestFile, await pageRecording(page));
+    assertSameMatch(path.join(directory, 'last-match.pfr'), guestFile, 1);
+  } finally {
+    peer.kill();
+    await browser.close();
+    await server.stop();
+  }
+});
+
+// Replaces the page's level.dat through its upload button; the page starts again on it.
+async function uploadLevel(page, file) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="level.dat"]')]);
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([page.waitForNavigation(), chooser.accept([file])]);
+  await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
+}
+
+test('a match opened in one page is joined by its link in another, played to its end, and both recordings verify', {timeout: 55000}, async () => {
+  const server = await startServer();
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-pages-'));
+  const hostBrowser = await h.launch(h.profile());
+  const guestBrowser = await h.launch(h.profile());
+  try {
+    const host = await h.open(hostBrowser, site.url);
+    await uploadLevel(host, oneEmptyLevel());
+    await nameServer(host, server.port, site.url + 'index.html?play=online');
+    await host.waitForFunction(() => window.programPage.onlineCode() !== '', {timeout: 10000})
+      .catch(async () => assert.fail('no code; the page said: ' + await statusLine(host)));
+    const shown = await host.evaluate(() => ({code: window.programPage.onlineCode(), link: document.querySelector('#online a').href}));
+    assert.match(shown.code, /^\+[0-9A-Z]{4}-[0-9A-Z]{4}$/);
+    assert.equal(shown.link, site.url + 'index.html#join=' + shown.code.slice(1).replace('-', ''));
+    const guest = await h.open(guestBrowser, site.url);
+    await nameServer(guest, server.port, shown.link);
+    // The host's SIGHT, START GAME, the leave key and the left player's keys; the guest's four;
+    // the host's PAUSE.
+    assert.equal(await h.differingPixels(guest, 'menu.png', [], 15000), 0, 'the menu in the guest\'s page: ' + await statusLine(guest));
+    await h.press(host, ['ArrowDown', 'ArrowDown', 'Enter', 'ArrowUp', 'ArrowUp', 'Enter']);
+    await h.press(host, ['KeyQ', 'KeyA', 'KeyW', 'KeyD', 'KeyS']);
+    assert.equal(await h.differingPixels(guest, 'key-definition.png', BLINKING_MARK, 15000), 0, 'the guest\'s key definition screen');
+    await h.press(guest, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown']);
+    await h.sleep(500);
+    await h.press(host, ['KeyP']);
+    await h.waitForFirstPieces(host);
+    assert.equal(await host.evaluate(() => document.getElementById('online').hidden), true, 'the code has served');
+    await h.press(host, ['KeyS']);
+    assert.equal(await h.differingPixels(guest, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture in the guest\'s page');
+    assert.equal(await h.differingPixels(host, 'end-picture.png', OUTSIDE_END_PICTURE, 15000), 0, 'the end picture in the host\'s page');
+    await h.press(host, ['Enter']);
+    assert.equal(await h.differingPixels(host, 'menu-after-match.png', [], 15000), 0, 'the host\'s menu after the match');
+    // The host leaves the game; its page starts again with everything kept.
+    await Promise.all([host.waitForNavigation({timeout: 15000}), h.press(host, ['Escape'])]);
+    await host.waitForFunction(() => window.programPage && window.programPage.frames > 0, {timeout: 20000});
+    const hostFile = path.join(directory, 'host-last-match.pfr');
+    const guestFile = path.join(directory, 'guest-last-match.pfr');
+    fs.writeFileSync(hostFile, await pageRecording(host));
+    fs.writeFileSync(guestFile, await pageRecording(guest));
+    // Verified where both sides' files are: the bundled ones, and the one empty level.
+    for (const name of ['prim.pic', 'fone.dat', 'font.dat']) fs.copyFileSync(path.join(BUILD, 'data', name), path.join(directory, name));
+    fs.copyFileSync(oneEmptyLevel(), path.join(directory, 'level.dat'));
+    assertSameMatch(hostFile, guestFile, 1);
+  } finally {
+    await hostBrowser.close();
+    await guestBrowser.close();
+    await server.stop();
+  }
+});
+
+// Where no match comes about, the page says why in one line and goes on at the game's menu.
+test('a link whose match is unknown, or with no server to reach, is one line in the page, which plays on', {timeout: 40000}, async () => {
+  const server = await startServer();
+  const nobody = await freePort();
+  const cases = [
+    {port: server.port, line: 'pairfall: No match: the server knows no match of that code (it may have been used or have expired).'},
+    {port: nobody, line: `pairfall: No match: no answer from the server 127.0.0.1:${nobody}.`},
+  ];
+  const browser = await h.launch(h.profile());
+  try {
+    for (const c of cases) {
+      const page = await h.open(browser, site.url);
+      await nameServer(page, c.port, site.url + 'index.html#join=K7Q2XW4M');
+      await page.waitForFunction((line) => document.getElementById('status').textContent === line, {timeout: 15000}, c.line)
+        .catch(async () => assert.fail('the page said: ' + await statusLine(page)));
+      // The link has served: the address is the page's own again, and the game plays on here.
+      assert.equal(await page.evaluate(() => location.hash), '');
+      assert.equal(await h.differingPixels(page, 'menu.png', [], 15000), 0, 'the menu');
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+});
+
+// A watcher's page opened by its link while the match runs: it follows the match a few seconds
+// behind, the players' page shows that one watches, and at its end the watcher's page says so and
+// keeps the recording, whose level ends are the players'.
+test('a page watching by its link a running match reaches the players\' level ends and keeps the recording', {timeout: 55000}, async () => {
+  const server = await startServer();
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-watch-'));
+  const peer = startPeer(directory, server.port, oneEmptyLevel());
+  const playerBrowser = await h.launch(h.profile());
+  const watcherBrowser = await h.launch(h.profile());
+  try {
+    const code = await peer.code;
+    const player = await h.open(playerBrowser, site.url);
+    await nameServer(player, server.port, site.url + 'index.html#join=' + code);
+    assert.equal(await h.differingPixels(player, 'key-definition.png', BLINKING_MARK, 15000), 0, 'the key definition screen');
+    const watcher = await h.open(watcherBrowser, site.url);
+    await nameServer(watcher, server.port, site.url + 'index.html#watch=' + code);
+    await watcher.waitForFunction(() => /^Watching \+/.test(document.getElementById('watchers').textContent), {timeout: 10000})
+      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+    await player.waitForFunction(() => document.getElementById('watchers').textContent === '1 watching', {timeout: 10000});
+    await h.press(player, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
+    assert.equal(await peer.ended, 0, 'the host finished: ' + peer.errors());
+    // The host leaves the game at once after the match: the watched program follows him out, or
+    // the server's word that the match is over comes first.
+    await watcher.waitForFunction(() => /^(the match is over|the players left the game); the recording is kept as watched-match\.pfr$/
+      .test(document.getElementById('status').textContent), {timeout: 20000})
+      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+    await watcher.waitForFunction(() => !document.querySelector('[data-download="watched-match.pfr"]').hidden, {timeout: 10000});
+    const watched = path.join(directory, 'watched-match.pfr');
+    fs.writeFileSync(watched, Buffer.from(await watcher.evaluate(() => Array.from(window.Module.FS.readFile('/play/watched-match.pfr')))));
+    assertSameMatch(path.join(directory, 'last-match.pfr'), watched, 1);
+  } finally {
+    peer.kill();
+    await playerBrowser.close();
+    await watcherBrowser.close();
+    await server.stop();
+  }
+});

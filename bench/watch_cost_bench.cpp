@@ -24,7 +24,7 @@
 
 #include "game/net/enet_transport.h"
 #include "game/net/lockstep.h"
-#include "game/net/watch_feed.h"
+#include "game/net/watch/watch_feed.h"
 #include "game/options/invite_code.h"
 #include "net_peer.h"
 #include "server_process.h"

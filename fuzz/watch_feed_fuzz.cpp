@@ -11,7 +11,7 @@
 #include "common/command_line.h"
 #include "game/net/loopback_transport.h"
 #include "game/net/messages.h"
-#include "game/net/watch_feed.h"
+#include "game/net/watch/watch_feed.h"
 #include "platform/input/clock.h"
 #include "platform/machine.h"
 

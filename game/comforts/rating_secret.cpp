@@ -91,7 +91,8 @@ std::optional<std::vector<uint8_t>> player_secret(const std::string& path)
         return std::nullopt;
     }
     std::vector<uint8_t> secret(SECRET_BYTES);
-    if (::getrandom(secret.data(), secret.size(), 0) != static_cast<ssize_t>(secret.size())) {
+    // getentropy, not getrandom: the page's system library has only the one (at most 256 bytes).
+    if (::getentropy(secret.data(), secret.size()) != 0) {
         say(path, "cannot be made: the system gives no random bytes");
         return std::nullopt;
     }

@@ -13,7 +13,7 @@
 #include "game/net/guest_directory.h"
 #include "game/net/loopback_transport.h"
 #include "game/net/relay_messages.h"
-#include "game/net/watch_feed.h"
+#include "game/net/watch/watch_feed.h"
 #include "game/options/options.h"
 #include "game/replay/play_options.h"
 #include "game/replay/recorder.h"

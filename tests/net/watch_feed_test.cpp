@@ -5,7 +5,7 @@
 #include "common/command_line.h"
 #include "game/net/lockstep.h"
 #include "game/net/loopback_transport.h"
-#include "game/net/watch_feed.h"
+#include "game/net/watch/watch_feed.h"
 #include "platform/input/clock.h"
 #include "platform/machine.h"
 

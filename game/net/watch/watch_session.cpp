@@ -1,4 +1,4 @@
-#include "game/net/watch_session.h"
+#include "game/net/watch/watch_session.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@
 #include "game/match/startup.h"
 #include "game/net/transport.h"
 #include "game/net/guest_directory.h"
-#include "game/net/watch_feed.h"
+#include "game/net/watch/watch_feed.h"
 #include "game/options/invite_code.h"
 #include "game/options/options.h"
 #include "game/replay/play_options.h"

@@ -1,4 +1,4 @@
-#include "game/net/watch_feed.h"
+#include "game/net/watch/watch_feed.h"
 
 #include <chrono>
 #include <thread>

@@ -224,8 +224,7 @@ void start_program(const fs::path& directory, const std::string& arguments)
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-// Killed outright: after its line the program plays on alone, and SDL takes a plain kill for a
-// closed window, which a screen that waits for a key may leave for later.
+// After its line the program plays on alone until it is stopped.
 void stop_program(const fs::path& directory)
 {
     std::system(("kill -KILL $(cat '" + (directory / "pid").string() + "') 2>/dev/null").c_str());

@@ -113,7 +113,8 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
                           MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE,
                           bool rated = false)
 {
-    Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
+    Lockstep lockstep(link, side,
+                      delay_ticks_for(link.round_trip_settled(), link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
     std::optional<std::chrono::steady_clock::time_point> real_start;
     if (backend.real_time()) {
@@ -237,7 +238,7 @@ std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& erro
 {
     if (play.by_code) {
         std::unique_ptr<RelayTransport> relay = reach_server(play, error);
-        if (relay != nullptr && !relay->join(play.code, error)) {
+        if (relay != nullptr && !relay->join(play.code, error, play.rated)) {
             relay = nullptr;
         }
         return relay;
@@ -263,7 +264,7 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
     std::unique_ptr<RelayTransport> relay = reach_server(play, error);
     std::optional<uint64_t> code;
     if (relay != nullptr) {
-        code = relay->open(error);
+        code = relay->open(error, play.rated);
     }
     bool paired = false;
     if (code) {

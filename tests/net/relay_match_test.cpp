@@ -80,7 +80,7 @@ TEST(RelayMatch, AWrongCodeIsNamedInOneLineAndTheGuestPlaysAlone)
     make_play_directory(directory.path(), PAIRFALL_DATA_DIR);
     const std::string command = "cd '" + directory.path().string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
                                 PAIRFALL_BINARY + std::string(" --here --join +K7Q2-XW4M --server 127.0.0.1:") +
-                                std::to_string(server.port()) + " < /dev/null > out.txt 2> errors.txt & echo $! > pid";
+                                std::to_string(server.port()) + " < /dev/null > out.txt 2> errors.txt & echo $! > '" + (directory.path() / "pid").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::string errors;
     for (int i = 0; i < 500 && errors.find('\n') == std::string::npos; ++i) {

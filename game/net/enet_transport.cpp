@@ -37,6 +37,13 @@ constexpr enet_uint32 HALF_OPEN_MS = 2000;
 constexpr uint32_t CLOSE_WAIT_MS = 300;
 // How long the service thread waits on the socket between two looks.
 constexpr uint32_t SERVICE_WAIT_MS = 1;
+// ENet takes its first measure of the round trip for the whole of it and half of it for the
+// spread, and moves both by an eighth and a quarter at each later one: the few packets of a
+// match's start leave the spread at a third of the round trip, and the input delay a tick too
+// long. So a connection begins with a few pings of ENet's own, each answered at once, whose
+// answers settle the measure within a round trip.
+constexpr int SETTLING_PINGS = 16;
+constexpr enet_uint32 SETTLING_PING_EVERY_MS = 10;
 
 bool enet_ready()
 {
@@ -52,6 +59,16 @@ ENetHost* make_host(const ENetAddress* address, size_t slots)
         host->maximumWaitingData = MAXIMUM_WAITING_DATA;
     }
     return host;
+}
+
+// What the match sends unreliably is sent again soon anyway, so that a lost datagram costs no
+// resend; ENet's throttle drops such packets on purpose whenever the round trip grows (as at each
+// loss that ENet resends), which would take away exactly the copies a loss needs. Never
+// slowing down keeps every one of them. ENet tells the other side (here, or the relay server)
+// the same, so that neither way throttles.
+void keep_every_unreliable_packet(ENetPeer* peer)
+{
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
 }
 
 }  // namespace
@@ -70,10 +87,23 @@ struct EnetLink {
     std::vector<enet_uint32> half_open_since;
     std::atomic<bool> stopping{false};
     std::thread service;
+    int pings_left = SETTLING_PINGS;
+    enet_uint32 pinged_at = 0;
 
     void start_service()
     {
+        keep_every_unreliable_packet(peer);
         service = std::thread([this] { serve(); });
+    }
+    void settle_round_trip()
+    {
+        const enet_uint32 now = enet_time_get();
+        if (pings_left > 0 && peer != nullptr && now - pinged_at >= SETTLING_PING_EVERY_MS) {
+            enet_peer_ping(peer);
+            enet_host_flush(host);
+            pinged_at = now;
+            --pings_left;
+        }
     }
     void stop_service()
     {
@@ -141,6 +171,9 @@ struct EnetLink {
             {
                 const std::lock_guard lock(mutex);
                 take_events();
+                if (state == LinkState::OPEN) {
+                    settle_round_trip();
+                }
             }
             arrived.notify_all();
         }
@@ -335,6 +368,17 @@ uint32_t EnetTransport::round_trip_spread_ms() const
 {
     const std::lock_guard lock(link_->mutex);
     return link_->peer == nullptr ? 0 : link_->peer->roundTripTimeVariance;
+}
+
+// Once the last settling ping has had a round trip (and a little) to be answered.
+bool EnetTransport::round_trip_settled() const
+{
+    const std::lock_guard lock(link_->mutex);
+    if (link_->peer == nullptr) {
+        return true;
+    }
+    return link_->pings_left == 0 &&
+           enet_time_get() - link_->pinged_at >= link_->peer->roundTripTime + SETTLING_PING_EVERY_MS;
 }
 
 void EnetTransport::close()

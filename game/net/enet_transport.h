@@ -55,6 +55,10 @@ public:
                 return nullptr;
             }
         }
+        // A wait that went unanswered before the answer came said why in error.
+        if (transport != nullptr) {
+            error.clear();
+        }
         return transport;
     }
     static std::unique_ptr<EnetTransport> join(const std::string& host_name, uint16_t port, uint32_t timeout_ms,
@@ -73,6 +77,7 @@ public:
     LinkState state() const override;
     uint32_t round_trip_ms() const override;
     uint32_t round_trip_spread_ms() const override;
+    bool round_trip_settled() const override;
     void close() override;
 
     static constexpr uint32_t WAIT_MS = LINK_WAIT_MS;

@@ -20,9 +20,13 @@ uint32_t delay_ticks_for(uint32_t round_trip_ms, uint32_t spread_ms)
     return std::clamp(ticks, MIN_DELAY_TICKS, MAX_DELAY_TICKS);
 }
 
-uint32_t InputDelay::update(uint64_t now_ms, uint32_t round_trip_ms, uint32_t spread_ms)
+uint32_t delay_ticks_for(bool settled, uint32_t round_trip_ms, uint32_t spread_ms)
 {
-    const uint32_t wanted = delay_ticks_for(round_trip_ms, spread_ms);
+    return delay_ticks_for(round_trip_ms, settled ? spread_ms : 0);
+}
+
+uint32_t InputDelay::update(uint64_t now_ms, uint32_t wanted)
+{
     if (wanted >= ticks_) {
         ticks_ = wanted;
         lower_ = false;

@@ -16,7 +16,10 @@ constexpr uint32_t STALL_WAIT_MS = 1;
 // A wait this long is shown on the screen; a silence of the other side this long ends the match.
 constexpr auto NOTICE_AFTER = std::chrono::milliseconds(1000);
 constexpr auto SILENCE_ENDS_AFTER = std::chrono::milliseconds(10000);
-constexpr auto REPEAT_EVERY = std::chrono::milliseconds(100);
+// While the clock stands the other side may be standing too, waiting for a packet of ours that
+// was lost: the repeat that brings it is what the wait costs beyond the link, so it goes often
+// (small packets, a few dozen a second at most, and only while the clock stands).
+constexpr auto REPEAT_EVERY = std::chrono::milliseconds(25);
 // On real time, a side closes its inputs at most this many ticks ahead of its clock: what the
 // slowest link needs. Past that (a dropout), real time counts from later on, so that after the
 // link comes back the match goes on from where it stood and does not race to catch up.
@@ -154,7 +157,12 @@ void LockstepBackend::before_point(uint64_t ns)
     }
     entering_tick_ = to_tick;
     close_own_inputs(to_tick);
-    wait_for_other_side(to_tick);
+    wait_for_other_side(to_tick, ns);
+    // A wait of the program's own that passes several ticks sends nothing more until it is over:
+    // the copy that would make good a lost packet of ours goes now, as the next tick's would.
+    if (to_tick > from_tick + 1) {
+        lockstep_.send_repeat();
+    }
     if (to_tick / HASH_TICKS != from_tick / HASH_TICKS) {
         lockstep_.compare_state(to_tick / HASH_TICKS * HASH_TICKS, state_hash_());
         if (const NetFault fault = lockstep_.fault_before(to_tick); fault != NetFault::NONE) {
@@ -182,7 +190,7 @@ void LockstepBackend::close_own_inputs(uint32_t to_tick)
 // The clock stands until both sides have closed the tick: this side's inputs by real time in the
 // window, the other side's as they arrive. Meanwhile the window stays alive, shows what the
 // program drew last and takes the keys pressed, each for the tick it was pressed in.
-void LockstepBackend::wait_for_other_side(uint32_t tick)
+void LockstepBackend::wait_for_other_side(uint32_t tick, uint64_t covered_ns)
 {
     lockstep_.receive(0);
     const auto stall_start = std::chrono::steady_clock::now();
@@ -228,7 +236,9 @@ void LockstepBackend::wait_for_other_side(uint32_t tick)
     if (stalled) {
         const auto stall_ns = static_cast<uint64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - stall_start).count());
-        longest_stall_ns_ = std::max(longest_stall_ns_, stall_ns);
+        // The program was about to stand for covered_ns anyway: a backend held to real time
+        // keeps its moments, so only what the wait takes beyond that holds the match back.
+        longest_stall_ns_ = std::max(longest_stall_ns_, stall_ns > covered_ns ? stall_ns - covered_ns : 0);
     }
 }
 
@@ -237,7 +247,8 @@ void LockstepBackend::follow_link()
     const auto now_ms = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count());
     const Transport& link = lockstep_.link();
-    lockstep_.set_delay_ticks(delay_.update(now_ms, link.round_trip_ms(), link.round_trip_spread_ms()));
+    lockstep_.set_delay_ticks(delay_.update(
+        now_ms, delay_ticks_for(link.round_trip_settled(), link.round_trip_ms(), link.round_trip_spread_ms())));
     // The players see in the window's title how many watch them.
     if (const uint32_t watchers = link.watchers(); watchers != shown_watchers_) {
         shown_watchers_ = watchers;

@@ -46,7 +46,8 @@ public:
     // How both sides' inputs enter this machine's stream: the pause key and the typing side.
     SharedDelivery& delivery() { return delivery_; }
 
-    // The most real time the clock stood waiting for the other side.
+    // The most real time the clock stood waiting for the other side, beyond the wait of the
+    // program's own that it stood in (which a backend held to real time keeps to its moments).
     uint64_t longest_stall_ns() const { return longest_stall_ns_; }
     uint32_t delay_ticks() const { return lockstep_.delay_ticks(); }
 
@@ -56,7 +57,8 @@ private:
     uint32_t real_tick();
     void close_own_inputs(uint32_t to_tick);
     void before_point(uint64_t ns);
-    void wait_for_other_side(uint32_t tick);
+    // covered_ns: how long the program itself stands once the clock has entered the tick.
+    void wait_for_other_side(uint32_t tick, uint64_t covered_ns);
     void follow_link();
 
     Backend& inner_;

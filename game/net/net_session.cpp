@@ -113,7 +113,8 @@ NetFault play_in_lockstep(Backend& backend, Transport& link, int side, const Set
                           MatchState& ms, const std::string& last_match_file = Recorder::LAST_MATCH_FILE,
                           bool rated = false)
 {
-    Lockstep lockstep(link, side, delay_ticks_for(link.round_trip_ms(), link.round_trip_spread_ms()));
+    Lockstep lockstep(link, side,
+                      delay_ticks_for(link.round_trip_settled(), link.round_trip_ms(), link.round_trip_spread_ms()));
     const StreamStart start{settings.first_tick, {settings.year, settings.month, settings.day}};
     std::optional<std::chrono::steady_clock::time_point> real_start;
     if (backend.real_time()) {

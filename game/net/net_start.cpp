@@ -11,6 +11,8 @@
 namespace {
 
 constexpr uint32_t ANSWER_MS = 5000;   // for each message of the start
+// Inputs that overtook the settings, at most: a few seconds of the host's ticks.
+constexpr int MAX_OVERTAKING = 256;
 
 // The next message, or the fault that came instead within ANSWER_MS. The window stays alive.
 NetFault next_message(Transport& link, Message& message)
@@ -87,6 +89,7 @@ NetFault meet_host(Transport& link, Settings& settings, std::vector<FileMessage>
     if (fault == NetFault::NONE) {
         fault = check_hello(message);
     }
+    int overtaking = 0;
     while (fault == NetFault::NONE) {
         fault = next_message(link, message);
         if (fault != NetFault::NONE) {
@@ -100,6 +103,12 @@ NetFault meet_host(Transport& link, Settings& settings, std::vector<FileMessage>
             settings = *got;
             const bool has_levels = !files.empty() && files.front().kind == FileKind::LEVELS;
             return has_levels ? NetFault::NONE : refuse(link, NetFault::BAD_FILE);
+        }
+        // The host's clock starts once the settings are sent, and a copy of its first inputs on
+        // the channel that may be lost can overtake them while ENet sends them again; the
+        // reliable copy of those inputs follows the settings.
+        if (std::holds_alternative<Inputs>(message) && ++overtaking <= MAX_OVERTAKING) {
+            continue;
         }
         const auto* file = std::get_if<FileMessage>(&message);
         if (file == nullptr) {

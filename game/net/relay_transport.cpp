@@ -48,6 +48,7 @@ bool RelayTransport::take_notice(const RelayMessage& message)
     }
     if (const auto* link = std::get_if<RelayPeerLink>(&message)) {
         peer_link_ = *link;
+        peer_links_told_ += peer_links_told_ < 2;
         return true;
     }
     if (const auto* watchers = std::get_if<RelayWatchers>(&message)) {

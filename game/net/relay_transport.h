@@ -36,6 +36,9 @@ public:
     LinkState state() const override;
     uint32_t round_trip_ms() const override;
     uint32_t round_trip_spread_ms() const override;
+    // This side's way to the server settled, and the server's word on the other side's told
+    // twice: its first comes from a connection just made, where ENet's spread is a guess.
+    bool round_trip_settled() const override { return server_->round_trip_settled() && peer_links_told_ >= 2; }
     void close() override;
 
     // The connection to the server itself, for what a rated match says to it after the lockstep.
@@ -57,6 +60,7 @@ private:
     RelayRedirect redirect_;
     LinkState peer_state_ = LinkState::OPEN;
     RelayPeerLink peer_link_{};
+    uint32_t peer_links_told_ = 0;
     uint32_t watchers_ = 0;
 };
 

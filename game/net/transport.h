@@ -32,6 +32,9 @@ public:
     // The measured round trip and its spread; 0 where nothing is measured.
     virtual uint32_t round_trip_ms() const = 0;
     virtual uint32_t round_trip_spread_ms() const = 0;
+    // Whether the spread is a measure yet: a connection's first word on it may be a guess (ENet's
+    // is half the first round trip), which the input delay must not take for jitter.
+    virtual bool round_trip_settled() const { return true; }
     // Closes the link after what was sent has gone out, as far as the other side still answers.
     virtual void close() = 0;
     // How many watch the match, where the link goes through a server that says so.

@@ -82,6 +82,23 @@ TEST(EnetTransport, CarriesPacketsBothWaysWholeAndInOrder)
     EXPECT_EQ(c.host->state(), LinkState::OPEN);
 }
 
+// A new connection's spread is ENet's guess until its settling pings have been answered; then it
+// is a measure (on loopback, next to nothing), on both sides.
+TEST(EnetTransport, TheRoundTripSettlesWithinASecondOfTheConnection)
+{
+    Connected c = connect_pair();
+    ASSERT_TRUE(c.host && c.guest);
+    EXPECT_FALSE(c.host->round_trip_settled());
+    for (int i = 0; i < 100 && !(c.host->round_trip_settled() && c.guest->round_trip_settled()); ++i) {
+        c.host->receive(10);
+        c.guest->receive(0);
+    }
+    EXPECT_TRUE(c.host->round_trip_settled());
+    EXPECT_TRUE(c.guest->round_trip_settled());
+    EXPECT_LE(c.host->round_trip_spread_ms(), 5u);
+    EXPECT_LE(c.guest->round_trip_spread_ms(), 5u);
+}
+
 TEST(EnetTransport, ASideThatClosesIsSeenToLeaveAfterWhatItSent)
 {
     Connected c = connect_pair();
@@ -146,6 +163,29 @@ TEST(EnetTransport, AJoinWithNobodyThereOrAPortTakenSaysSo)
     EXPECT_EQ(EnetTransport::join("127.0.0.1", free_udp_port(), 500, error), nullptr);
     EXPECT_NE(error.find("no answer"), std::string::npos) << error;
     EXPECT_EQ(EnetTransport::join("no-such-host.invalid", 7450, 500, error), nullptr);
+}
+
+// A host farther away than one wait (here one that answers only after the guest's first wait
+// has passed): the join that then succeeds leaves no error behind, or the caller would take
+// the made connection for a failed one.
+TEST(EnetTransport, AJoinAnsweredAfterItsFirstWaitSaysNoError)
+{
+    std::string error;
+    std::unique_ptr<EnetTransport> host = EnetTransport::listen(0, "127.0.0.1", error);
+    ASSERT_NE(host, nullptr) << error;
+    int waits = 0;
+    bool accepted = false;
+    std::unique_ptr<EnetTransport> guest = EnetTransport::join(
+        "127.0.0.1", host->port(), JOIN_MS,
+        [&] {
+            ++waits;
+            accepted = accepted || host->accept(EnetTransport::WAIT_MS);
+            return true;
+        },
+        error);
+    ASSERT_NE(guest, nullptr) << error;
+    EXPECT_GE(waits, 1) << "the first wait went unanswered";
+    EXPECT_TRUE(error.empty()) << error;
 }
 
 TEST(EnetTransport, HalfOpenCallersGiveWayToAPlayerWithinSeconds)

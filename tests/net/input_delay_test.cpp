@@ -17,6 +17,26 @@ TEST(InputDelay, CoversOneWayAndTheJitterInWholeTicks)
     }
 }
 
+// A spread that is not a measure yet (ENet's first word on it is half the first round trip) is
+// left out, so that a match does not start a tick too slow; a measured one counts.
+TEST(InputDelay, TakesTheSpreadOnlyOnceTheLinkHasMeasuredIt)
+{
+    struct Case {
+        bool settled;
+        uint32_t round_trip_ms, spread_ms, ticks;
+    };
+    const Case cases[] = {
+        {false, 100, 51, 2}, {true, 100, 51, 3},   // ENet's guess at 100 ms, and a true spread so wide
+        {false, 50, 25, 1},  {true, 50, 25, 2},
+        {true, 100, 3, 2},   {true, 100, 6, 2},    // settled, directly and through the server
+        {false, 300, 150, 3}, {false, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(delay_ticks_for(c.settled, c.round_trip_ms, c.spread_ms), c.ticks)
+            << c.round_trip_ms << " ms, spread " << c.spread_ms << (c.settled ? "" : ", not settled");
+    }
+}
+
 TEST(InputDelay, RisesAtOnceAndComesBackDownAfterASpikeOneTickAtATime)
 {
     InputDelay delay;

@@ -77,4 +77,43 @@ TEST(NetStart, TheHostSendsOnlyAnOrdinaryLevelFileThatAMessageCarriesWhole)
     }
 }
 
+// The host starts its clock as soon as the settings are sent, and its first inputs go out on the
+// channel that may overtake: on a lossy link they can reach the guest before the settings (sent
+// again by ENet), and are no fault; everything they carry comes again after the settings. Any
+// other message out of its place still is.
+TEST(NetStart, InputsThatOvertookTheSettingsAreLeftForTheirReliableCopy)
+{
+    struct Case {
+        const char* what;
+        Message early;
+        NetFault fault;
+    };
+    Inputs overtaking;
+    overtaking.first_tick = 0;
+    overtaking.last_tick = 1;
+    overtaking.events.push_back(StampedInput{1, 0, InputKind::KEY_DOWN, 0x04, 0});
+    const Case cases[] = {
+        {"inputs before the file", overtaking, NetFault::NONE},
+        {"a state hash before the file", StateHash{64, 1}, NetFault::BAD_PACKET},
+        {"settings before the file", Settings{4321, 2026, 12, 24}, NetFault::BAD_FILE},
+    };
+    HeadlessBackend backend(HeadlessBackend::Options{});
+    boot_machine(backend);
+    for (const Case& c : cases) {
+        auto [host, guest] = LoopbackTransport::pair();
+        host->send(encode(Hello{PROTOCOL_VERSION, std::string(program_version())}));
+        host->send_unreliable(encode(c.early));
+        const std::vector<uint8_t> levels(3856, 1);
+        host->send(encode(FileMessage{FileKind::LEVELS, file_hash(levels), levels}));
+        host->send(encode(Settings{4321, 2026, 12, 24}));
+        Settings settings;
+        std::vector<FileMessage> files;
+        EXPECT_EQ(meet_host(*guest, settings, files), c.fault) << c.what;
+        if (c.fault == NetFault::NONE) {
+            EXPECT_EQ(settings.first_tick, 4321u) << c.what;
+            EXPECT_EQ(files.size(), 1u) << c.what;
+        }
+    }
+}
+
 }  // namespace

@@ -80,12 +80,17 @@ TEST(RelayTransport, CarriesTheMatchAndSeesTheOtherSideGoAfterItsLastPacket)
     ASSERT_TRUE(out && std::holds_alternative<RelayData>(*out));
     EXPECT_EQ(std::vector<uint8_t>(std::get<RelayData>(*out).packet.begin(), std::get<RelayData>(*out).packet.end()), ours);
 
+    EXPECT_FALSE(ends.relay->round_trip_settled()) << "nothing said of the other side yet";
+    ends.say(RelayPeerLink{40, 20});
+    ends.relay->receive(0);
+    EXPECT_FALSE(ends.relay->round_trip_settled()) << "the server's first word is of a new connection";
     ends.say(RelayPeerLink{40, 6});
     ends.server->send(encode_relay_data(std::vector<uint8_t>{6, 0}));
     ends.say(RelayPeerGone{PeerGone::TIMED_OUT});
     EXPECT_EQ(ends.relay->receive(0), (std::vector<uint8_t>{6, 0}));
     EXPECT_EQ(ends.relay->round_trip_ms(), 40u);
     EXPECT_EQ(ends.relay->round_trip_spread_ms(), 6u);
+    EXPECT_TRUE(ends.relay->round_trip_settled());
     EXPECT_EQ(ends.relay->receive(0), std::nullopt);
     EXPECT_EQ(ends.relay->state(), LinkState::TIMED_OUT);
 }

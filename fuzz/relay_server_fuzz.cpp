@@ -7,7 +7,9 @@
 // An input of odd length runs the relay with codes shared with other servers: a step of no time
 // then answers the directory's oldest question (by the step's player: a code claimed is ours for
 // players 0 and 2, a code looked up is found elsewhere for 1 and 3), and the relay lets go only
-// of codes it holds, each once.
+// of codes it holds, each once. An input whose length leaves 2 or 3 divided by 4 runs a relay
+// that keeps a rating list (its reports looked at by nobody), which pairs players who asked alike
+// for a rated match; the others refuse every rated open and join.
 #include <array>
 #include <deque>
 #include <functional>
@@ -75,6 +77,15 @@ struct FuzzDirectory : CodeDirectory {
     void service(uint64_t) override {}
 };
 
+struct IgnoredReports : RatedReports {
+    void reported(uint64_t, uint64_t, uint8_t, const std::string&, const MatchRecord&, std::span<const uint8_t>,
+                  uint64_t) override
+    {
+    }
+    void gone(uint64_t) override {}
+    void look(RelayServer&, uint64_t) override {}
+};
+
 bool round_trips(const std::vector<uint8_t>& packet, const RelayMessage& message)
 {
     // A greeting of another version is answered without reading what follows its version.
@@ -100,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzDirectory directory;
     if (size % 2 == 1) {
         relay.share_codes(&directory);
+    }
+    IgnoredReports reports;
+    if (size % 4 >= 2) {
+        relay.take_rated_reports(&reports);
     }
     std::vector<std::unique_ptr<FuzzLink>> links;
     std::array<std::optional<RelayServer::ClientId>, 4> players{};

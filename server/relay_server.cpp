@@ -140,7 +140,13 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
         refuse(id, RelayRefusal::OTHER_VERSION);
         return;
     }
+    // A rated match here would be played to its end for nothing.
+    if ((open != nullptr ? open->rated : join->rated) && rated_ == nullptr) {
+        refuse(id, RelayRefusal::NO_RATING_LIST);
+        return;
+    }
     if (open != nullptr) {
+        client.rated = open->rated;
         if (directory_ != nullptr) {
             claim_code(id, client);
             return;
@@ -171,6 +177,13 @@ void RelayServer::greet(ClientId id, Client& client, const RelayMessage& message
         return;
     }
     const ClientId host_id = host->second;
+    // Both players asked alike for a rated match, or neither plays it: each is told at once what
+    // the other asked, and the code is used. A right code asked the wrong way is no wrong guess.
+    if (join->rated != clients_.at(host_id).rated) {
+        refuse(id, join->rated ? RelayRefusal::MATCH_UNRATED : RelayRefusal::MATCH_RATED);
+        refuse(host_id, join->rated ? RelayRefusal::JOINED_RATED : RelayRefusal::JOINED_UNRATED);
+        return;
+    }
     waiting_.erase(host);
     pair(id, client, host_id, clients_.at(host_id));
 }

@@ -170,6 +170,7 @@ private:
         uint64_t delay_ms = 0;
         uint64_t stuck_since_ms = 0;   // since when his link has held a whole window, 0 if it has not
         int claims = 0;   // codes drawn for an opener that clashed with other servers'
+        bool rated = false;   // an opener who asked for a rated match
     };
     struct Address {
         size_t clients = 0;

@@ -238,7 +238,7 @@ std::unique_ptr<Transport> reach_host(const NetworkPlay& play, std::string& erro
 {
     if (play.by_code) {
         std::unique_ptr<RelayTransport> relay = reach_server(play, error);
-        if (relay != nullptr && !relay->join(play.code, error)) {
+        if (relay != nullptr && !relay->join(play.code, error, play.rated)) {
             relay = nullptr;
         }
         return relay;
@@ -264,7 +264,7 @@ void host_online(Backend& backend, const NetworkPlay& play, GameState& gs, Match
     std::unique_ptr<RelayTransport> relay = reach_server(play, error);
     std::optional<uint64_t> code;
     if (relay != nullptr) {
-        code = relay->open(error);
+        code = relay->open(error, play.rated);
     }
     bool paired = false;
     if (code) {

@@ -11,12 +11,14 @@ void write_body(ByteWriter& out, const RelayOpen& open)
 {
     out.u32(RELAY_MAGIC);
     out.u16(open.protocol);
+    out.u8(open.rated ? 1 : 0);
 }
 void write_body(ByteWriter& out, const RelayJoin& join)
 {
     out.u32(RELAY_MAGIC);
     out.u16(join.protocol);
     out.u64(join.code);
+    out.u8(join.rated ? 1 : 0);
 }
 void write_body(ByteWriter& out, const RelayData& data) { out.bytes(data.packet); }
 void write_body(ByteWriter& out, const RelayPing& ping) { out.u32(ping.stamp); }
@@ -139,6 +141,7 @@ std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
         if (read_greeting(in, open.protocol) && open.protocol != RELAY_PROTOCOL_VERSION) {
             return open;
         }
+        open.rated = in.u8_in(0, 1) == 1;
         message = open;
         break;
     }
@@ -148,6 +151,7 @@ std::optional<RelayMessage> decode_relay(std::span<const uint8_t> packet)
             return join;
         }
         join.code = read_code(in);
+        join.rated = in.u8_in(0, 1) == 1;
         message = join;
         break;
     }

@@ -15,7 +15,8 @@
 // opens with a magic number and the relay protocol's version, so that a stray caller is told from
 // a player and two programs that cannot talk say so.
 inline constexpr uint32_t RELAY_MAGIC = 0x4C524650;   // "PFRL" in the order it is sent
-inline constexpr uint16_t RELAY_PROTOCOL_VERSION = 1;
+// Version 2: the open and the join say whether the player asked for a rated match.
+inline constexpr uint16_t RELAY_PROTOCOL_VERSION = 2;
 // The relay's port unless the user names another: UDP for the window, TCP for the page.
 inline constexpr uint16_t RELAY_PORT = 7451;
 // The largest packet of the match a relay carries: the match's largest message (a level file of
@@ -47,12 +48,16 @@ enum class RelayType : uint8_t {
     MOVED = 16,     // server -> player or watcher: the match of that code is on another server, here
 };
 
+// Each player says whether he asked for a rated match (--rated); the server pairs only two who
+// asked alike, and refuses both otherwise, before anything of the match is played.
 struct RelayOpen {
     uint16_t protocol = RELAY_PROTOCOL_VERSION;
+    bool rated = false;
 };
 struct RelayJoin {
     uint16_t protocol = RELAY_PROTOCOL_VERSION;
     uint64_t code = 0;   // below INVITE_CODE_LIMIT
+    bool rated = false;
 };
 // A view into the packet it was read from.
 struct RelayData {
@@ -77,8 +82,14 @@ enum class RelayRefusal : uint8_t {
     BAD_MESSAGE = 4,
     EXPIRED = 5,          // the opener waited too long for the other player
     WATCHER_SENT = 6,     // a watcher sends nothing into the match
+    // The two players did not ask alike for a rated match: each is told what the other asked.
+    MATCH_RATED = 7,      // to a joiner without --rated of a rated match
+    MATCH_UNRATED = 8,    // to a joiner with --rated of a match that is not
+    JOINED_UNRATED = 9,   // to the rated match's opener, whose joiner came without --rated
+    JOINED_RATED = 10,    // to the opener of a match that is not rated, whose joiner came with --rated
+    NO_RATING_LIST = 11,  // to a player with --rated of a server that rates nothing
 };
-inline constexpr uint8_t LAST_RELAY_REFUSAL = 6;
+inline constexpr uint8_t LAST_RELAY_REFUSAL = 11;
 struct RelayRefused {
     RelayRefusal reason = RelayRefusal::NO_SUCH_CODE;
 };

@@ -31,6 +31,16 @@ std::string relay_refusal_text(RelayRefusal reason)
         return "nobody joined within ten minutes, and the code has expired";
     case RelayRefusal::WATCHER_SENT:
         return "a watcher sends nothing into the match";
+    case RelayRefusal::MATCH_RATED:
+        return "this match is rated: join it with --rated";
+    case RelayRefusal::MATCH_UNRATED:
+        return "this match is not rated: join it without --rated";
+    case RelayRefusal::JOINED_UNRATED:
+        return "the other player joined without --rated, and this match is rated";
+    case RelayRefusal::JOINED_RATED:
+        return "the other player joined with --rated, and this match is not rated";
+    case RelayRefusal::NO_RATING_LIST:
+        return "this server keeps no rating list: play without --rated";
     }
     return "the server refused";
 }
@@ -85,9 +95,11 @@ std::optional<RelayMessage> RelayTransport::next_control(uint32_t wait_ms, std::
     return std::nullopt;
 }
 
-std::optional<uint64_t> RelayTransport::open(std::string& error)
+std::optional<uint64_t> RelayTransport::open(std::string& error, bool rated)
 {
-    server_->send(encode_relay(RelayOpen{}));
+    RelayOpen open;
+    open.rated = rated;
+    server_->send(encode_relay(open));
     std::vector<uint8_t> packet;
     const std::optional<RelayMessage> answer = next_control(ANSWER_MS, packet);
     if (const auto* opened = answer ? std::get_if<RelayOpened>(&*answer) : nullptr) {
@@ -120,10 +132,11 @@ bool RelayTransport::wait_for_other(uint32_t wait_ms, std::string& error)
     return false;
 }
 
-bool RelayTransport::join(uint64_t code, std::string& error)
+bool RelayTransport::join(uint64_t code, std::string& error, bool rated)
 {
     RelayJoin join;
     join.code = code;
+    join.rated = rated;
     for (;;) {
         server_->send(encode_relay(join));
         std::vector<uint8_t> packet;

@@ -19,14 +19,16 @@ public:
     // join fails with the line that names the other server.
     explicit RelayTransport(std::unique_ptr<Transport> server, ConnectTo connect_to = {});
 
-    // Asks for a new match; its code, or nothing with the reason in error.
-    std::optional<uint64_t> open(std::string& error);
+    // Asks for a new match, rated by the server or not; its code, or nothing with the reason in
+    // error.
+    std::optional<uint64_t> open(std::string& error, bool rated = false);
     // After open: waits up to wait_ms for the other player; true once he is there. False with
     // error set when the match can no longer come (the code expired, the server is gone), with
     // error empty while it may.
     bool wait_for_other(uint32_t wait_ms, std::string& error);
-    // Joins the match of the code, on the server that carries it; false with the reason in error.
-    bool join(uint64_t code, std::string& error);
+    // Joins the match of the code, on the server that carries it, saying whether its player asked
+    // for a rated match (the server pairs only alike); false with the reason in error.
+    bool join(uint64_t code, std::string& error, bool rated = false);
 
     void send(std::span<const uint8_t> packet) override;
     // Unreliable to the server and, as the server forwards each packet as it came, on to the other

@@ -24,7 +24,9 @@ public:
     void gone(uint64_t player) override;
     void look(RelayServer& relay, uint64_t now_ms) override;
 
-    static constexpr const char* ALONE = "the other player did not ask for a rated match";
+    // Both asked for the match rated (the relay pairs no others); the other side's program did
+    // not report its end, having no secret or having stopped.
+    static constexpr const char* ALONE = "the other player did not report the match's end";
     static constexpr const char* TOO_LONG = "the server keeps no more of so long a match";
     static constexpr const char* AGAIN = "the match was reported already";
 

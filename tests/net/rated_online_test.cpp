@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
+#include "game/options/invite_code.h"
 #include "net_peer.h"
 #include "server/store/rating_store.h"
 #include "server_process.h"
@@ -209,6 +211,81 @@ TEST(RatedOnline, AForgedEndIsRefusedOnBothMachinesAndRatesNothing)
               std::string::npos)
         << server.errors();
     EXPECT_EQ(server.stop(), 0);
+}
+
+// The window's program in the background in its own play directory, on SDL's dummy drivers; its
+// standard output and error in out.txt and errors.txt, its process id in pid.
+void start_program(const fs::path& directory, const std::string& arguments)
+{
+    make_play_directory(directory, PAIRFALL_DATA_DIR);
+    const std::string command = "cd '" + directory.string() + "' && { (SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec " +
+                                PAIRFALL_BINARY + std::string(" --here ") + arguments +
+                                " < /dev/null > out.txt 2> errors.txt) & echo $! > pid; }";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// After its line the program plays on alone until it is stopped.
+void stop_program(const fs::path& directory)
+{
+    std::system(("kill -KILL $(cat '" + (directory / "pid").string() + "') 2>/dev/null").c_str());
+}
+
+// Players who did not both ask for a rated match are told so on both machines as soon as the
+// second comes, each in one line that says what the other asked, before anything is played:
+// nobody waits for a report that never comes.
+TEST(RatedOnline, PlayersWhoDidNotBothAskForARatedMatchAreToldAtOnceOnBothSides)
+{
+    struct Case {
+        const char* opener_rated;
+        const char* joiner_rated;
+        std::string opener_line, joiner_line;
+    };
+    const Case cases[] = {
+        {" --rated", "", "pairfall: No match: the other player joined without --rated, and this match is rated.\n",
+         "pairfall: No match: this match is rated: join it with --rated.\n"},
+        {"", " --rated", "pairfall: No match: the other player joined with --rated, and this match is not rated.\n",
+         "pairfall: No match: this match is not rated: join it without --rated.\n"},
+    };
+    TempDir directory;
+    ServerProcess server({"--database", (directory.path() / "ratings.sqlite").string(), "--game-data", PAIRFALL_DATA_DIR});
+    ASSERT_TRUE(server.listening()) << server.errors();
+    const std::string at = "127.0.0.1:" + std::to_string(server.port());
+    int run = 0;
+    for (const Case& c : cases) {
+        const fs::path opener = directory.path() / ("opener-" + std::to_string(run));
+        const fs::path joiner = directory.path() / ("joiner-" + std::to_string(run++));
+        start_program(opener, "--online " + at + c.opener_rated);
+        const uint64_t code = code_written(opener / "out.txt", 10'000);
+        ASSERT_NE(code, 0u) << text_of(opener / "errors.txt");
+        start_program(joiner, "--join " + invite_code_text(code) + " --server " + at + c.joiner_rated);
+        // Far less than the minute a rated side waits for the other's report.
+        std::string opener_said, joiner_said;
+        for (int i = 0; i < 1000 && (opener_said.find('\n') == std::string::npos ||
+                                     joiner_said.find('\n') == std::string::npos); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            opener_said = text_of(opener / "errors.txt");
+            joiner_said = text_of(joiner / "errors.txt");
+        }
+        stop_program(opener);
+        stop_program(joiner);
+        EXPECT_EQ(opener_said, c.opener_line);
+        EXPECT_EQ(joiner_said, c.joiner_line);
+    }
+    EXPECT_EQ(server.stop(), 0) << server.errors();
+
+    // A server without a rating list says so to a player with --rated as soon as he asks.
+    ServerProcess plain;
+    ASSERT_TRUE(plain.listening()) << plain.errors();
+    const fs::path alone = directory.path() / "alone";
+    start_program(alone, "--online 127.0.0.1:" + std::to_string(plain.port()) + " --rated");
+    std::string said;
+    for (int i = 0; i < 1000 && said.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        said = text_of(alone / "errors.txt");
+    }
+    stop_program(alone);
+    EXPECT_EQ(said, "pairfall: No match: this server keeps no rating list: play without --rated.\n");
+    EXPECT_EQ(plain.stop(), 0) << plain.errors();
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(RelayTransport, ARefusalOrAServerThatSaysNothingOfOursIsNamed)
     const Case cases[] = {
         {encode_relay(RelayRefused{RelayRefusal::NO_SUCH_CODE}), relay_refusal_text(RelayRefusal::NO_SUCH_CODE)},
         {encode_relay(RelayRefused{RelayRefusal::TOO_MANY_TRIES}), "too many wrong codes from here: try again in a minute"},
+        {encode_relay(RelayRefused{RelayRefusal::NO_RATING_LIST}), "this server keeps no rating list: play without --rated"},
         {encode_relay(RelayOpened{5}), "the server did not answer as a relay"},
         {{0xEE, 1, 2}, "the server did not understand us"},
     };
@@ -66,6 +67,34 @@ TEST(RelayTransport, ARefusalOrAServerThatSaysNothingOfOursIsNamed)
         const auto join = ends.heard();
         ASSERT_TRUE(join && std::holds_alternative<RelayJoin>(*join));
         EXPECT_EQ(std::get<RelayJoin>(*join).code, *parse_invite_code("K7Q2XW4M"));
+    }
+}
+
+// The open and the join say whether the player asked for a rated match; a server that pairs only
+// players who asked alike refuses the others with a line that tells each what to do.
+TEST(RelayTransport, SaysWhetherItsMatchIsRatedAndNamesAMismatch)
+{
+    for (const bool rated : {false, true}) {
+        RelayEnds opener;
+        opener.say(RelayOpened{9});
+        std::string error;
+        ASSERT_TRUE(opener.relay->open(error, rated)) << error;
+        const auto open = opener.heard();
+        ASSERT_TRUE(open && std::holds_alternative<RelayOpen>(*open));
+        EXPECT_EQ(std::get<RelayOpen>(*open).rated, rated);
+        opener.say(RelayRefused{rated ? RelayRefusal::JOINED_UNRATED : RelayRefusal::JOINED_RATED});
+        EXPECT_FALSE(opener.relay->wait_for_other(0, error));
+        EXPECT_EQ(error, rated ? "the other player joined without --rated, and this match is rated"
+                               : "the other player joined with --rated, and this match is not rated");
+
+        RelayEnds joiner;
+        joiner.say(RelayRefused{rated ? RelayRefusal::MATCH_UNRATED : RelayRefusal::MATCH_RATED});
+        EXPECT_FALSE(joiner.relay->join(9, error, rated));
+        EXPECT_EQ(error, rated ? "this match is not rated: join it without --rated"
+                               : "this match is rated: join it with --rated");
+        const auto join = joiner.heard();
+        ASSERT_TRUE(join && std::holds_alternative<RelayJoin>(*join));
+        EXPECT_EQ(std::get<RelayJoin>(*join).rated, rated);
     }
 }
 

@@ -202,6 +202,39 @@ TEST_F(RatedMatchesTest, ARefusalReachesBothAndASecondReportOrOneAloneIsAnswered
     EXPECT_TRUE(other_link.answers().empty());
 }
 
+// A player who asks for a rated match of a server that rates nothing is told so at once, whether
+// he opens or joins, before anything is played.
+TEST(RatedMatches, ARatedOpenOrJoinOfAServerWithoutARatingListIsRefusedAtOnce)
+{
+    RelayServer relay;
+    KeptLink opener_link, joiner_link, plain_link;
+    const RelayServer::ClientId opener = relay.connected(opener_link, "192.0.2.1", 0).value_or(0);
+    RelayOpen open;
+    open.rated = true;
+    relay.received(opener, encode_relay(open), true, 0);
+    ASSERT_EQ(opener_link.sent.size(), 1u);
+    const std::optional<RelayMessage> refused = decode_relay(opener_link.sent[0]);
+    ASSERT_TRUE(refused && std::holds_alternative<RelayRefused>(*refused));
+    EXPECT_EQ(std::get<RelayRefused>(*refused).reason, RelayRefusal::NO_RATING_LIST);
+    EXPECT_TRUE(opener_link.closed);
+
+    // The join of a plain match's code, with --rated: refused, and the match still waits.
+    const RelayServer::ClientId plain = relay.connected(plain_link, "192.0.2.1", 0).value_or(0);
+    relay.received(plain, encode_relay(RelayOpen{}), true, 0);
+    const std::optional<RelayMessage> opened = decode_relay(plain_link.sent.at(0));
+    ASSERT_TRUE(opened && std::holds_alternative<RelayOpened>(*opened));
+    const RelayServer::ClientId joiner = relay.connected(joiner_link, "198.51.100.7", 0).value_or(0);
+    RelayJoin join;
+    join.code = std::get<RelayOpened>(*opened).code;
+    join.rated = true;
+    relay.received(joiner, encode_relay(join), true, 0);
+    const std::optional<RelayMessage> told = decode_relay(joiner_link.sent.at(0));
+    ASSERT_TRUE(told && std::holds_alternative<RelayRefused>(*told));
+    EXPECT_EQ(std::get<RelayRefused>(*told).reason, RelayRefusal::NO_RATING_LIST);
+    EXPECT_FALSE(plain_link.closed);
+    EXPECT_EQ(relay.waiting_matches(), 1u);
+}
+
 TEST(RatedMatches, AReportIsNoMessageOfAServerWithoutARatingList)
 {
     RelayServer relay;

@@ -74,17 +74,20 @@ struct Relay {
     }
     void say_bytes(const Player& p, const std::vector<uint8_t>& packet) { server.received(p.id, packet, true, now_ms); }
     // An opened match: its opener, and its code.
-    std::pair<Player, uint64_t> open(const std::string& address = "192.0.2.1")
+    std::pair<Player, uint64_t> open(const std::string& address = "192.0.2.1", bool rated = false)
     {
         const Player host = connect(address);
-        say(host, RelayOpen{});
+        RelayOpen open;
+        open.rated = rated;
+        say(host, open);
         return {host, host.link->next_as<RelayOpened>().code};
     }
-    Player join(uint64_t code, const std::string& address = "198.51.100.7")
+    Player join(uint64_t code, const std::string& address = "198.51.100.7", bool rated = false)
     {
         const Player guest = connect(address);
         RelayJoin join;
         join.code = code;
+        join.rated = rated;
         say(guest, join);
         return guest;
     }
@@ -129,6 +132,59 @@ TEST(RelayServer, PairsTheOpenerWithTheCodesBringerAndCarriesEachPacketAsItCameW
     EXPECT_EQ(host.link->sent.front(), std::pair(data_packet({5, 9}), false)) << "an unreliable packet stays unreliable";
     EXPECT_EQ(relay.server.paired_matches(), 1u);
     EXPECT_EQ(relay.server.waiting_matches(), 0u);
+}
+
+// A server that keeps a rating list, as far as pairing goes: what is reported is not looked at.
+struct IgnoredReports : RatedReports {
+    void reported(uint64_t, uint64_t, uint8_t, const std::string&, const MatchRecord&, std::span<const uint8_t>,
+                  uint64_t) override
+    {
+    }
+    void gone(uint64_t) override {}
+    void look(RelayServer&, uint64_t) override {}
+};
+
+// A match is rated only when both players asked for it: two who asked alike are paired, two who
+// did not are both refused at once, each told what the other asked, and the code is gone without
+// counting as a wrong guess.
+TEST(RelayServer, PairsOnlyPlayersWhoAskedAlikeForARatedMatch)
+{
+    struct Case {
+        bool opener_rated, joiner_rated;
+        std::optional<RelayRefusal> opener_told, joiner_told;
+    };
+    const Case cases[] = {
+        {false, false, std::nullopt, std::nullopt},
+        {true, true, std::nullopt, std::nullopt},
+        {true, false, RelayRefusal::JOINED_UNRATED, RelayRefusal::MATCH_RATED},
+        {false, true, RelayRefusal::JOINED_RATED, RelayRefusal::MATCH_UNRATED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.opener_rated) + " " + std::to_string(c.joiner_rated));
+        Relay relay;
+        IgnoredReports reports;
+        relay.server.take_rated_reports(&reports);
+        const auto [host, code] = relay.open("192.0.2.1", c.opener_rated);
+        const auto guest = relay.join(code, "198.51.100.7", c.joiner_rated);
+        if (!c.opener_told) {
+            host.link->next_as<RelayPaired>();
+            guest.link->next_as<RelayPaired>();
+            EXPECT_EQ(relay.server.paired_matches(), 1u);
+            continue;
+        }
+        EXPECT_EQ(host.link->next_as<RelayRefused>().reason, *c.opener_told);
+        EXPECT_EQ(guest.link->next_as<RelayRefused>().reason, *c.joiner_told);
+        EXPECT_TRUE(host.link->closed);
+        EXPECT_TRUE(guest.link->closed);
+        EXPECT_EQ(relay.server.clients(), 0u);
+        EXPECT_EQ(relay.server.waiting_matches(), 0u);
+        EXPECT_EQ(relay.server.kept_matches(), 0u);
+        // The code went with its match; the same address may still try its five wrong codes.
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(relay.join(code, "198.51.100.7", c.joiner_rated).link->next_as<RelayRefused>().reason,
+                      RelayRefusal::NO_SUCH_CODE);
+        }
+    }
 }
 
 TEST(RelayServer, ACodeIsUsedOnceAndGoesWithItsMatch)
@@ -312,7 +368,11 @@ TEST(RelayServer, AnotherVersionIsToldSoAndAFullServerOrAddressTakesNoMore)
     EXPECT_EQ(old.link->next_as<RelayRefused>().reason, RelayRefusal::OTHER_VERSION);
     // A later version's join may say more after its version; it is still told.
     const auto newer = versions.connect();
-    versions.say_bytes(newer, {2, 'P', 'F', 'R', 'L', 2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    versions.say_bytes(newer, {2, 'P', 'F', 'R', 'L', RELAY_PROTOCOL_VERSION + 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    // The version before the rated choice: its open is refused, never taken for an unrated one.
+    const auto unsaid = versions.connect();
+    versions.say_bytes(unsaid, {1, 'P', 'F', 'R', 'L', 1, 0});
+    EXPECT_EQ(unsaid.link->next_as<RelayRefused>().reason, RelayRefusal::OTHER_VERSION);
     EXPECT_EQ(newer.link->next_as<RelayRefused>().reason, RelayRefusal::OTHER_VERSION);
 
     RelayLimits limits;

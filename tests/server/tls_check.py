@@ -62,8 +62,9 @@ def main():
                     if not upgraded:
                         print("no WebSocket over TLS")
                         return 1
-                    # OPEN: type 1, the magic, the relay protocol's version; in a masked binary frame.
-                    message = bytes([1]) + b"PFRL" + struct.pack("<H", 1)
+                    # OPEN: type 1, the magic, the relay protocol's version, not rated; in a masked
+                    # binary frame.
+                    message = bytes([1]) + b"PFRL" + struct.pack("<H", 2) + bytes([0])
                     mask = b"\x01\x02\x03\x04"
                     stream.sendall(bytes([0x82, 0x80 | len(message)]) + mask +
                                    bytes(b ^ mask[i % 4] for i, b in enumerate(message)))

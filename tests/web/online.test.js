@@ -369,27 +369,41 @@ test('a page that joins by a rated link plays a rated match, which the server ra
   }
 });
 
-// "Rated" beside "Online" in the choice: the address keeps it for the page that starts again, and
-// the link that the code comes with asks the other player for a rated match.
-test('the choice\'s Rated beside Online opens a match whose link asks for a rated match', {timeout: 30000}, async () => {
-  const server = await startServer();
+// "Rated" beside "Online" in the choice: the address keeps it for the page that starts again, the
+// program asks the server for a rated match (which one that keeps no list refuses at once), and the
+// link that the code comes with asks the other player for one too.
+async function chooseRated(page, port) {
+  await nameServer(page, port, site.url + 'index.html');
+  assert.equal(await page.$eval('#choice [name="rated"]', (box) => box.offsetParent === null), true, 'hidden until Online is chosen');
+  await page.click('input[name="mode"][value="online"]');
+  await page.click('#choice [name="rated"]');
+  await Promise.all([page.waitForNavigation(), page.click('#start')]);
+  assert.equal(await page.evaluate(() => location.search), '?play=online&rated=on');
+  assert.equal(await page.$eval('#choice [name="rated"]', (box) => box.checked), true, 'the choice shows what was chosen');
+}
+
+test('the choice\'s Rated beside Online opens a rated match, whose link asks for a rated match', {timeout: 40000}, async () => {
+  const database = path.join(fs.mkdtempSync(path.join(TMP, 'web-rated-server-')), 'ratings.sqlite');
+  const rating = await startServer(['--database', database, '--game-data', path.join(NATIVE, 'data')]);
+  const listless = await startServer();
   const browser = await h.launch(h.profile());
   try {
     const page = await h.open(browser, site.url);
-    await nameServer(page, server.port, site.url + 'index.html');
-    assert.equal(await page.$eval('#choice [name="rated"]', (box) => box.offsetParent === null), true, 'hidden until Online is chosen');
-    await page.click('input[name="mode"][value="online"]');
-    await page.click('#choice [name="rated"]');
-    await Promise.all([page.waitForNavigation(), page.click('#start')]);
-    assert.equal(await page.evaluate(() => location.search), '?play=online&rated=on');
+    await chooseRated(page, rating.port);
     await page.waitForFunction(() => window.programPage && window.programPage.onlineCode() !== '', {timeout: 15000})
       .catch(async () => assert.fail('no code; the page said: ' + await statusLine(page)));
     const shown = await page.evaluate(() => ({code: window.programPage.onlineCode(), link: document.querySelector('#online a').href}));
     assert.equal(shown.link, site.url + 'index.html#join=' + shown.code.slice(1).replace('-', '') + '&rated');
     assert.equal(await statusLine(page), 'Give the other player the link, which asks for a rated match; the match starts when he comes.');
-    assert.equal(await page.$eval('#choice [name="rated"]', (box) => box.checked), true, 'the choice shows what was chosen');
+    await page.close();
+    const refused = await h.open(browser, site.url);
+    await chooseRated(refused, listless.port);
+    await refused.waitForFunction((line) => document.getElementById('status').textContent === line, {timeout: 15000},
+                                  'pairfall: No match: this server keeps no rating list: play without --rated.')
+      .catch(async () => assert.fail('the page said: ' + await statusLine(refused)));
   } finally {
     await browser.close();
-    await server.stop();
+    await rating.stop();
+    await listless.stop();
   }
 });

@@ -529,7 +529,7 @@
       var asked = new URLSearchParams();
       var mode = choice.elements.mode.value || 'two';
       asked.set('play', mode);
-      choice.querySelectorAll('.detail[data-for="' + mode + '"] select').forEach(function(field) {
+      choice.querySelectorAll('.detail[data-for="' + mode + '"] :is(select, input:checked)').forEach(function(field) {
         asked.set(field.name, field.value);
       });
       restart(location.pathname + '?' + asked.toString());

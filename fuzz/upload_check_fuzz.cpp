@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "common/level_record.h"
+#include "game/comforts/rating_secret.h"
 #include "game/upload_check.h"
 
 namespace {
 
-constexpr std::array<std::string_view, 4> KINDS = {"ratings.dat", "level.dat", "replay.pfr", "keys.dat"};
+constexpr std::array<std::string_view, 5> KINDS = {"ratings.dat", "level.dat", "replay.pfr", "keys.dat", "secret.dat"};
 
 }  // namespace
 
@@ -32,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     if (kind == "level.dat" && taken && (bytes.empty() || bytes.size() % LEVEL_RECORD_SIZE != 0)) {
+        std::abort();
+    }
+    // A secret taken is the 64 digits and at most a line end, which the game reads back as one.
+    if (kind == "secret.dat" && taken &&
+        (bytes.size() < 64 || bytes.size() > 66 ||
+         !secret_of_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))) {
         std::abort();
     }
     if (kind == "keys.dat" && taken) {

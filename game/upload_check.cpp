@@ -1,6 +1,7 @@
 #include "game/upload_check.h"
 
 #include "common/level_record.h"
+#include "game/comforts/rating_secret.h"
 #include "game/ratings/rating_file.h"
 
 namespace {
@@ -28,6 +29,16 @@ UploadVerdict check_levels(std::span<const uint8_t> bytes)
     return {{}, std::to_string(levels) + (levels == 1 ? " level" : " levels")};
 }
 
+// The player's secret, moved from another machine: his names on a server's list go with it.
+UploadVerdict check_secret(std::span<const uint8_t> bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!secret_of_text(text)) {
+        return {"no secret (" + std::to_string(bytes.size()) + " bytes, not 64 hexadecimal digits)", {}};
+    }
+    return {{}, "a secret"};
+}
+
 }  // namespace
 
 UploadVerdict check_upload(std::string_view kind, std::span<const uint8_t> bytes)
@@ -40,6 +51,9 @@ UploadVerdict check_upload(std::string_view kind, std::span<const uint8_t> bytes
     }
     if (kind == "level.dat") {
         return check_levels(bytes);
+    }
+    if (kind == SECRET_FILE) {
+        return check_secret(bytes);
     }
     if (kind == "replay.pfr") {
         return check_recording_upload(bytes);

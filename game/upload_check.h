@@ -8,8 +8,8 @@
 // A file the user gives the page in place of one of the play directory's, read by the readers the
 // game reads it with before anything is stored: the page refuses a file they would not take with
 // their line, and names what a good one holds when it asks before replacing the stored one.
-// Kinds are the names the file is stored under: ratings.dat, level.dat, and replay.pfr, the
-// recording the page plays back.
+// Kinds are the names the file is stored under: ratings.dat, level.dat, secret.dat, and
+// replay.pfr, the recording the page plays back.
 struct UploadVerdict {
     std::string fault;      // why it is refused ("no rating list (7 bytes, ...)"); empty when taken
     std::string contents;   // what it holds ("3 players", "2 levels"), for the question

@@ -46,30 +46,37 @@ std::optional<std::vector<uint8_t>> read_secret(const std::string& path, int fd)
             break;
         }
     }
-    std::string_view digits(text, size);
+    std::optional<std::vector<uint8_t>> secret = secret_of_text(std::string_view(text, size));
+    if (!secret) {
+        say(path, "holds no secret of 64 hexadecimal digits; it is left as it is");
+    }
+    return secret;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> secret_of_text(std::string_view digits)
+{
     if (digits.ends_with("\n")) {
         digits.remove_suffix(1);
     }
     if (digits.ends_with("\r")) {
         digits.remove_suffix(1);
     }
+    if (digits.size() != 2 * SECRET_BYTES) {
+        return std::nullopt;
+    }
     std::vector<uint8_t> secret;
-    for (size_t i = 0; digits.size() == 2 * SECRET_BYTES && i < SECRET_BYTES; ++i) {
+    for (size_t i = 0; i < SECRET_BYTES; ++i) {
         const int high = digit(digits[2 * i]);
         const int low = digit(digits[2 * i + 1]);
         if (high < 0 || low < 0) {
-            break;
+            return std::nullopt;
         }
         secret.push_back(static_cast<uint8_t>(high << 4 | low));
     }
-    if (secret.size() != SECRET_BYTES) {
-        say(path, "holds no secret of 64 hexadecimal digits; it is left as it is");
-        return std::nullopt;
-    }
     return secret;
 }
-
-}  // namespace
 
 std::optional<std::vector<uint8_t>> player_secret(const std::string& path)
 {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The player's secret, which binds the names he plays rated matches under on a server to him: made
@@ -17,3 +18,6 @@ inline constexpr size_t SECRET_BYTES = 32;
 // line on standard error, when the file is there and holds no secret (it is then left as it is, for
 // the player to put right) or when it cannot be made.
 std::optional<std::vector<uint8_t>> player_secret(const std::string& path);
+
+// The secret that the text of a secret.dat holds (its digits, a line end or none), or nothing.
+std::optional<std::vector<uint8_t>> secret_of_text(std::string_view text);

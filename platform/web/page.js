@@ -536,7 +536,7 @@
         return;
       }
       asked.set('play', mode);
-      choice.querySelectorAll('.detail[data-for="' + mode + '"] select, .detail[data-for="' + mode + '"] input[type=text]').forEach(function(field) {
+      choice.querySelectorAll('.detail[data-for="' + mode + '"] :is(select, input:checked, input[type=text])').forEach(function(field) {
         asked.set(field.name, field.value);
       });
       restart(location.pathname + '?' + asked.toString());

@@ -1,8 +1,11 @@
 // Play through the relay server (pairfall-server): "Online" in the choice of how to play opens a
 // match there and shows its code with a link to give to the other player; the link
 // (index.html#join=CODE) joins that match, and index.html#watch=CODE watches it, a few seconds
-// behind its players, the recording kept for download at its end; "Watch a match" in the choice
-// watches the match of the code typed in its field as the link does. Beside the canvas, a player
+// behind its players, the recording kept for download at its end. A rated match (the choice's
+// "Rated", ?play=online&rated=on) is rated by the server on its list: its link carries &rated,
+// and the page that joins by it asks the server to rate it too; the player's secret.dat, which
+// binds his names there, is kept in the storage beside his other files. "Watch a match" in the
+// choice watches the match of the code typed in its field as the link does. Beside the canvas, a player
 // sees how many watch him. The program speaks to the server over the browser's WebSocket; the
 // page only chooses its arguments and shows what it says.
 (function() {
@@ -36,7 +39,7 @@
     var read = CODE.exec(text.trim());
     return read ? (read[1] + read[2]).toUpperCase() : null;
   }
-  var linked = /^#(join|watch)=(.*)$/.exec(location.hash);
+  var linked = /^#(join|watch)=(.*?)(&rated)?$/.exec(location.hash);
   var linkedCode = linked ? readCode(linked[2]) : null;
   if (linked) {
     // The link is used once: the page that comes back after the match is at its choice.
@@ -44,11 +47,28 @@
     if (linkedCode === null) page.warn('The link carries no code of a match: ' + linked[2].slice(0, 40));
   }
 
-  page.modes.online = function() { return ['--online'].concat(serverArguments()); };
+  // The program itself refuses --rated where nobody would rate the match.
+  var RATED = ['--rated'];
+  var hostRated = false;
+  page.modes.online = function(query) {
+    hostRated = query.get('rated') === 'on';
+    return ['--online'].concat(hostRated ? RATED : [], serverArguments());
+  };
   if (linkedCode !== null && linked[1] === 'join') {
-    page.modes.join = function() { return ['--join', '+' + linkedCode].concat(serverArguments()); };
+    var joinRated = linked[3] !== undefined;
+    page.modes.join = function() { return ['--join', '+' + linkedCode].concat(joinRated ? RATED : [], serverArguments()); };
     page.linkedMode = 'join';
+    if (joinRated) {
+      // Said once the program runs, whose start clears the line.
+      var started = Module.onRuntimeInitialized;
+      Module.onRuntimeInitialized = function() {
+        started();
+        page.warn('The link asks for a rated match: the server rates it on its list, under the names you choose.');
+      };
+    }
   }
+  var ratedBox = document.querySelector('#choice [name="rated"]');
+  if (ratedBox) ratedBox.checked = new URLSearchParams(location.search).get('rated') === 'on';
   // Watching, by the link or by the code typed in the choice of how to play. The watch ends with
   // its line, and the recording stays to be downloaded.
   var NO_CODE = 'That is no code of a match: eight letters and digits, as +K7Q2-XW4M.';
@@ -89,13 +109,14 @@
       return;
     }
     console.log(line);
-    var link = new URL(location.pathname + '#join=' + opened[1] + opened[2], location.href).href;
+    var link = new URL(location.pathname + '#join=' + opened[1] + opened[2] + (hostRated ? '&rated' : ''), location.href).href;
     shown.querySelector('.code').textContent = '+' + opened[1] + '-' + opened[2];
     var anchor = shown.querySelector('a');
     anchor.href = link;
     anchor.textContent = link;
     shown.hidden = false;
-    page.warn('Give the other player the code or the link; the match starts when he comes.');
+    page.warn(hostRated ? 'Give the other player the link, which asks for a rated match; the match starts when he comes.'
+                        : 'Give the other player the code or the link; the match starts when he comes.');
   };
   // Once the other player is there (or the match did not come about), the code has served.
   var inMatch = page.inMatch;

@@ -29,6 +29,7 @@
 #include "game/rules/game_state.h"
 #include "platform/input/clock.h"
 #include "platform/video/frame.h"
+#include "platform/video/screenshot.h"
 #include "platform/headless/headless_backend.h"
 #include "game/simulated_player/simulated_player.h"
 
@@ -80,6 +81,9 @@ struct RatedStart {
             }
         } else if (stage == 1 && typing_player() == 1) {
             stage = 2;
+            // For a side played elsewhere (a page), which types the right player's name now.
+            std::printf("the right player's name is asked\n");
+            std::fflush(stdout);
             if (side == GUEST_SIDE) {
                 const uint16_t keys[] = {usage::F1, usage::B, usage::O, usage::B, usage::ENTER};
                 for (uint32_t i = 0; i < std::size(keys); ++i) {
@@ -183,7 +187,11 @@ PeerResult run_peer(const PeerRun& run)
                 b.key_tap(rated_escape_tick + 20, usage::ESCAPE);
             }
             if (machine().video.mode == VideoMode::TEXT && b.ticks() < rated_escape_tick) {
-                result.after_screen = text_screen_characters();
+                std::string shown = text_screen_characters();
+                if (!run.after_picture.empty() && shown != result.after_screen) {
+                    write_screenshot(run.after_picture.string(), machine(), b.elapsed_ns());
+                }
+                result.after_screen = std::move(shown);
             }
             return;
         }

@@ -35,6 +35,9 @@ struct PeerRun {
     // A rated match's forger: his scores are changed after the last comparison of the sides'
     // states, so that he reports an end the match did not reach.
     bool forges_end = false;
+    // A rated match: the screen after the lockstep also as a picture in this file (PNG), written
+    // each time its characters change; none when empty.
+    std::filesystem::path after_picture;
 };
 
 // What a side saw, written by the peer's process into its directory and read back by the test.

@@ -67,12 +67,13 @@ async function press(page, codes, gapMs = 120) {
   }
 }
 
-// Compares the canvas with a reference picture of /golden/, pixel for pixel, leaving out the
+// Compares the canvas with a reference picture of /golden/ (or one given as a data: address),
+// pixel for pixel, leaving out the
 // rectangles of skip ([x, y, width, height]); waits for up to timeoutMs for them to agree.
 // Gives the count of differing pixels at the last look (0 when they agree).
 async function differingPixels(page, name, skip = [], timeoutMs = 10000) {
   return page.evaluate(async (name, skip, timeoutMs) => {
-    const response = await fetch('golden/' + name);
+    const response = await fetch(name.startsWith('data:') ? name : 'golden/' + name);
     if (!response.ok) return -1;
     const bitmap = await createImageBitmap(await response.blob(), {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
     const scratch = document.createElement('canvas');

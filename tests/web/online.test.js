@@ -42,11 +42,12 @@ async function freePort() {
   }
 }
 
-// pairfall-server for one test, waited for until it takes connections; stop() ends it.
-async function startServer() {
+// pairfall-server for one test (with its further arguments), waited for until it takes
+// connections; stop() ends it.
+async function startServer(further = []) {
   const port = await freePort();
   const server = childProcess.spawn(path.join(NATIVE, 'server', 'pairfall-server'),
-                                    ['--bind', '127.0.0.1', '--port', String(port)], {stdio: ['ignore', 'ignore', 'pipe']});
+                                    ['--bind', '127.0.0.1', '--port', String(port)].concat(further), {stdio: ['ignore', 'ignore', 'pipe']});
   let errors = '';
   server.stderr.on('data', (chunk) => { errors += chunk; });
   for (let attempt = 0; attempt < 100; ++attempt) {
@@ -90,9 +91,10 @@ const BLINKING_MARK = [[49 * 8, 0, 4 * 8, 350]];
 const OUTSIDE_END_PICTURE = [[0, 0, 256, 350], [392, 0, 248, 350], [256, 0, 136, 92], [256, 168, 136, 182]];
 const statusLine = (page) => page.$eval('#status', (e) => e.textContent);
 
-// The headless side, which opens the match and writes its code on standard output.
-function startPeer(directory, port, levelFile) {
-  const peer = childProcess.spawn(path.join(NATIVE, 'tests', 'web', 'web_peer'), [directory, String(port), levelFile],
+// The headless side, which opens the match and writes its code on standard output; saying(line)
+// waits for a line of it.
+function startPeer(directory, port, levelFile, further = []) {
+  const peer = childProcess.spawn(path.join(NATIVE, 'tests', 'web', 'web_peer'), [directory, String(port), levelFile].concat(further),
                                   {stdio: ['ignore', 'pipe', 'pipe']});
   let said = '', errors = '';
   peer.stderr.on('data', (chunk) => { errors += chunk; });
@@ -105,7 +107,13 @@ function startPeer(directory, port, levelFile) {
     peer.once('exit', () => reject(new Error('the peer ended without a code: ' + errors)));
   });
   const ended = new Promise((resolve) => peer.once('exit', (status) => resolve(status)));
-  return {code, ended, errors: () => errors, kill: () => peer.kill('SIGKILL')};
+  const saying = (line) => new Promise((resolve, reject) => {
+    const look = () => said.split('\n').includes(line) && resolve();
+    peer.stdout.on('data', look);
+    peer.once('exit', () => reject(new Error('the peer ended before it said "' + line + '": ' + errors)));
+    look();
+  });
+  return {code, ended, saying, errors: () => errors, kill: () => peer.kill('SIGKILL')};
 }
 
 // A recording checked natively as the desktop checks one, and the level ends it holds.
@@ -338,5 +346,122 @@ test('a code typed into the choice of how to play watches a running match, and a
     await playerBrowser.close();
     await watcherBrowser.close();
     await server.stop();
+  }
+});
+// A rating file's entries by name (ratings.dat: 13 name bytes, the rating big-endian, three
+// reserved fields).
+function ratingsIn(file) {
+  const bytes = fs.readFileSync(file);
+  const ratings = {};
+  for (let at = 0; at + 21 <= bytes.length; at += 21) {
+    const name = bytes.subarray(at, at + 13);
+    ratings[name.subarray(0, name.indexOf(0) < 0 ? 13 : name.indexOf(0)).toString('latin1')] = bytes.readInt16BE(at + 13);
+  }
+  return ratings;
+}
+
+// The server's list, as its database holds it.
+function serverRatings(database) {
+  const listed = childProcess.spawnSync(path.join(NATIVE, 'tests', 'web', 'web_peer'), ['--ratings', database], {encoding: 'utf8'});
+  assert.equal(listed.status, 0, listed.stderr);
+  const ratings = {};
+  for (const line of listed.stdout.trim().split('\n').filter((l) => l !== '')) {
+    const [name, rating] = line.split(' ');
+    ratings[name] = Number(rating);
+  }
+  return ratings;
+}
+
+// A rated match: the headless machine opens it ("ada" on the left), the page joins by the rated
+// link and names the right player "bob"; the server checks it, rates it on its list by the game's
+// rule, and the page shows that list in the game's own list screen, as the headless side shows it;
+// the page keeps its secret.dat, and both recordings verify.
+test('a page that joins by a rated link plays a rated match, which the server rates, and shows the server\'s list as the game\'s own', {timeout: 55000}, async () => {
+  const database = path.join(fs.mkdtempSync(path.join(TMP, 'web-rated-server-')), 'ratings.sqlite');
+  const server = await startServer(['--max-rate', '1000000', '--database', database, '--game-data', path.join(NATIVE, 'data')]);
+  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-rated-'));
+  const peer = startPeer(directory, server.port, oneEmptyLevel(), ['--rated']);
+  const browser = await h.launch(h.profile());
+  try {
+    const code = await peer.code;
+    const page = await h.open(browser, site.url);
+    const asking = peer.saying('the right player\'s name is asked');
+    await nameServer(page, server.port, site.url + 'index.html#join=' + code + '&rated');
+    assert.equal(await statusLine(page), 'The link asks for a rated match: the server rates it on its list, under the names you choose.');
+    await asking;
+    await h.press(page, ['F1', 'KeyB', 'KeyO', 'KeyB', 'Enter']);
+    // The host says yes to the players and defines his keys; then the page defines the right
+    // player's, before the host's PAUSE.
+    assert.equal(await h.differingPixels(page, 'key-definition.png', BLINKING_MARK, 15000), 0,
+                 'the key definition screen: ' + await statusLine(page) + ' / ' + peer.errors());
+    await h.press(page, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'the server rated the match', {timeout: 30000})
+      .catch(async () => assert.fail('the page said: ' + await statusLine(page) + ' / ' + peer.errors() + ' / ' + server.errors()));
+    assert.equal(await peer.ended, 0, 'the host finished: ' + peer.errors());
+    // The same list on both sides, in the game's own list screen.
+    const shown = 'data:image/png;base64,' + fs.readFileSync(path.join(directory, 'after.png')).toString('base64');
+    assert.equal(await h.differingPixels(page, shown, [], 5000), 0, 'the server\'s list in the page');
+    const result = fs.readFileSync(path.join(directory, 'result.txt'), 'latin1');
+    assert.match(result, /RATING - LIST/);
+    assert.match(result, /ada/);
+    assert.match(result, /bob/);
+    // The server rated it as the host's own ratings.dat rated it, from the server's year.
+    const byGame = ratingsIn(path.join(directory, 'ratings.dat'));
+    assert.deepEqual(Object.keys(byGame).sort(), ['ada', 'bob']);
+    assert.notEqual(byGame.ada, byGame.bob);
+    const gameStart = Math.trunc((byGame.ada + byGame.bob) / 2);
+    const serverStart = new Date().getUTCFullYear();
+    assert.deepEqual(serverRatings(database), {ada: byGame.ada - gameStart + serverStart, bob: byGame.bob - gameStart + serverStart});
+    // The page's secret, made at its first rated match, is in its storage and can be downloaded.
+    assert.match(Buffer.from(await h.storedFile(page, 'secret.dat')).toString('latin1'), /^[0-9a-f]{64}\n$/);
+    assert.equal(await page.$eval('[data-download="secret.dat"]', (e) => e.hidden), false);
+    const guestFile = path.join(directory, 'page-last-match.pfr');
+    fs.writeFileSync(guestFile, await pageRecording(page));
+    assertSameMatch(path.join(directory, 'last-match.pfr'), guestFile, 1);
+    // The list leaves with Esc, and the page starts again at its menu.
+    await Promise.all([page.waitForNavigation({timeout: 15000}), h.press(page, ['Escape'])]);
+  } finally {
+    peer.kill();
+    await browser.close();
+    await server.stop();
+  }
+});
+
+// "Rated" beside "Online" in the choice: the address keeps it for the page that starts again, the
+// program asks the server for a rated match (which one that keeps no list refuses at once), and the
+// link that the code comes with asks the other player for one too.
+async function chooseRated(page, port) {
+  await nameServer(page, port, site.url + 'index.html');
+  assert.equal(await page.$eval('#choice [name="rated"]', (box) => box.offsetParent === null), true, 'hidden until Online is chosen');
+  await page.click('input[name="mode"][value="online"]');
+  await page.click('#choice [name="rated"]');
+  await Promise.all([page.waitForNavigation(), page.click('#start')]);
+  assert.equal(await page.evaluate(() => location.search), '?play=online&rated=on');
+  assert.equal(await page.$eval('#choice [name="rated"]', (box) => box.checked), true, 'the choice shows what was chosen');
+}
+
+test('the choice\'s Rated beside Online opens a rated match, whose link asks for a rated match', {timeout: 40000}, async () => {
+  const database = path.join(fs.mkdtempSync(path.join(TMP, 'web-rated-server-')), 'ratings.sqlite');
+  const rating = await startServer(['--database', database, '--game-data', path.join(NATIVE, 'data')]);
+  const listless = await startServer();
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    await chooseRated(page, rating.port);
+    await page.waitForFunction(() => window.programPage && window.programPage.onlineCode() !== '', {timeout: 15000})
+      .catch(async () => assert.fail('no code; the page said: ' + await statusLine(page)));
+    const shown = await page.evaluate(() => ({code: window.programPage.onlineCode(), link: document.querySelector('#online a').href}));
+    assert.equal(shown.link, site.url + 'index.html#join=' + shown.code.slice(1).replace('-', '') + '&rated');
+    assert.equal(await statusLine(page), 'Give the other player the link, which asks for a rated match; the match starts when he comes.');
+    await page.close();
+    const refused = await h.open(browser, site.url);
+    await chooseRated(refused, listless.port);
+    await refused.waitForFunction((line) => document.getElementById('status').textContent === line, {timeout: 15000},
+                                  'pairfall: No match: this server keeps no rating list: play without --rated.')
+      .catch(async () => assert.fail('the page said: ' + await statusLine(refused)));
+  } finally {
+    await browser.close();
+    await rating.stop();
+    await listless.stop();
   }
 });

@@ -286,6 +286,8 @@ const BAD_UPLOADS = [
    line: /^level\.dat: no level set \(1000 bytes, not a whole number of 241-byte levels\); nothing was replaced\.$/},
   {button: '[data-upload="level.dat"]', stored: 'level.dat', bytes: Buffer.concat([Buffer.alloc(241 + 17), Buffer.from([50]), Buffer.alloc(241 - 18)]),
    line: /^level\.dat: no level set \(level 2 holds the value 50, which is no square\); nothing was replaced\.$/},
+  {button: '[data-upload="secret.dat"]', stored: 'secret.dat', bytes: Buffer.from('a'.repeat(63) + '\n'),
+   line: /^secret\.dat: no secret \(64 bytes, not 64 hexadecimal digits\); nothing was replaced\.$/},
   {button: '[data-replay]', stored: 'replay.pfr', name: 'damaged.pfr', bytes: damagedRecording(),
    line: /^damaged\.pfr: cut short in its events; nothing was replaced\.$/},
 ];
@@ -335,6 +337,38 @@ test('a bad upload is refused with its reader\'s line and replaces nothing; a go
     assert.deepEqual(await h.storedFile(page, 'level.dat.old'), storedLevel);
     // What was set aside can be taken back.
     await page.waitForFunction(() => !document.querySelector('[data-download="level.dat.old"]').hidden, {timeout: 5000});
+  } finally {
+    await browser.close();
+  }
+});
+
+// A player moves his names on a server's lists to this browser with his secret.dat: taken where
+// there is none, and where there is one only after a question, the stored one kept.
+test('a secret.dat from another machine is taken into the storage, a stored one replaced only when asked and kept', async () => {
+  const browser = await h.launch(h.profile());
+  try {
+    const page = await h.open(browser, site.url);
+    assert.equal(await page.$eval('[data-download="secret.dat"]', (e) => e.hidden), true, 'no secret to download yet');
+    const first = Buffer.from('0123456789abcdef'.repeat(4) + '\n');
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="secret.dat"]')]);
+    await Promise.all([page.waitForNavigation(), chooser.accept([fileOf('secret.dat', first)])]);
+    await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
+    assert.deepEqual(await h.storedFile(page, 'secret.dat'), Array.from(first));
+    await page.waitForFunction(() => !document.querySelector('[data-download="secret.dat"]').hidden, {timeout: 5000});
+    // Another, with a DOS line end: asked first, and the stored one kept as secret.dat.old.
+    const second = Buffer.from('F'.repeat(64) + '\r\n');
+    const questions = [];
+    page.on('dialog', (dialog) => {
+      questions.push(dialog.message());
+      dialog.accept();
+    });
+    const [again] = await Promise.all([page.waitForFileChooser(), page.click('[data-upload="secret.dat"]')]);
+    await Promise.all([page.waitForNavigation(), again.accept([fileOf('moved.dat', second)])]);
+    await page.waitForFunction(() => window.programPage.frames > 0, {timeout: 20000});
+    assert.deepEqual(questions, ['Replace the stored secret.dat (a secret) with moved.dat (a secret)? The stored one is kept as secret.dat.old.']);
+    assert.deepEqual(await h.storedFile(page, 'secret.dat'), Array.from(second));
+    assert.deepEqual(await h.storedFile(page, 'secret.dat.old'), Array.from(first));
+    await page.waitForFunction(() => !document.querySelector('[data-download="secret.dat.old"]').hidden, {timeout: 5000});
   } finally {
     await browser.close();
   }

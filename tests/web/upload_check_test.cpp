@@ -40,6 +40,8 @@ std::vector<uint8_t> recording(const char* name)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+std::vector<uint8_t> text(const std::string& characters) { return {characters.begin(), characters.end()}; }
+
 std::vector<uint8_t> with(std::vector<uint8_t> set, size_t at, uint8_t value)
 {
     set.at(at) = value;
@@ -87,6 +89,15 @@ TEST(UploadCheck, EachKindIsRefusedWithItsReadersLineOrNamedByWhatItHolds)
         {"replay.pfr", cut, "cut short in its header", ""},
         {"replay.pfr", short_of_events, "cut short in its events", ""},
         {"replay.pfr", other_format, "a recording of format 9, this program reads formats 1 and 2", ""},
+        // The secret as the game writes it, with a DOS line end or none, and what is none.
+        {"secret.dat", text(std::string(64, 'a') + "\n"), "", "a secret"},
+        {"secret.dat", text("0123456789abcdefABCDEF" + std::string(42, '9') + "\r\n"), "", "a secret"},
+        {"secret.dat", text(std::string(64, 'f')), "", "a secret"},
+        {"secret.dat", text(std::string(63, 'a') + "\n"), "no secret (64 bytes, not 64 hexadecimal digits)", ""},
+        {"secret.dat", text(std::string(65, 'a')), "no secret (65 bytes, not 64 hexadecimal digits)", ""},
+        {"secret.dat", text(std::string(63, 'a') + "g"), "no secret (64 bytes, not 64 hexadecimal digits)", ""},
+        {"secret.dat", bytes(0), "no secret (0 bytes, not 64 hexadecimal digits)", ""},
+        {"secret.dat", bytes((1 << 20) + 1), "too large (1048577 bytes)", ""},
         {"keys.dat", bytes(10), "no file the game reads", ""},
     };
     for (const auto& c : cases) {

@@ -348,6 +348,7 @@ test('a code typed into the choice of how to play watches a running match, and a
     await server.stop();
   }
 });
+
 // A rating file's entries by name (ratings.dat: 13 name bytes, the rating big-endian, three
 // reserved fields).
 function ratingsIn(file) {

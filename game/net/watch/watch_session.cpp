@@ -3,10 +3,9 @@
 #include <cstdio>
 
 #include "common/data_file.h"
-#include "common/video_services.h"
-#include "game/devices/keyboard_capture.h"
 #include "game/match/main_menu.h"
 #include "game/match/match_state.h"
+#include "game/match/program_run.h"
 #include "game/match/startup.h"
 #include "game/net/transport.h"
 #include "game/net/guest_directory.h"
@@ -40,20 +39,6 @@ int run_watched(GameState& gs, MatchState& ms)
         status = end.status;
     }
     return status;
-}
-
-void end_watched(GameState& gs)
-{
-    remove_keyboard_handler();
-    if (machine().video.mode != VideoMode::TEXT) {
-        set_video_mode(MODE_TEXT);
-    }
-    for (std::FILE*& file : {std::ref(gs.level_file), std::ref(gs.prim_file)}) {
-        if (file != nullptr) {
-            std::fclose(file);
-            file = nullptr;
-        }
-    }
 }
 
 }  // namespace
@@ -132,6 +117,6 @@ int watch_network_game(const WatchPlay& play, const WatchMachine& machine_for, c
     if (status == 0 && !pace.left() && (feed.over() || feed.end_line().empty())) {
         backend->hold_picture();
     }
-    end_watched(*gs);
+    end_program(*gs);
     return status;
 }

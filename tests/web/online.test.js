@@ -252,12 +252,12 @@ test('a link whose match is unknown, or with no server to reach, is one line in 
   }
 });
 
-// A watcher's page opened by its link while the match runs: it follows the match a few seconds
-// behind, the players' page shows that one watches, and at its end the watcher's page says so and
-// keeps the recording, whose level ends are the players'.
-test('a page watching by its link a running match reaches the players\' level ends and keeps the recording', {timeout: 55000}, async () => {
+// A running match of the headless host and a player's page, watched by a page that beginWatching
+// brings to it: the players' page shows that one watches, and at the match's end the watcher's page
+// says so and keeps the recording, whose level ends are the players'.
+async function watchARunningMatch(name, beginWatching) {
   const server = await startServer();
-  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-watch-'));
+  const directory = fs.mkdtempSync(path.join(TMP, name));
   const peer = startPeer(directory, server.port, oneEmptyLevel());
   const playerBrowser = await h.launch(h.profile());
   const watcherBrowser = await h.launch(h.profile());
@@ -267,9 +267,7 @@ test('a page watching by its link a running match reaches the players\' level en
     await nameServer(player, server.port, site.url + 'index.html#join=' + code);
     assert.equal(await h.differingPixels(player, 'key-definition.png', BLINKING_MARK, 15000), 0, 'the key definition screen');
     const watcher = await h.open(watcherBrowser, site.url);
-    await nameServer(watcher, server.port, site.url + 'index.html#watch=' + code);
-    await watcher.waitForFunction(() => /^Watching \+/.test(document.getElementById('watchers').textContent), {timeout: 10000})
-      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+    await beginWatching(watcher, code, server.port);
     await player.waitForFunction(() => document.getElementById('watchers').textContent === '1 watching', {timeout: 10000});
     await h.press(player, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
     assert.equal(await peer.ended, 0, 'the host finished: ' + peer.errors());
@@ -288,24 +286,23 @@ test('a page watching by its link a running match reaches the players\' level en
     await watcherBrowser.close();
     await server.stop();
   }
+}
+
+// A watcher's page opened by its link while the match runs follows it a few seconds behind.
+test('a page watching by its link a running match reaches the players\' level ends and keeps the recording', {timeout: 55000}, async () => {
+  await watchARunningMatch('web-online-watch-', async (watcher, code, port) => {
+    await nameServer(watcher, port, site.url + 'index.html#watch=' + code);
+    await watcher.waitForFunction(() => /^Watching \+/.test(document.getElementById('watchers').textContent), {timeout: 10000})
+      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
+  });
 });
 
 // The same watch chosen in the page by its code, by keyboard alone: a code the game cannot read is
 // refused with a line and the page stays at its choice; the players' code, typed in small letters
 // with its dash, watches the match to the players' level ends.
 test('a code typed into the choice of how to play watches a running match, and a malformed one is refused', {timeout: 60000}, async () => {
-  const server = await startServer();
-  const directory = fs.mkdtempSync(path.join(TMP, 'web-online-watch-code-'));
-  const peer = startPeer(directory, server.port, oneEmptyLevel());
-  const playerBrowser = await h.launch(h.profile());
-  const watcherBrowser = await h.launch(h.profile());
-  try {
-    const code = await peer.code;
-    const player = await h.open(playerBrowser, site.url);
-    await nameServer(player, server.port, site.url + 'index.html#join=' + code);
-    assert.equal(await h.differingPixels(player, 'key-definition.png', BLINKING_MARK, 15000), 0, 'the key definition screen');
-    const watcher = await h.open(watcherBrowser, site.url);
-    await nameServer(watcher, server.port, site.url + 'index.html');
+  await watchARunningMatch('web-online-watch-code-', async (watcher, code, port) => {
+    await nameServer(watcher, port, site.url + 'index.html');
     const started = await watcher.evaluate(() => location.href);
     // From the choice's first control: its radios by the arrows, on to the field by Tab.
     await watcher.focus('input[name=mode]:checked');
@@ -332,21 +329,7 @@ test('a code typed into the choice of how to play watches a running match, and a
     await watcher.waitForFunction(() => /^Watching \+/.test(document.getElementById('watchers').textContent), {timeout: 20000})
       .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
     assert.equal(await watcher.$eval('#watchers', (e) => e.textContent.split(' ')[1]), '+' + code.slice(0, 4) + '-' + code.slice(4));
-    await player.waitForFunction(() => document.getElementById('watchers').textContent === '1 watching', {timeout: 10000});
-    await h.press(player, ['ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown'], 60);
-    assert.equal(await peer.ended, 0, 'the host finished: ' + peer.errors());
-    await watcher.waitForFunction(() => /^(the match is over|the players left the game); the recording is kept as watched-match\.pfr$/
-      .test(document.getElementById('status').textContent), {timeout: 20000})
-      .catch(async () => assert.fail('the watcher\'s page said: ' + await statusLine(watcher)));
-    const watched = path.join(directory, 'watched-match.pfr');
-    fs.writeFileSync(watched, Buffer.from(await watcher.evaluate(() => Array.from(window.Module.FS.readFile('/play/watched-match.pfr')))));
-    assertSameMatch(path.join(directory, 'last-match.pfr'), watched, 1);
-  } finally {
-    peer.kill();
-    await playerBrowser.close();
-    await watcherBrowser.close();
-    await server.stop();
-  }
+  });
 });
 
 // A rating file's entries by name (ratings.dat: 13 name bytes, the rating big-endian, three

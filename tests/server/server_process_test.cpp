@@ -12,27 +12,11 @@
 #include <random>
 
 #include "game/net/relay_messages.h"
+#include "next_relay_message.h"
 #include "relay_clients.h"
 #include "server_process.h"
 
 namespace {
-
-// The next message of the relay's other than its pings, round trips and counts of watchers, decoded.
-std::optional<RelayMessage> next_message(RelayClient& client, std::vector<uint8_t>& packet, int timeout_ms = 3000)
-{
-    for (;;) {
-        std::optional<std::vector<uint8_t>> got = client.receive(timeout_ms);
-        if (!got) {
-            return std::nullopt;
-        }
-        packet = std::move(*got);
-        std::optional<RelayMessage> message = decode_relay(packet);
-        if (!message || (!std::holds_alternative<RelayPing>(*message) && !std::holds_alternative<RelayPeerLink>(*message) &&
-                         !std::holds_alternative<RelayWatchers>(*message))) {
-            return message;
-        }
-    }
-}
 
 template <typename T>
 std::optional<T> next_as(RelayClient& client, int timeout_ms = 3000)

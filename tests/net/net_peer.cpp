@@ -132,17 +132,8 @@ void script(HeadlessBackend& b, int side, uint32_t start)
         for (uint32_t i = 0; i < std::size(menu); ++i) {
             b.bios_key(start + 2 + i, menu[i]);
         }
-        const uint16_t keys[] = {usage::Q, usage::A, usage::W, usage::D, usage::S};
-        for (uint32_t i = 0; i < std::size(keys); ++i) {
-            b.key_tap(start + 20 + 2 * i, keys[i]);
-        }
-        b.key_tap(start + 80, usage::P);
-    } else {
-        const uint16_t keys[] = {usage::LEFT, usage::UP, usage::RIGHT, usage::DOWN};
-        for (uint32_t i = 0; i < std::size(keys); ++i) {
-            b.key_tap(start + 50 + 2 * i, keys[i]);
-        }
     }
+    define_keys_script(b, side, start);
 }
 
 void type_own_keys(HeadlessBackend& b, SimulatedPlayer& player, const GameState& gs)
